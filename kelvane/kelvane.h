@@ -1,0 +1,10 @@
+// Everything of kelvane: the model, the toolkit types, XML output and both writers.
+#pragma once
+
+#include "kelvane/model/kelvane.h"
+#include "kelvane/ods/ods.h"
+#include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/spreadsheetml.h"
+#include "kelvane/toolkit/toolkit.h"
+#include "kelvane/xml/ksspxml.h"
+#include "kelvane/xml/markup.h"

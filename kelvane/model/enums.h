@@ -1,0 +1,92 @@
+// Enumerations of the model, their SpreadsheetML words, color text and length conversions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kelvane/toolkit/graphics.h"
+
+namespace kelvane {
+
+enum TKBorderType : int32_t {
+  KLNone,
+  KLContinuous,
+  KLDot,
+  KLDash,
+  KLDashDot,
+  KLDashDotDot,
+  KLSlantDashDot,
+  KLDouble
+};
+
+enum TKHorizontalAlignment : int32_t {
+  KHAutomatic,
+  KHLeft,
+  KHCenter,
+  KHRight,
+  KHFill,
+  KHJustify,
+  KHCenterAcrossSelection,
+  KHDistributed,
+  KHJustifyDistributed
+};
+
+enum TKVerticalAlignment : int32_t {
+  KVAutomatic,
+  KVTop,
+  KVBottom,
+  KVCenter,
+  KVJustify,
+  KVDistributed,
+  KVJustifyDistributed
+};
+
+enum TKCellPattern : int32_t {
+  KPNone,
+  KPSolid,
+  KPGray75,
+  KPGray50,
+  KPGray25,
+  KPGray125,
+  KPGray0625,
+  KPHorzStripe,
+  KPVertStripe,
+  KPReverseDiagStripe,
+  KPDiagStripe,
+  KPDiagCross,
+  KPThickDiagCross,
+  KPThinHorzStripe,
+  KPThinVertStripe,
+  KPThinReverseDiagStripe,
+  KPThinDiagStripe,
+  KPThinHorzCross,
+  KPThinDiagCross
+};
+
+enum TKCellType : int32_t { KLNumber, KLDateTime, KLBoolean, KLString, KLError };
+
+// SpreadsheetML words: the value's name without its two-letter prefix ("Center", "Gray0625").
+// A value outside its enumeration gives an empty text.
+const std::string& HorizontalAlignmentText(TKHorizontalAlignment value);
+const std::string& VerticalAlignmentText(TKVerticalAlignment value);
+const std::string& BorderTypeText(TKBorderType value);
+const std::string& CellPatternText(TKCellPattern value);
+const std::string& CellTypeText(TKCellType value);
+
+// Six uppercase hex digits, red then green then blue, of the resolved color ("FF0000").
+std::string ColorToHex(TGraphicsColor color);
+
+// Millimetres per point used by every conversion (exactly this constant).
+inline constexpr double kMMPerPoint = 0.3528;
+
+// The integer nearest to x, ties to even.
+double NearestEven(double x);
+// x rounded to hundredths: NearestEven(x * 100) / 100.
+double Hundredths(double x);
+
+double PixelsToPoints(int32_t pixels, double mmPerPixel);
+int32_t PointsToPixels(double points, double mmPerPixel);
+double PointsToMM(double points);
+double MMToPoints(double mm);
+
+}  // namespace kelvane

@@ -1,0 +1,11 @@
+// The document model: workbook, sheets, cells, options, merged areas and styles.
+#pragma once
+
+#include "kelvane/model/enums.h"
+#include "kelvane/model/mergecells.h"
+#include "kelvane/model/options.h"
+#include "kelvane/model/rowcol.h"
+#include "kelvane/model/sheet.h"
+#include "kelvane/model/styles.h"
+#include "kelvane/model/workbook.h"
+

@@ -1,0 +1,48 @@
+// The merged areas of a sheet.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvane {
+
+class TKSheet;
+
+// Left and Right are columns, Top and Bottom rows; all 0-based and inclusive.
+struct TRect {
+  int32_t Left, Top, Right, Bottom;
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// Stored areas never share a cell, are normalised (Left <= Right, Top <= Bottom, both >= 0)
+// and cover at least two cells.
+class TKMergeCells {
+ public:
+  explicit TKMergeCells(TKSheet* parentSheet);
+  TKMergeCells(const TKMergeCells&) = delete;
+  TKMergeCells& operator=(const TKMergeCells&) = delete;
+  virtual ~TKMergeCells();
+
+  TKSheet* ParentSheet() const { return parentSheet_; }
+  int32_t Count() const { return static_cast<int32_t>(areas_.size()); }
+  // A copy of area index; all zeros outside the list.
+  TRect Items(int32_t index) const;
+
+  // 0 added; 1 a coordinate below zero; 2 shares a cell with a stored area; 3 a single cell.
+  // An added area that reaches beyond the parent sheet's grid grows the grid.
+  int AddRect(const TRect& rect);
+  int AddRectXY(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+  // Index of the first area whose top-left cell is (column, row); -1 when none.
+  int32_t InLeftTopCorner(int32_t column, int32_t row) const;
+  // Index of the first area that covers (column, row); -1 when none.
+  int32_t InMergeRange(int32_t column, int32_t row) const;
+
+  void Clear();
+
+ private:
+  TKSheet* parentSheet_;
+  std::vector<TRect> areas_;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,110 @@
+// Page set-up and view options of a sheet; document properties of a workbook.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kelvane/toolkit/datetime.h"
+#include "kelvane/toolkit/persistent.h"
+
+namespace kelvane {
+
+class TKSheetOptions : public TPersistent {
+ public:
+  TKSheetOptions() = default;
+
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKSheetOptions"; }
+
+  uint16_t ActiveCol() const { return activeCol_; }
+  void SetActiveCol(uint16_t value) { activeCol_ = value; }
+  uint16_t ActiveRow() const { return activeRow_; }
+  void SetActiveRow(uint16_t value) { activeRow_ = value; }
+  uint16_t MarginBottom() const { return marginBottom_; }
+  void SetMarginBottom(uint16_t value) { marginBottom_ = value; }
+  uint16_t MarginLeft() const { return marginLeft_; }
+  void SetMarginLeft(uint16_t value) { marginLeft_ = value; }
+  uint16_t MarginTop() const { return marginTop_; }
+  void SetMarginTop(uint16_t value) { marginTop_ = value; }
+  uint16_t MarginRight() const { return marginRight_; }
+  void SetMarginRight(uint16_t value) { marginRight_ = value; }
+  bool PortraitOrientation() const { return portraitOrientation_; }
+  void SetPortraitOrientation(bool value) { portraitOrientation_ = value; }
+  bool CenterHorizontal() const { return centerHorizontal_; }
+  void SetCenterHorizontal(bool value) { centerHorizontal_ = value; }
+  bool CenterVertical() const { return centerVertical_; }
+  void SetCenterVertical(bool value) { centerVertical_ = value; }
+  int32_t StartPageNumber() const { return startPageNumber_; }
+  void SetStartPageNumber(int32_t value) { startPageNumber_ = value; }
+  uint16_t HeaderMargin() const { return headerMargin_; }
+  void SetHeaderMargin(uint16_t value) { headerMargin_ = value; }
+  uint16_t FooterMargin() const { return footerMargin_; }
+  void SetFooterMargin(uint16_t value) { footerMargin_ = value; }
+  const std::string& HeaderData() const { return headerData_; }
+  void SetHeaderData(std::string value) { headerData_ = std::move(value); }
+  const std::string& FooterData() const { return footerData_; }
+  void SetFooterData(std::string value) { footerData_ = std::move(value); }
+  uint8_t PaperSize() const { return paperSize_; }
+  void SetPaperSize(uint8_t value) { paperSize_ = value; }
+
+ private:
+  uint16_t activeCol_ = 0;
+  uint16_t activeRow_ = 0;
+  uint16_t marginBottom_ = 25;
+  uint16_t marginLeft_ = 20;
+  uint16_t marginTop_ = 25;
+  uint16_t marginRight_ = 20;
+  bool portraitOrientation_ = true;
+  bool centerHorizontal_ = false;
+  bool centerVertical_ = false;
+  int32_t startPageNumber_ = 1;
+  uint16_t headerMargin_ = 13;
+  uint16_t footerMargin_ = 13;
+  std::string headerData_;
+  std::string footerData_;
+  uint8_t paperSize_ = 9;
+};
+
+class TKelvaneDocumentProperties : public TPersistent {
+ public:
+  // Created is read from the clock (local time) once, here.
+  TKelvaneDocumentProperties();
+
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKelvaneDocumentProperties"; }
+
+  const std::string& Author() const { return author_; }
+  void SetAuthor(std::string value) { author_ = std::move(value); }
+  const std::string& LastAuthor() const { return lastAuthor_; }
+  void SetLastAuthor(std::string value) { lastAuthor_ = std::move(value); }
+  TDateTime Created() const { return created_; }
+  void SetCreated(TDateTime value) { created_ = value; }
+  const std::string& Company() const { return company_; }
+  void SetCompany(std::string value) { company_ = std::move(value); }
+  const std::string& Version() const { return version_; }
+  void SetVersion(std::string value) { version_ = std::move(value); }
+  uint16_t WindowHeight() const { return windowHeight_; }
+  void SetWindowHeight(uint16_t value) { windowHeight_ = value; }
+  uint16_t WindowWidth() const { return windowWidth_; }
+  void SetWindowWidth(uint16_t value) { windowWidth_ = value; }
+  int32_t WindowTopX() const { return windowTopX_; }
+  void SetWindowTopX(int32_t value) { windowTopX_ = value; }
+  int32_t WindowTopY() const { return windowTopY_; }
+  void SetWindowTopY(int32_t value) { windowTopY_ = value; }
+  bool ModeR1C1() const { return modeR1C1_; }
+  void SetModeR1C1(bool value) { modeR1C1_ = value; }
+
+ private:
+  std::string author_ = "none";
+  std::string lastAuthor_ = "none";
+  TDateTime created_ = 0;
+  std::string company_ = "none";
+  std::string version_ = "11.9999";
+  uint16_t windowHeight_ = 20000;
+  uint16_t windowWidth_ = 20000;
+  int32_t windowTopX_ = 150;
+  int32_t windowTopY_ = 150;
+  bool modeR1C1_ = false;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,96 @@
+// Options of one row or one column: size, visibility, style, auto-fit and page break.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kelvane/toolkit/persistent.h"
+
+namespace kelvane {
+
+class TKSheet;
+
+// Sizes are stored in points; the millimetre and pixel views convert on the fly.
+class TKRowColOptions : public TPersistent {
+ public:
+  explicit TKRowColOptions(TKSheet* parentSheet, double initialSize);
+
+  // Copies Hidden, StyleID, Size, AutoFit and PageBreak from any row or column options.
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKRowColOptions"; }
+
+  TKSheet* ParentSheet() const { return parentSheet_; }
+
+  bool Hidden() const { return hidden_; }
+  void SetHidden(bool value) { hidden_ = value; }
+  int32_t StyleID() const { return styleID_; }
+  void SetStyleID(int32_t value) { styleID_ = value; }
+  double Size() const { return size_; }
+  // Negative and not-a-number values are ignored.
+  void SetSize(double points);
+  double SizeMM() const;
+  // No range check: a negative value gives a negative size.
+  void SetSizeMM(double mm);
+  virtual int32_t SizePix() const = 0;
+  virtual void SetSizePix(int32_t pixels) = 0;
+  bool AutoFit() const { return autoFit_; }
+  void SetAutoFit(bool value) { autoFit_ = value; }
+  bool PageBreak() const { return pageBreak_; }
+  void SetPageBreak(bool value) { pageBreak_ = value; }
+
+ protected:
+  // Millimetres per pixel: the workbook's value for this kind of options, else 0.265.
+  virtual double PixelSize() const = 0;
+  int32_t PixelsFromSize() const;
+  void SizeFromPixels(int32_t pixels);
+
+ private:
+  TKSheet* parentSheet_;
+  double size_;
+  int32_t styleID_ = -1;
+  bool hidden_ = false;
+  bool autoFit_ = true;
+  bool pageBreak_ = false;
+};
+
+// Options of one column; its pixel view uses the workbook's VertPixelSize.
+class TKColOptions : public TKRowColOptions {
+ public:
+  explicit TKColOptions(TKSheet* parentSheet);
+
+  std::string ClassName() const override { return "TKColOptions"; }
+  int32_t SizePix() const override;
+  void SetSizePix(int32_t pixels) override;
+
+  double Width() const { return Size(); }
+  void SetWidth(double points) { SetSize(points); }
+  double WidthMM() const { return SizeMM(); }
+  void SetWidthMM(double mm) { SetSizeMM(mm); }
+  int32_t WidthPix() const { return SizePix(); }
+  void SetWidthPix(int32_t pixels) { SetSizePix(pixels); }
+
+ protected:
+  double PixelSize() const override;
+};
+
+// Options of one row; its pixel view uses the workbook's HorPixelSize.
+class TKRowOptions : public TKRowColOptions {
+ public:
+  explicit TKRowOptions(TKSheet* parentSheet);
+
+  std::string ClassName() const override { return "TKRowOptions"; }
+  int32_t SizePix() const override;
+  void SetSizePix(int32_t pixels) override;
+
+  double Height() const { return Size(); }
+  void SetHeight(double points) { SetSize(points); }
+  double HeightMM() const { return SizeMM(); }
+  void SetHeightMM(double mm) { SetSizeMM(mm); }
+  int32_t HeightPix() const { return SizePix(); }
+  void SetHeightPix(int32_t pixels) { SetSizePix(pixels); }
+
+ protected:
+  double PixelSize() const override;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,152 @@
+// Cells and the dense grid of a sheet.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelvane/model/enums.h"
+#include "kelvane/model/mergecells.h"
+#include "kelvane/model/options.h"
+#include "kelvane/model/rowcol.h"
+#include "kelvane/toolkit/graphics.h"
+#include "kelvane/toolkit/persistent.h"
+
+namespace kelvane {
+
+class TKelvane;
+
+// One cell. Texts are bytes (by convention UTF-8) that the model does not interpret. The
+// rarely used texts (formula, hyperlink, tool tip, comment, its author) live in a block
+// that exists only once one of them is set, so an empty cell stays small.
+class TKCell : public TPersistent {
+ public:
+  TKCell() = default;
+  ~TKCell() override;
+
+  // Copies all ten members from another cell.
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKCell"; }
+
+  const std::string& Formula() const;
+  void SetFormula(std::string value);
+  const std::string& Data() const { return data_; }
+  void SetData(std::string value) { data_ = std::move(value); }
+  const std::string& HRef() const;
+  void SetHRef(std::string value);
+  const std::string& HRefScreenTip() const;
+  void SetHRefScreenTip(std::string value);
+  const std::string& Comment() const;
+  void SetComment(std::string value);
+  const std::string& CommentAuthor() const;
+  void SetCommentAuthor(std::string value);
+  bool AlwaysShowComment() const { return alwaysShowComment_; }
+  void SetAlwaysShowComment(bool value) { alwaysShowComment_ = value; }
+  bool ShowComment() const { return showComment_; }
+  void SetShowComment(bool value) { showComment_ = value; }
+  TKCellType CellType() const { return cellType_; }
+  void SetCellType(TKCellType value) { cellType_ = value; }
+  int32_t CellStyle() const { return cellStyle_; }
+  void SetCellStyle(int32_t value) { cellStyle_ = value; }
+
+ private:
+  struct Extras;
+  Extras& MutableExtras();
+
+  std::string data_;
+  std::unique_ptr<Extras> extras_;
+  int32_t cellStyle_ = -1;
+  TKCellType cellType_ = KLString;
+  bool alwaysShowComment_ = false;
+  bool showComment_ = false;
+};
+
+// One column of the grid, one cell per row. Cells never move while the column grows.
+using TCellColumn = std::deque<TKCell>;
+
+// A worksheet: a dense ColumnCount x RowCount grid of cells, one options object per row
+// and per column, merged areas, page set-up and a few flags. Pointers handed out by Cell,
+// Columns and Rows stay valid until a resize or Clear drops that position.
+class TKSheet : public TPersistent {
+ public:
+  // Starts 0 x 0 and copies the workbook's DefaultSheetOptions when there is a workbook.
+  explicit TKSheet(TKelvane* workbook);
+  ~TKSheet() override;
+
+  // Copies another sheet's grid, options, flags and merged areas; keeps this Workbook.
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKSheet"; }
+
+  TKelvane* Workbook() { return workbook_; }
+  const TKelvane* Workbook() const { return workbook_; }
+
+  // nullptr outside the grid.
+  virtual TKCell* Cell(int32_t column, int32_t row);
+  virtual const TKCell* Cell(int32_t column, int32_t row) const;
+  // Copies cell into the existing cell; nothing outside the grid.
+  virtual void SetCell(int32_t column, int32_t row, const TKCell* cell);
+  TKColOptions* Columns(int32_t index);
+  const TKColOptions* Columns(int32_t index) const;
+  void SetColumns(int32_t index, const TKColOptions* options);
+  TKRowOptions* Rows(int32_t index);
+  const TKRowOptions* Rows(int32_t index) const;
+  void SetRows(int32_t index, const TKRowOptions* options);
+
+  // Points; 0 outside the grid. The setters store the value unchanged when it is >= 0.
+  virtual double ColumnWidths(int32_t index) const;
+  virtual void SetColumnWidths(int32_t index, double width);
+  virtual double RowHeights(int32_t index) const;
+  virtual void SetRowHeights(int32_t index, double height);
+
+  double DefaultColumnWidth() const { return defaultColumnWidth_; }
+  // Rounded to hundredths (ties to even); negative or not-a-number values are ignored.
+  virtual void SetDefaultColumnWidth(double width);
+  double DefaultRowHeight() const { return defaultRowHeight_; }
+  virtual void SetDefaultRowHeight(double height);
+
+  virtual int32_t ColumnCount() const { return columnCount_; }
+  virtual void SetColumnCount(int32_t count);
+  virtual int32_t RowCount() const { return rowCount_; }
+  virtual void SetRowCount(int32_t count);
+
+  // Frees every cell and options object; counts 0. Name, flags, defaults, merged areas
+  // and sheet options stay.
+  virtual void Clear();
+
+  TKMergeCells& MergeCells() { return mergeCells_; }
+  const TKMergeCells& MergeCells() const { return mergeCells_; }
+  TKSheetOptions& SheetOptions() { return sheetOptions_; }
+  const TKSheetOptions& SheetOptions() const { return sheetOptions_; }
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string value) { name_ = std::move(value); }
+  TGraphicsColor TabColor() const { return tabColor_; }
+  void SetTabColor(TGraphicsColor value) { tabColor_ = value; }
+  bool Protected() const { return protected_; }
+  void SetProtected(bool value) { protected_ = value; }
+  bool RightToLeft() const { return rightToLeft_; }
+  void SetRightToLeft(bool value) { rightToLeft_ = value; }
+  bool Selected() const { return selected_; }
+  void SetSelected(bool value) { selected_ = value; }
+
+ private:
+  TKelvane* workbook_;
+  std::deque<TCellColumn> grid_;
+  std::deque<TKRowOptions> rowOptions_;
+  std::deque<TKColOptions> columnOptions_;
+  std::string name_;
+  int32_t rowCount_ = 0;
+  int32_t columnCount_ = 0;
+  TGraphicsColor tabColor_ = clWindow;
+  double defaultRowHeight_ = 12.75;
+  double defaultColumnWidth_ = 48;
+  TKMergeCells mergeCells_;
+  bool protected_ = false;
+  bool rightToLeft_ = false;
+  TKSheetOptions sheetOptions_;
+  bool selected_ = false;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,188 @@
+// Cell styles: border edges, borders, alignment, style and the workbook's style table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelvane/model/enums.h"
+#include "kelvane/toolkit/graphics.h"
+#include "kelvane/toolkit/persistent.h"
+
+namespace kelvane {
+
+// One edge of a border.
+class TKBorderStyle : public TPersistent {
+ public:
+  TKBorderStyle() = default;
+
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKBorderStyle"; }
+  virtual bool IsEqual(const TPersistent* other) const;
+
+  TKBorderType LineStyle() const { return lineStyle_; }
+  void SetLineStyle(TKBorderType value) { lineStyle_ = value; }
+  uint8_t Weight() const { return weight_; }
+  // Values above 3 store 3.
+  void SetWeight(uint8_t value);
+  TGraphicsColor Color() const { return color_; }
+  void SetColor(TGraphicsColor value) { color_ = value; }
+
+ private:
+  TKBorderType lineStyle_ = KLNone;
+  uint8_t weight_ = 0;
+  TGraphicsColor color_ = clBlack;
+};
+
+// The six edges of a style: 0 Left, 1 Top, 2 Right, 3 Bottom, 4 DiagonalLeft, 5 DiagonalRight.
+class TKBorder : public TPersistent {
+ public:
+  static constexpr int32_t kEdgeCount = 6;
+
+  TKBorder();
+  ~TKBorder() override;
+
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKBorder"; }
+  virtual bool IsEqual(const TPersistent* other) const;
+
+  // nullptr outside 0..5.
+  TKBorderStyle* Edge(int32_t index);
+  const TKBorderStyle* Edge(int32_t index) const;
+  // Copies source into edge index (Assign); nothing outside 0..5; nullptr raises EConvertError.
+  void SetEdge(int32_t index, const TKBorderStyle* source);
+
+  TKBorderStyle& Left() { return *edges_[0]; }
+  const TKBorderStyle& Left() const { return *edges_[0]; }
+  TKBorderStyle& Top() { return *edges_[1]; }
+  const TKBorderStyle& Top() const { return *edges_[1]; }
+  TKBorderStyle& Right() { return *edges_[2]; }
+  const TKBorderStyle& Right() const { return *edges_[2]; }
+  TKBorderStyle& Bottom() { return *edges_[3]; }
+  const TKBorderStyle& Bottom() const { return *edges_[3]; }
+  TKBorderStyle& DiagonalLeft() { return *edges_[4]; }
+  const TKBorderStyle& DiagonalLeft() const { return *edges_[4]; }
+  TKBorderStyle& DiagonalRight() { return *edges_[5]; }
+  const TKBorderStyle& DiagonalRight() const { return *edges_[5]; }
+  void SetLeft(const TKBorderStyle* source) { SetEdge(0, source); }
+  void SetTop(const TKBorderStyle* source) { SetEdge(1, source); }
+  void SetRight(const TKBorderStyle* source) { SetEdge(2, source); }
+  void SetBottom(const TKBorderStyle* source) { SetEdge(3, source); }
+  void SetDiagonalLeft(const TKBorderStyle* source) { SetEdge(4, source); }
+  void SetDiagonalRight(const TKBorderStyle* source) { SetEdge(5, source); }
+
+ private:
+  std::array<std::unique_ptr<TKBorderStyle>, kEdgeCount> edges_;
+};
+
+class TKAlignment : public TPersistent {
+ public:
+  TKAlignment() = default;
+
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKAlignment"; }
+  virtual bool IsEqual(const TPersistent* other) const;
+
+  TKHorizontalAlignment Horizontal() const { return horizontal_; }
+  void SetHorizontal(TKHorizontalAlignment value) { horizontal_ = value; }
+  int32_t Indent() const { return indent_; }
+  void SetIndent(int32_t value) { indent_ = value; }
+  int32_t Rotate() const { return rotate_; }
+  void SetRotate(int32_t value) { rotate_ = value; }
+  bool ShrinkToFit() const { return shrinkToFit_; }
+  void SetShrinkToFit(bool value) { shrinkToFit_ = value; }
+  TKVerticalAlignment Vertical() const { return vertical_; }
+  void SetVertical(TKVerticalAlignment value) { vertical_ = value; }
+  bool VerticalText() const { return verticalText_; }
+  void SetVerticalText(bool value) { verticalText_ = value; }
+  bool WrapText() const { return wrapText_; }
+  void SetWrapText(bool value) { wrapText_ = value; }
+
+ private:
+  TKHorizontalAlignment horizontal_ = KHAutomatic;
+  int32_t indent_ = 0;
+  int32_t rotate_ = 0;
+  bool shrinkToFit_ = false;
+  TKVerticalAlignment vertical_ = KVAutomatic;
+  bool verticalText_ = false;
+  bool wrapText_ = false;
+};
+
+// A cell style. A new style has a font of size 10 and color 0 (black).
+class TKStyle : public TPersistent {
+ public:
+  TKStyle();
+  ~TKStyle() override;
+
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKStyle"; }
+  virtual bool IsEqual(const TPersistent* other) const;
+
+  TKBorder& Border() { return *border_; }
+  const TKBorder& Border() const { return *border_; }
+  void SetBorder(const TKBorder* source);  // Assign; nullptr raises EConvertError
+  TKAlignment& Alignment() { return *alignment_; }
+  const TKAlignment& Alignment() const { return *alignment_; }
+  void SetAlignment(const TKAlignment* source);
+  TFont& Font() { return *font_; }
+  const TFont& Font() const { return *font_; }
+  void SetFont(const TFont* source);
+
+  TGraphicsColor BGColor() const { return bgColor_; }
+  void SetBGColor(TGraphicsColor value) { bgColor_ = value; }
+  TGraphicsColor PatternColor() const { return patternColor_; }
+  void SetPatternColor(TGraphicsColor value) { patternColor_ = value; }
+  TKCellPattern CellPattern() const { return cellPattern_; }
+  void SetCellPattern(TKCellPattern value) { cellPattern_ = value; }
+  const std::string& NumberFormat() const { return numberFormat_; }
+  virtual void SetNumberFormat(std::string value) { numberFormat_ = std::move(value); }
+  bool Protect() const { return protect_; }
+  void SetProtect(bool value) { protect_ = value; }
+  bool HideFormula() const { return hideFormula_; }
+  void SetHideFormula(bool value) { hideFormula_ = value; }
+
+ private:
+  std::unique_ptr<TKBorder> border_;
+  std::unique_ptr<TKAlignment> alignment_;
+  std::unique_ptr<TFont> font_;
+  TGraphicsColor bgColor_ = clWindow;
+  TGraphicsColor patternColor_ = clWindow;
+  TKCellPattern cellPattern_ = KPNone;
+  std::string numberFormat_ = "General";
+  bool protect_ = true;
+  bool hideFormula_ = false;
+};
+
+// The style table: a default style and a numbered list; every index outside the list
+// answers with the default style.
+class TKStyles : public TPersistent {
+ public:
+  TKStyles();
+  ~TKStyles() override;
+
+  void Assign(const TPersistent* source) override;
+  std::string ClassName() const override { return "TKStyles"; }
+
+  TKStyle& DefaultStyle() { return *defaultStyle_; }
+  const TKStyle& DefaultStyle() const { return *defaultStyle_; }
+  // Copies source into the default style; nullptr does nothing.
+  void SetDefaultStyle(const TKStyle* source);
+
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  // New styles start as copies of the default style; surplus ones are freed; negative n
+  // is ignored.
+  void SetCount(int32_t n);
+  TKStyle& Items(int32_t index);
+  const TKStyle& Items(int32_t index) const;
+  // 0 after removing the style at index, -1 outside the list.
+  virtual int32_t Delete(int32_t index);
+  virtual void Clear();
+
+ private:
+  std::unique_ptr<TKStyle> defaultStyle_;
+  std::vector<std::unique_ptr<TKStyle>> items_;
+};
+
+}  // namespace kelvane

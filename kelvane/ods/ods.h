@@ -1,0 +1,55 @@
+// Saving a workbook as an OpenDocument spreadsheet: a ZIP package or an unpacked folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelvane/model/kelvane.h"
+#include "kelvane/save/savehelpers.h"
+#include "kelvane/toolkit/streams.h"
+#include "kelvane/xml/ksspxml.h"
+
+namespace kelvane {
+
+// 0 all five members written; 2 no sheet selected; 3 the folder does not exist (it is
+// never created). A member file that cannot be written raises an error naming it.
+int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
+                    const std::vector<int32_t>& sheetIndexes = {},
+                    const std::vector<std::string>& sheetNames = {},
+                    const TTextConverter& textConverter = {},
+                    const std::string& codePageName = "UTF-8", const std::string& bom = "");
+// 0 package written; 2 no sheet selected (no file created or touched). A package that
+// cannot be written raises an error naming it and leaves no partial file behind.
+int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
+                  const std::vector<int32_t>& sheetIndexes = {},
+                  const std::vector<std::string>& sheetNames = {},
+                  const TTextConverter& textConverter = {},
+                  const std::string& codePageName = "UTF-8", const std::string& bom = "");
+
+// Member writers: 0 written, 2 when stream is nullptr (nothing written).
+int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
+                        const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
+                        const TTextConverter& textConverter, const std::string& codePageName,
+                        const std::string& bom);
+int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream,
+                     const TTextConverter& textConverter, const std::string& codePageName,
+                     const std::string& bom);
+int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
+                         const TTextConverter& textConverter, const std::string& codePageName,
+                         const std::string& bom);
+int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
+                       const TTextConverter& textConverter, const std::string& codePageName,
+                       const std::string& bom);
+int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
+                         const std::string& codePageName, const std::string& bom);
+
+// "0.26pt solid #000000": width word, line word, color.
+std::string BorderLineText(const TKBorderStyle& edge);
+// style:table-cell-properties, style:paragraph-properties and style:text-properties of
+// style styleIndex (the default style outside the table).
+void WriteODSCellStyleProperties(const TKelvane& workbook, TKsspXMLWriter& writer,
+                                 int32_t styleIndex, bool writeAll);
+void WriteODSFontFaceDecls(TKsspXMLWriter& writer);
+
+}  // namespace kelvane

@@ -1,0 +1,70 @@
+// Byte streams the writers write to.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// Raised when a stream writes fewer bytes than asked.
+class EWriteError : public std::runtime_error {
+ public:
+  EWriteError() : std::runtime_error("Stream write error") {}
+};
+
+// Raised when a file cannot be created, written or closed; the message names the file.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A sink of bytes. A stream of one's own overrides Write only.
+class TStream {
+ public:
+  TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+  virtual ~TStream() = default;
+
+  // Writes up to count bytes; returns how many were written.
+  virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+  // Writes all count bytes or throws EWriteError.
+  void WriteBuffer(const void* buffer, std::size_t count);
+};
+
+// Keeps everything written in memory.
+class TMemoryStream : public TStream {
+ public:
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::string_view Bytes() const { return bytes_; }
+  std::size_t Size() const { return bytes_.size(); }
+  void Clear() { bytes_.clear(); }
+  // Hands the bytes over and leaves the stream empty.
+  std::string TakeBytes();
+
+ private:
+  std::string bytes_;
+};
+
+// Creates a file (or truncates an existing one) and writes to it. Close reports a failure
+// to write the last bytes; the destructor closes silently.
+class TFileStream : public TStream {
+ public:
+  // Throws EFileError naming the file when it cannot be created.
+  explicit TFileStream(const std::string& fileName);
+  ~TFileStream() override;
+
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  // Flushes and closes; throws EFileError naming the file when that fails.
+  void Close();
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  std::string fileName_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace kelvane

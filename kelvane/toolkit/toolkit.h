@@ -1,0 +1,7 @@
+// The toolkit layer: persistent objects and components, colors and fonts, streams, clock.
+#pragma once
+
+#include "kelvane/toolkit/datetime.h"
+#include "kelvane/toolkit/graphics.h"
+#include "kelvane/toolkit/persistent.h"
+#include "kelvane/toolkit/streams.h"

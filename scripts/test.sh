@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds the library, its programs and tests, and runs the
+# whole test suite. Extra arguments go to CMake (for example -DKELVANE_SANITIZE=ON).
+# KELVANE_BUILD_DIR chooses the build folder (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+build=${KELVANE_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON "$@"
+cmake --build "$build" -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
