@@ -53,10 +53,14 @@ class TKCell : public TPersistent {
 
  private:
   struct Extras;
+  // Defined where Extras is complete, so that a cell can be built anywhere.
+  struct ExtrasDeleter {
+    void operator()(Extras* extras) const;
+  };
   Extras& MutableExtras();
 
   std::string data_;
-  std::unique_ptr<Extras> extras_;
+  std::unique_ptr<Extras, ExtrasDeleter> extras_;
   int32_t cellStyle_ = -1;
   TKCellType cellType_ = KLString;
   bool alwaysShowComment_ = false;

@@ -1,0 +1,97 @@
+#include <memory>
+#include <string>
+
+#include "kelvane/model/sheet.h"
+
+namespace kelvane {
+
+struct TKCell::Extras {
+  std::string formula;
+  std::string hRef;
+  std::string hRefScreenTip;
+  std::string comment;
+  std::string commentAuthor;
+};
+
+namespace {
+
+const std::string& EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+}  // namespace
+
+TKCell::~TKCell() = default;
+
+void TKCell::ExtrasDeleter::operator()(Extras* extras) const {
+  delete extras;
+}
+
+TKCell::Extras& TKCell::MutableExtras() {
+  if (!extras_) extras_.reset(new Extras());
+  return *extras_;
+}
+
+void TKCell::Assign(const TPersistent* source) {
+  const auto* other = dynamic_cast<const TKCell*>(source);
+  if (other == nullptr) AssignError(source);
+  if (other == this) return;
+  if (other->extras_) {
+    if (extras_) {
+      *extras_ = *other->extras_;
+    } else {
+      extras_.reset(new Extras(*other->extras_));
+    }
+  } else {
+    extras_.reset();
+  }
+  data_ = other->data_;
+  cellStyle_ = other->cellStyle_;
+  cellType_ = other->cellType_;
+  alwaysShowComment_ = other->alwaysShowComment_;
+  showComment_ = other->showComment_;
+}
+
+// The rare texts: an empty text never creates the block.
+const std::string& TKCell::Formula() const {
+  return extras_ ? extras_->formula : EmptyText();
+}
+
+void TKCell::SetFormula(std::string value) {
+  if (extras_ || !value.empty()) MutableExtras().formula = std::move(value);
+}
+
+const std::string& TKCell::HRef() const {
+  return extras_ ? extras_->hRef : EmptyText();
+}
+
+void TKCell::SetHRef(std::string value) {
+  if (extras_ || !value.empty()) MutableExtras().hRef = std::move(value);
+}
+
+const std::string& TKCell::HRefScreenTip() const {
+  return extras_ ? extras_->hRefScreenTip : EmptyText();
+}
+
+void TKCell::SetHRefScreenTip(std::string value) {
+  if (extras_ || !value.empty()) MutableExtras().hRefScreenTip = std::move(value);
+}
+
+const std::string& TKCell::Comment() const {
+  return extras_ ? extras_->comment : EmptyText();
+}
+
+void TKCell::SetComment(std::string value) {
+  if (extras_ || !value.empty()) MutableExtras().comment = std::move(value);
+}
+
+const std::string& TKCell::CommentAuthor() const {
+  return extras_ ? extras_->commentAuthor : EmptyText();
+}
+
+void TKCell::SetCommentAuthor(std::string value) {
+  if (extras_ || !value.empty()) MutableExtras().commentAuthor = std::move(value);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,44 @@
+#include "kelvane/model/options.h"
+
+namespace kelvane {
+
+void TKSheetOptions::Assign(const TPersistent* source) {
+  const auto* other = dynamic_cast<const TKSheetOptions*>(source);
+  if (other == nullptr) AssignError(source);
+  if (other == this) return;
+  activeCol_ = other->activeCol_;
+  activeRow_ = other->activeRow_;
+  marginBottom_ = other->marginBottom_;
+  marginLeft_ = other->marginLeft_;
+  marginTop_ = other->marginTop_;
+  marginRight_ = other->marginRight_;
+  portraitOrientation_ = other->portraitOrientation_;
+  centerHorizontal_ = other->centerHorizontal_;
+  centerVertical_ = other->centerVertical_;
+  startPageNumber_ = other->startPageNumber_;
+  headerMargin_ = other->headerMargin_;
+  footerMargin_ = other->footerMargin_;
+  headerData_ = other->headerData_;
+  footerData_ = other->footerData_;
+  paperSize_ = other->paperSize_;
+}
+
+TKelvaneDocumentProperties::TKelvaneDocumentProperties() : created_(Now()) {}
+
+void TKelvaneDocumentProperties::Assign(const TPersistent* source) {
+  const auto* other = dynamic_cast<const TKelvaneDocumentProperties*>(source);
+  if (other == nullptr) AssignError(source);
+  if (other == this) return;
+  author_ = other->author_;
+  lastAuthor_ = other->lastAuthor_;
+  created_ = other->created_;
+  company_ = other->company_;
+  version_ = other->version_;
+  windowHeight_ = other->windowHeight_;
+  windowWidth_ = other->windowWidth_;
+  windowTopX_ = other->windowTopX_;
+  windowTopY_ = other->windowTopY_;
+  modeR1C1_ = other->modeR1C1_;
+}
+
+}  // namespace kelvane

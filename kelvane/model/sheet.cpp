@@ -1,0 +1,183 @@
+#include "kelvane/model/sheet.h"
+
+#include "kelvane/model/workbook.h"
+
+namespace kelvane {
+
+namespace {
+
+// Removes entries from the end until the sequence holds count entries. The elements are
+// neither copyable nor movable, so only the end of a sequence is ever cut.
+template <typename Sequence>
+void CutTo(Sequence& sequence, int32_t count) {
+  const auto size = static_cast<std::size_t>(count);
+  while (sequence.size() > size)
+    sequence.pop_back();
+}
+
+}  // namespace
+
+TKSheet::TKSheet(TKelvane* workbook) : workbook_(workbook), mergeCells_(this) {
+  if (workbook_ != nullptr) sheetOptions_.Assign(&workbook_->DefaultSheetOptions());
+}
+
+TKSheet::~TKSheet() = default;
+
+void TKSheet::Assign(const TPersistent* source) {
+  const auto* other = dynamic_cast<const TKSheet*>(source);
+  if (other == nullptr) AssignError(source);
+  // Copying onto itself would clear the merged areas it is about to copy.
+  if (other == this) return;
+
+  SetRowCount(other->RowCount());
+  SetColumnCount(other->ColumnCount());
+  tabColor_ = other->TabColor();
+  name_ = other->Name();
+  protected_ = other->Protected();
+  rightToLeft_ = other->RightToLeft();
+  SetDefaultRowHeight(other->DefaultRowHeight());
+  SetDefaultColumnWidth(other->DefaultColumnWidth());
+  for (int32_t r = 0; r < rowCount_; ++r)
+    SetRows(r, other->Rows(r));
+  for (int32_t c = 0; c < columnCount_; ++c) {
+    SetColumns(c, other->Columns(c));
+    TCellColumn& column = grid_[static_cast<std::size_t>(c)];
+    for (int32_t r = 0; r < rowCount_; ++r) {
+      column[static_cast<std::size_t>(r)].Assign(other->Cell(c, r));
+    }
+  }
+  selected_ = other->Selected();
+  sheetOptions_.Assign(&other->SheetOptions());
+  mergeCells_.Clear();
+  const TKMergeCells& areas = other->MergeCells();
+  for (int32_t i = 0; i < areas.Count(); ++i)
+    mergeCells_.AddRect(areas.Items(i));
+}
+
+TKCell* TKSheet::Cell(int32_t column, int32_t row) {
+  if (column < 0 || column >= columnCount_ || row < 0 || row >= rowCount_) return nullptr;
+  return &grid_[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+}
+
+const TKCell* TKSheet::Cell(int32_t column, int32_t row) const {
+  if (column < 0 || column >= columnCount_ || row < 0 || row >= rowCount_) return nullptr;
+  return &grid_[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+}
+
+void TKSheet::SetCell(int32_t column, int32_t row, const TKCell* cell) {
+  if (TKCell* target = Cell(column, row)) target->Assign(cell);
+}
+
+TKColOptions* TKSheet::Columns(int32_t index) {
+  if (index < 0 || index >= columnCount_) return nullptr;
+  return &columnOptions_[static_cast<std::size_t>(index)];
+}
+
+const TKColOptions* TKSheet::Columns(int32_t index) const {
+  if (index < 0 || index >= columnCount_) return nullptr;
+  return &columnOptions_[static_cast<std::size_t>(index)];
+}
+
+void TKSheet::SetColumns(int32_t index, const TKColOptions* options) {
+  if (TKColOptions* target = Columns(index)) target->Assign(options);
+}
+
+TKRowOptions* TKSheet::Rows(int32_t index) {
+  if (index < 0 || index >= rowCount_) return nullptr;
+  return &rowOptions_[static_cast<std::size_t>(index)];
+}
+
+const TKRowOptions* TKSheet::Rows(int32_t index) const {
+  if (index < 0 || index >= rowCount_) return nullptr;
+  return &rowOptions_[static_cast<std::size_t>(index)];
+}
+
+void TKSheet::SetRows(int32_t index, const TKRowOptions* options) {
+  if (TKRowOptions* target = Rows(index)) target->Assign(options);
+}
+
+double TKSheet::ColumnWidths(int32_t index) const {
+  const TKColOptions* options = Columns(index);
+  return options != nullptr ? options->Size() : 0;
+}
+
+void TKSheet::SetColumnWidths(int32_t index, double width) {
+  TKColOptions* options = Columns(index);
+  if (options != nullptr && width >= 0) options->SetSize(width);
+}
+
+double TKSheet::RowHeights(int32_t index) const {
+  const TKRowOptions* options = Rows(index);
+  return options != nullptr ? options->Size() : 0;
+}
+
+void TKSheet::SetRowHeights(int32_t index, double height) {
+  TKRowOptions* options = Rows(index);
+  if (options != nullptr && height >= 0) options->SetSize(height);
+}
+
+void TKSheet::SetDefaultColumnWidth(double width) {
+  if (width >= 0) defaultColumnWidth_ = Hundredths(width);  // false for NaN too
+}
+
+void TKSheet::SetDefaultRowHeight(double height) {
+  if (height >= 0) defaultRowHeight_ = Hundredths(height);
+}
+
+void TKSheet::SetColumnCount(int32_t count) {
+  if (count < 0) return;
+  if (count < columnCount_) {
+    CutTo(grid_, count);
+    CutTo(columnOptions_, count);
+  } else {
+    try {
+      for (int32_t c = columnCount_; c < count; ++c) {
+        TCellColumn& column = grid_.emplace_back();
+        columnOptions_.emplace_back(this).SetSize(defaultColumnWidth_);
+        for (int32_t r = 0; r < rowCount_; ++r)
+          column.emplace_back();
+      }
+    } catch (...) {
+      // Out of memory: back to the old grid, so the invariants still hold.
+      CutTo(grid_, columnCount_);
+      CutTo(columnOptions_, columnCount_);
+      throw;
+    }
+  }
+  columnCount_ = count;
+}
+
+void TKSheet::SetRowCount(int32_t count) {
+  if (count < 0) return;
+  if (count < rowCount_) {
+    for (TCellColumn& column : grid_)
+      CutTo(column, count);
+    CutTo(rowOptions_, count);
+  } else {
+    try {
+      for (TCellColumn& column : grid_) {
+        for (int32_t r = rowCount_; r < count; ++r)
+          column.emplace_back();
+      }
+      for (int32_t r = rowCount_; r < count; ++r) {
+        rowOptions_.emplace_back(this).SetSize(defaultRowHeight_);
+      }
+    } catch (...) {
+      for (TCellColumn& column : grid_)
+        CutTo(column, rowCount_);
+      CutTo(rowOptions_, rowCount_);
+      throw;
+    }
+  }
+  rowCount_ = count;
+}
+
+void TKSheet::Clear() {
+  grid_.clear();
+  columnOptions_.clear();
+  rowOptions_.clear();
+  rowCount_ = 0;
+  columnCount_ = 0;
+}
+
+}  // namespace kelvane
