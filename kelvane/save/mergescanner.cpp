@@ -1,0 +1,96 @@
+// TKMergeScanner: the merged-area lookups of a sheet for cells visited row by row.
+//
+// The areas are sorted by Top once. On each row the areas that cover it are kept sorted by
+// Left; as the columns of a row only grow, a cursor walks that list, so each lookup costs
+// constant time amortised over the row. Stored areas never share a cell, so the area found
+// is the only one and therefore the first in stored order. Should a list ever hold areas
+// that overlap on a row, the scanner answers through the list's own lookups instead.
+#include <algorithm>
+#include <vector>
+
+#include "kelvane/save/savehelpers.h"
+
+namespace kelvane {
+
+struct TKMergeScanner::State {
+  struct Area {
+    TRect rect;
+    int32_t index;
+  };
+
+  std::vector<Area> byTop;    // every valid area, by Top (then stored order)
+  std::size_t nextByTop = 0;  // first area of byTop not yet taken into active
+  std::vector<Area> active;   // areas covering the current row, by Left
+  std::vector<Area> arriving;
+  std::size_t cursor = 0;
+  int32_t row = -1;
+  bool overlapping = false;
+};
+
+TKMergeScanner::TKMergeScanner(const TKMergeCells& mergeCells)
+    : mergeCells_(mergeCells), state_(std::make_unique<State>()) {
+  const int32_t count = mergeCells.Count();
+  state_->byTop.reserve(static_cast<std::size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const TRect rect = mergeCells.Items(i);
+    if (rect.Left > rect.Right || rect.Top > rect.Bottom) continue;  // covers no cell
+    state_->byTop.push_back({rect, i});
+  }
+  std::stable_sort(
+      state_->byTop.begin(), state_->byTop.end(),
+      [](const State::Area& a, const State::Area& b) { return a.rect.Top < b.rect.Top; });
+}
+
+TKMergeScanner::~TKMergeScanner() = default;
+
+void TKMergeScanner::StartRow(int32_t row) {
+  State& s = *state_;
+  s.row = row;
+  s.cursor = 0;
+  if (s.overlapping) return;
+
+  std::erase_if(s.active, [row](const State::Area& a) { return a.rect.Bottom < row; });
+  s.arriving.clear();
+  while (s.nextByTop < s.byTop.size() && s.byTop[s.nextByTop].rect.Top <= row) {
+    const State::Area& area = s.byTop[s.nextByTop++];
+    if (area.rect.Bottom >= row) s.arriving.push_back(area);
+  }
+  if (s.arriving.empty()) return;
+
+  const auto byLeft = [](const State::Area& a, const State::Area& b) {
+    return a.rect.Left < b.rect.Left;
+  };
+  std::sort(s.arriving.begin(), s.arriving.end(), byLeft);
+  const std::size_t middle = s.active.size();
+  s.active.insert(s.active.end(), s.arriving.begin(), s.arriving.end());
+  std::inplace_merge(s.active.begin(), s.active.begin() + static_cast<std::ptrdiff_t>(middle),
+                     s.active.end(), byLeft);
+  for (std::size_t i = 1; i < s.active.size(); ++i) {
+    if (s.active[i].rect.Left <= s.active[i - 1].rect.Right) {
+      s.overlapping = true;
+      return;
+    }
+  }
+}
+
+int32_t TKMergeScanner::InLeftTopCorner(int32_t column) {
+  State& s = *state_;
+  if (s.overlapping) return mergeCells_.InLeftTopCorner(column, s.row);
+  while (s.cursor < s.active.size() && s.active[s.cursor].rect.Right < column)
+    ++s.cursor;
+  if (s.cursor == s.active.size()) return -1;
+  const State::Area& area = s.active[s.cursor];
+  return (area.rect.Left == column && area.rect.Top == s.row) ? area.index : -1;
+}
+
+int32_t TKMergeScanner::InMergeRange(int32_t column) {
+  State& s = *state_;
+  if (s.overlapping) return mergeCells_.InMergeRange(column, s.row);
+  while (s.cursor < s.active.size() && s.active[s.cursor].rect.Right < column)
+    ++s.cursor;
+  if (s.cursor == s.active.size()) return -1;
+  const State::Area& area = s.active[s.cursor];
+  return area.rect.Left <= column ? area.index : -1;
+}
+
+}  // namespace kelvane
