@@ -32,9 +32,8 @@ int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
                         const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
                         const TTextConverter& textConverter, const std::string& codePageName,
                         const std::string& bom);
-int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream,
-                     const TTextConverter& textConverter, const std::string& codePageName,
-                     const std::string& bom);
+int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream, const TTextConverter& textConverter,
+                     const std::string& codePageName, const std::string& bom);
 int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
                          const TTextConverter& textConverter, const std::string& codePageName,
                          const std::string& bom);

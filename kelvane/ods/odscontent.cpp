@@ -1,0 +1,339 @@
+// content.xml: automatic styles and one table per written sheet.
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kelvane/ods/ods.h"
+#include "kelvane/ods/odsframe.h"
+
+namespace kelvane {
+
+namespace {
+
+// Names used once per cell or row, built once so that no call creates a string for them.
+const std::string kTableCell = "table:table-cell";
+const std::string kCoveredCell = "table:covered-table-cell";
+const std::string kTableRow = "table:table-row";
+const std::string kTableColumn = "table:table-column";
+const std::string kParagraph = "text:p";
+const std::string kLink = "text:a";
+const std::string kAnnotation = "office:annotation";
+const std::string kCreator = "dc:creator";
+const std::string kColumnsSpanned = "table:number-columns-spanned";
+const std::string kRowsSpanned = "table:number-rows-spanned";
+const std::string kStyleName = "table:style-name";
+const std::string kProtected = "table:protected";
+const std::string kValue = "office:value";
+const std::string kBooleanValue = "office:boolean-value";
+const std::string kValueType = "office:value-type";
+const std::string kFormula = "table:formula";
+const std::string kDefaultCellStyle = "table:default-cell-style-name";
+const std::string kVisibility = "table:visibility";
+const std::string kDisplay = "office:display";
+const std::string kHRef = "xlink:href";
+const std::string kTrue = "true";
+const std::string kFloat = "float";
+const std::string kBoolean = "boolean";
+const std::string kCollapse = "collapse";
+const std::string kDefault = "Default";
+
+std::string NumberedName(const char* prefix, int32_t number) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  std::string name(prefix);
+  name.append(buffer, result.ptr);
+  return name;
+}
+
+std::string IntegerText(int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// A length in millimetres as centimetres with at most three decimals ("0.###").
+std::string CentimetreText(double mm) {
+  return FormatDecimals(mm / 10, 3) + "cm";
+}
+
+// A style number is the position, over all written sheets, of the first column (or row)
+// with the same pixel size and page break. Keyed lookup keeps this linear.
+class TKStyleNumbering {
+ public:
+  // The number for the item at running position, and whether it is new (to be written).
+  bool Number(int32_t pixels, bool pageBreak, int32_t position, int32_t& number) {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pixels)) << 1) |
+                         static_cast<uint64_t>(pageBreak);
+    const auto [it, inserted] = numbers_.try_emplace(key, position);
+    number = it->second;
+    return inserted;
+  }
+
+ private:
+  std::unordered_map<uint64_t, int32_t> numbers_;
+};
+
+class TKODSContentWriter {
+ public:
+  TKODSContentWriter(const TKelvane& workbook, TKsspXMLWriter& writer,
+                     const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames)
+      : workbook_(workbook), writer_(writer), attrs_(writer.Attributes()) {
+    for (std::size_t p = 0; p < sheetIndexes.size(); ++p) {
+      const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndexes[p]);
+      if (sheet == nullptr) continue;
+      sheets_.push_back({sheet, p < sheetNames.size() ? sheetNames[p] : std::string(), {}, {}});
+    }
+    const int32_t styleCount = workbook.Styles().Count();
+    cellStyleNames_.reserve(static_cast<std::size_t>(styleCount));
+    for (int32_t i = 0; i < styleCount; ++i)
+      cellStyleNames_.push_back(NumberedName("ce", i));
+  }
+
+  void Write() {
+    writer_.WriteEmptyTag("office:scripts", true, false);
+    WriteODSFontFaceDecls(writer_);
+    WriteAutomaticStyles();
+    writer_.WriteStartTag("office:body", true, true, false);
+    writer_.WriteStartTag("office:spreadsheet", true, false, true);
+    for (const SheetEntry& entry : sheets_)
+      WriteTable(entry);
+  }
+
+ private:
+  struct SheetEntry {
+    const TKSheet* sheet;
+    std::string name;
+    std::vector<int32_t> columnStyles;
+    std::vector<int32_t> rowStyles;
+  };
+
+  void WriteAutomaticStyles() {
+    writer_.WriteStartTag("office:automatic-styles", true, true, false);
+    WriteColumnStyles();
+    WriteRowStyles();
+    WriteCellStyles();
+    writer_.WriteEndTag();
+  }
+
+  void WriteColumnStyles() {
+    TKStyleNumbering numbering;
+    int32_t position = 0;
+    for (SheetEntry& entry : sheets_) {
+      const TKSheet& sheet = *entry.sheet;
+      entry.columnStyles.resize(static_cast<std::size_t>(sheet.ColumnCount()));
+      for (int32_t j = 0; j < sheet.ColumnCount(); ++j, ++position) {
+        const TKColOptions& column = *sheet.Columns(j);
+        int32_t number = 0;
+        if (numbering.Number(column.WidthPix(), column.PageBreak(), position, number))
+          WriteColumnStyle(column, number);
+        entry.columnStyles[static_cast<std::size_t>(j)] = number;
+      }
+    }
+  }
+
+  void WriteColumnStyle(const TKColOptions& column, int32_t number) {
+    attrs_.Add("style:name", NumberedName("co", number), false);
+    attrs_.Add("style:family", "table-column", false);
+    writer_.WriteStartTag("style:style", true, true, false);
+    attrs_.Clear();
+    attrs_.Add("fo:break-before", column.PageBreak() ? "column" : "auto", false);
+    attrs_.Add("style:column-width", CentimetreText(column.WidthMM()), false);
+    writer_.WriteEmptyTag("style:table-column-properties", true, false);
+    attrs_.Clear();
+    writer_.WriteEndTag();
+  }
+
+  void WriteRowStyles() {
+    TKStyleNumbering numbering;
+    int32_t position = 0;
+    for (SheetEntry& entry : sheets_) {
+      const TKSheet& sheet = *entry.sheet;
+      entry.rowStyles.resize(static_cast<std::size_t>(sheet.RowCount()));
+      for (int32_t r = 0; r < sheet.RowCount(); ++r, ++position) {
+        const TKRowOptions& row = *sheet.Rows(r);
+        int32_t number = 0;
+        if (numbering.Number(row.HeightPix(), row.PageBreak(), position, number))
+          WriteRowStyle(sheet, row, number);
+        entry.rowStyles[static_cast<std::size_t>(r)] = number;
+      }
+    }
+  }
+
+  void WriteRowStyle(const TKSheet& sheet, const TKRowOptions& row, int32_t number) {
+    const TKStyles& styles = workbook_.Styles();
+    attrs_.Add("style:name", NumberedName("ro", number), false);
+    attrs_.Add("style:family", "table-row", false);
+    writer_.WriteStartTag("style:style", true, true, false);
+    attrs_.Clear();
+    attrs_.Add("fo:break-before", row.PageBreak() ? "page" : "auto", false);
+    attrs_.Add("style:row-height", CentimetreText(row.HeightMM()), false);
+    if (std::fabs(row.Height() - sheet.DefaultRowHeight()) < 0.001)
+      attrs_.Add("style:use-optimal-row-height", "true", false);
+    const int32_t styleID = row.StyleID();
+    if (styleID >= 0 && styleID < styles.Count() &&
+        styles.Items(styleID).BGColor() != styles.DefaultStyle().BGColor())
+      attrs_.Add("fo:background-color", "#" + ColorToHex(styles.Items(styleID).BGColor()), false);
+    writer_.WriteEmptyTag("style:table-row-properties", true, false);
+    attrs_.Clear();
+    writer_.WriteEndTag();
+  }
+
+  void WriteCellStyles() {
+    for (int32_t i = 0; i < workbook_.Styles().Count(); ++i) {
+      attrs_.Add("style:name", cellStyleNames_[static_cast<std::size_t>(i)], false);
+      attrs_.Add("style:family", "table-cell", false);
+      writer_.WriteStartTag("style:style", true, true, false);
+      WriteODSCellStyleProperties(workbook_, writer_, i, false);
+      attrs_.Clear();
+      writer_.WriteEndTag();
+    }
+  }
+
+  void WriteTable(const SheetEntry& entry) {
+    const TKSheet& sheet = *entry.sheet;
+    attrs_.Add("table:name", entry.name, false);
+    if (sheet.Protected()) attrs_.Add(kProtected, kTrue, false);
+    writer_.WriteStartTag("table:table", true, true, true);
+    attrs_.Clear();
+    for (int32_t j = 0; j < sheet.ColumnCount(); ++j)
+      WriteColumn(*sheet.Columns(j), entry.columnStyles[static_cast<std::size_t>(j)]);
+    TKMergeScanner merges(sheet.MergeCells());
+    for (int32_t r = 0; r < sheet.RowCount(); ++r) {
+      merges.StartRow(r);
+      WriteRow(sheet, r, entry.rowStyles[static_cast<std::size_t>(r)], merges);
+    }
+    writer_.WriteEndTag();
+  }
+
+  void WriteColumn(const TKColOptions& column, int32_t styleNumber) {
+    attrs_.Add(kStyleName, NumberedName("co", styleNumber), false);
+    if (column.Hidden()) attrs_.Add(kVisibility, kCollapse, false);
+    attrs_.Add(kDefaultCellStyle,
+               column.StyleID() >= 0 ? NumberedName("ce", column.StyleID()) : kDefault, false);
+    writer_.WriteEmptyTag(kTableColumn, true, false);
+    attrs_.Clear();
+  }
+
+  void WriteRow(const TKSheet& sheet, int32_t r, int32_t styleNumber, TKMergeScanner& merges) {
+    const TKRowOptions& row = *sheet.Rows(r);
+    attrs_.Add(kStyleName, NumberedName("ro", styleNumber), false);
+    if (row.StyleID() >= 0) attrs_.Add(kDefaultCellStyle, NumberedName("ce", row.StyleID()), false);
+    if (row.Hidden()) attrs_.Add(kVisibility, kCollapse, false);
+    writer_.WriteStartTag(kTableRow, true, true, false);
+    attrs_.Clear();
+    for (int32_t c = 0; c < sheet.ColumnCount(); ++c)
+      WriteCell(sheet, *sheet.Cell(c, r), c, merges);
+    writer_.WriteEndTag();
+  }
+
+  void WriteCell(const TKSheet& sheet, const TKCell& cell, int32_t c, TKMergeScanner& merges) {
+    const int32_t corner = merges.InLeftTopCorner(c);
+    const int32_t area = merges.InMergeRange(c);
+    const std::string& name = (corner < 0 && area >= 0) ? kCoveredCell : kTableCell;
+    AddCellAttributes(sheet, cell, corner);
+    const bool hasContent = cell.ShowComment() || !cell.Data().empty();
+    if (!hasContent) {
+      writer_.WriteEmptyTag(name, true, true);
+      attrs_.Clear();
+      return;
+    }
+    writer_.WriteStartTag(name, true, true, true);
+    attrs_.Clear();
+    if (cell.ShowComment()) WriteAnnotation(cell);
+    if (!cell.Data().empty()) {
+      if (cell.HRef().empty())
+        WriteParagraphs(cell.Data());
+      else
+        WriteLinkParagraph(cell.Data(), cell.HRef());
+    }
+    writer_.WriteEndTag();
+  }
+
+  void AddCellAttributes(const TKSheet& sheet, const TKCell& cell, int32_t corner) {
+    if (corner >= 0) {
+      const TRect rect = sheet.MergeCells().Items(corner);
+      attrs_.Add(kColumnsSpanned, IntegerText(rect.Right - rect.Left + 1), false);
+      attrs_.Add(kRowsSpanned, IntegerText(rect.Bottom - rect.Top + 1), false);
+    }
+    const int32_t styleIndex = cell.CellStyle();
+    if (styleIndex >= 0 && styleIndex < static_cast<int32_t>(cellStyleNames_.size()))
+      attrs_.Add(kStyleName, cellStyleNames_[static_cast<std::size_t>(styleIndex)], false);
+    // An index outside the table reads as the default style, protected unless changed.
+    if (workbook_.Styles().Items(styleIndex).Protect()) attrs_.Add(kProtected, kTrue, false);
+    if (cell.CellType() == KLNumber) {
+      attrs_.Add(kValue, ShortestDecimalText(TextToFloat(cell.Data(), 0)), false);
+      attrs_.Add(kValueType, kFloat, false);
+    } else if (cell.CellType() == KLBoolean) {
+      attrs_.Add(kBooleanValue, BoolToText(TextToBool(cell.Data(), false)), false);
+      attrs_.Add(kValueType, kBoolean, false);
+    }
+    if (!cell.Formula().empty()) attrs_.Add(kFormula, cell.Formula(), false);
+  }
+
+  void WriteAnnotation(const TKCell& cell) {
+    if (cell.AlwaysShowComment()) attrs_.Add(kDisplay, kTrue, false);
+    writer_.WriteStartTag(kAnnotation, true, true, false);
+    attrs_.Clear();
+    if (!cell.CommentAuthor().empty())
+      writer_.WriteElement(kCreator, cell.CommentAuthor(), true, false, true);
+    WriteParagraphs(cell.Comment());
+    writer_.WriteEndTag();
+  }
+
+  // One text:p per line feed, CR dropped; the text after the last line feed only when
+  // there is any.
+  void WriteParagraphs(const std::string& text) {
+    if (text.empty()) return;
+    if (text.find_first_of("\n\r") == std::string::npos) {
+      writer_.WriteElement(kParagraph, text, true, false, true);
+      return;
+    }
+    paragraph_.clear();
+    for (const char ch : text) {
+      if (ch == '\n') {
+        writer_.WriteElement(kParagraph, paragraph_, true, false, true);
+        paragraph_.clear();
+      } else if (ch != '\r') {
+        paragraph_.push_back(ch);
+      }
+    }
+    if (!paragraph_.empty()) writer_.WriteElement(kParagraph, paragraph_, true, false, true);
+  }
+
+  // The whole text, line breaks kept, as the text of one link.
+  void WriteLinkParagraph(const std::string& text, const std::string& href) {
+    writer_.WriteStartTag(kParagraph, true, false, true);
+    attrs_.Add(kHRef, href, false);
+    writer_.WriteElement(kLink, text, false, false, true);
+    attrs_.Clear();
+    writer_.WriteEndTag();
+  }
+
+  const TKelvane& workbook_;
+  TKsspXMLWriter& writer_;
+  TKAttributes& attrs_;
+  std::vector<SheetEntry> sheets_;
+  std::vector<std::string> cellStyleNames_;
+  std::string paragraph_;
+};
+
+}  // namespace
+
+int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
+                        const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
+                        const TTextConverter& textConverter, const std::string& codePageName,
+                        const std::string& bom) {
+  TKsspXMLWriter writer;
+  if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
+  AddODSNamespaces(writer.Attributes(), TKODSNamespaceSet::Content);
+  writer.WriteStartTag("office:document-content", true, true, false);
+  writer.Attributes().Clear();
+  TKODSContentWriter content(workbook, writer, sheetIndexes, sheetNames);
+  content.Write();
+  writer.Finish();
+  return 0;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,217 @@
+// styles.xml and the cell style properties content.xml shares with it.
+#include <charconv>
+#include <string>
+
+#include "kelvane/ods/ods.h"
+#include "kelvane/ods/odsframe.h"
+
+namespace kelvane {
+
+namespace {
+
+const char* WidthWord(uint8_t weight) {
+  switch (weight) {
+    case 0:
+      return "0pt";
+    case 1:
+      return "0.26pt";
+    case 2:
+      return "2.49pt";
+    case 3:
+      return "4pt";
+    default:
+      return "0.99pt";
+  }
+}
+
+const char* LineWord(TKBorderType lineStyle) {
+  switch (lineStyle) {
+    case KLContinuous:
+      return " solid";
+    case KLDot:
+      return " dotted";
+    case KLDash:
+      return " dashed";
+    case KLDouble:
+      return " double";
+    default:
+      return " ";
+  }
+}
+
+// Only a continuous edge of weight 0 is left out; KLNone edges are written.
+bool EdgeShown(const TKBorderStyle& edge) {
+  return !(edge.LineStyle() == KLContinuous && edge.Weight() == 0);
+}
+
+const char* VerticalWord(TKVerticalAlignment vertical) {
+  switch (vertical) {
+    case KVTop:
+      return "top";
+    case KVBottom:
+      return "bottom";
+    case KVCenter:
+      return "middle";
+    default:
+      return "automatic";
+  }
+}
+
+const char* HorizontalWord(TKHorizontalAlignment horizontal) {
+  switch (horizontal) {
+    case KHCenter:
+    case KHCenterAcrossSelection:
+    case KHDistributed:
+      return "center";
+    case KHRight:
+      return "end";
+    case KHJustify:
+    case KHJustifyDistributed:
+      return "justify";
+    default:
+      return "start";
+  }
+}
+
+std::string IntegerText(int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string ColorText(TGraphicsColor color) {
+  return "#" + ColorToHex(color);
+}
+
+void AddBorders(TKAttributes& attrs, const TKBorder& border) {
+  const TKBorderStyle& left = border.Left();
+  if (left.IsEqual(&border.Top()) && left.IsEqual(&border.Right()) &&
+      left.IsEqual(&border.Bottom())) {
+    if (EdgeShown(left)) attrs.Add("fo:border", BorderLineText(left), false);
+  } else {
+    if (EdgeShown(left)) attrs.Add("fo:border-left", BorderLineText(left), false);
+    if (EdgeShown(border.Top())) attrs.Add("fo:border-top", BorderLineText(border.Top()), false);
+    if (EdgeShown(border.Right()))
+      attrs.Add("fo:border-right", BorderLineText(border.Right()), false);
+    if (EdgeShown(border.Bottom()))
+      attrs.Add("fo:border-bottom", BorderLineText(border.Bottom()), false);
+  }
+  if (EdgeShown(border.DiagonalLeft()))
+    attrs.Add("style:diagonal-bl-tr", BorderLineText(border.DiagonalLeft()), false);
+  if (EdgeShown(border.DiagonalRight()))
+    attrs.Add("style:diagonal-tl-br", BorderLineText(border.DiagonalRight()), false);
+}
+
+void WriteTableCellProperties(TKsspXMLWriter& writer, const TKStyle& style,
+                              const TKStyle& defaultStyle, bool writeAll) {
+  TKAttributes& attrs = writer.Attributes();
+  AddBorders(attrs, style.Border());
+  const TKAlignment& alignment = style.Alignment();
+  attrs.Add("style:vertical-align", VerticalWord(alignment.Vertical()), false);
+  if (alignment.Rotate() != 0)
+    attrs.Add("style:rotation-angle", IntegerText(alignment.Rotate()), false);
+  if ((style.BGColor() != defaultStyle.BGColor() || writeAll) && style.BGColor() != clWindow)
+    attrs.Add("fo:background-color", ColorText(style.BGColor()), false);
+  if (alignment.ShrinkToFit()) attrs.Add("style:shrink-to-fit", "true", false);
+  writer.WriteEmptyTag("style:table-cell-properties", true, true);
+  attrs.Clear();
+}
+
+void WriteParagraphProperties(TKsspXMLWriter& writer, const TKStyle& style) {
+  TKAttributes& attrs = writer.Attributes();
+  attrs.Add("fo:text-align", HorizontalWord(style.Alignment().Horizontal()), false);
+  writer.WriteEmptyTag("style:paragraph-properties", true, true);
+  attrs.Clear();
+}
+
+// Leaves its attributes in the list, as the callers expect.
+void WriteTextProperties(TKsspXMLWriter& writer, const TFont& font, const TFont& defaultFont,
+                         bool writeAll) {
+  TKAttributes& attrs = writer.Attributes();
+  const TFontStyles styles = font.Style();
+  if (font.Name() != defaultFont.Name() || writeAll) {
+    attrs.Add("style:font-name", font.Name(), false);
+    attrs.Add("style:font-name-asian", font.Name(), false);
+    attrs.Add("style:font-name-complex", font.Name(), false);
+  }
+  if (font.Size() != defaultFont.Size() || writeAll) {
+    const std::string size = IntegerText(font.Size()) + "pt";
+    attrs.Add("fo:font-size", size, false);
+    attrs.Add("style:font-size-asian", size, false);
+    attrs.Add("style:font-size-complex", size, false);
+  }
+  if (styles.Contains(fsBold)) {
+    attrs.Add("fo:font-weight", "bold", false);
+    attrs.Add("style:font-weight-asian", "bold", false);
+    attrs.Add("style:font-weight-complex", "bold", false);
+  }
+  if (styles.Contains(fsStrikeOut)) attrs.Add("style:text-line-through-type", "single", false);
+  if (styles.Contains(fsUnderline)) attrs.Add("style:text-underline-type", "single", false);
+  if (font.Color() != defaultFont.Color() || writeAll)
+    attrs.Add("fo:color", ColorText(font.Color()), false);
+  if (styles.Contains(fsItalic)) {
+    attrs.Add("fo:font-style", "italic", false);
+    attrs.Add("style:font-style-asian", "italic", false);
+    attrs.Add("style:font-style-complex", "italic", false);
+  }
+  writer.WriteEmptyTag("style:text-properties", true, true);
+}
+
+void WriteFontFace(TKsspXMLWriter& writer, const char* name, const char* generic) {
+  TKAttributes& attrs = writer.Attributes();
+  attrs.Add("style:name", name, false);
+  attrs.Add("svg:font-family", name, false);
+  attrs.Add("style:font-family-generic", generic, false);
+  attrs.Add("style:font-pitch", "variable", false);
+  writer.WriteEmptyTag("style:font-face", true, false);
+  attrs.Clear();
+}
+
+}  // namespace
+
+std::string BorderLineText(const TKBorderStyle& edge) {
+  std::string text = WidthWord(edge.Weight());
+  text.append(LineWord(edge.LineStyle())).append(" #").append(ColorToHex(edge.Color()));
+  return text;
+}
+
+void WriteODSCellStyleProperties(const TKelvane& workbook, TKsspXMLWriter& writer,
+                                 int32_t styleIndex, bool writeAll) {
+  const TKStyles& styles = workbook.Styles();
+  const TKStyle& style = styles.Items(styleIndex);
+  const TKStyle& defaultStyle = styles.DefaultStyle();
+  writer.Attributes().Clear();
+  WriteTableCellProperties(writer, style, defaultStyle, writeAll);
+  WriteParagraphProperties(writer, style);
+  WriteTextProperties(writer, style.Font(), defaultStyle.Font(), writeAll);
+}
+
+void WriteODSFontFaceDecls(TKsspXMLWriter& writer) {
+  writer.WriteStartTag("office:font-face-decls", true, true, true);
+  WriteFontFace(writer, "Arial", "swiss");
+  WriteFontFace(writer, "Mangal", "system");
+  WriteFontFace(writer, "Tahoma", "system");
+  writer.Attributes().Clear();
+  writer.WriteEndTag();
+}
+
+int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
+                       const TTextConverter& textConverter, const std::string& codePageName,
+                       const std::string& bom) {
+  TKsspXMLWriter writer;
+  if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
+  TKAttributes& attrs = writer.Attributes();
+  AddODSNamespaces(attrs, TKODSNamespaceSet::Styles);
+  writer.WriteStartTag("office:document-styles", true, true, true);
+  attrs.Clear();
+  WriteODSFontFaceDecls(writer);
+  writer.WriteStartTag("office:styles", true, true, true);
+  attrs.Add("style:name", "Default", false);
+  attrs.Add("style:family", "table-cell", false);
+  writer.WriteStartTag("style:style", true, true, true);
+  WriteODSCellStyleProperties(workbook, writer, -1, true);
+  writer.Finish();
+  return 0;
+}
+
+}  // namespace kelvane
