@@ -1,0 +1,420 @@
+#!/usr/bin/python3
+"""Runs the writer comparison and writes bench/results/compare.md and compare.png.
+
+Called by bench/compare once the Debian packages are in place; see `bench/compare --help`.
+Every figure is the median of several runs of the whole process under /usr/bin/time -v; the
+runs of all writers are interleaved (run 1 of every writer, then run 2, ...) so that a slow
+spell of the machine touches them alike.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+PYTHON = "/usr/bin/python3"  # Debian's, where python3-odf lives
+COLUMNS = 10
+
+# key, label, output kind; the order is the table's order.
+WRITERS = [
+    ("kelvane-xml", "kelvane-convert", "SpreadsheetML .xml"),
+    ("kelvane-ods", "kelvane-convert", "ODS package"),
+    ("xlsxwriter", "libxlsxwriter (default)", ".xlsx"),
+    ("xlsxwriter-cm", "libxlsxwriter (constant_memory)", ".xlsx"),
+    ("soffice", "LibreOffice soffice --convert-to", "ODS"),
+    ("ssconvert", "Gnumeric ssconvert", "ODS"),
+    ("odfpy", "odfpy", "ODS"),
+]
+WRITER_KEYS = [w[0] for w in WRITERS]
+KELVANE_KEYS = ("kelvane-xml", "kelvane-ods")
+EXTENSION = {"kelvane-xml": ".xml", "xlsxwriter": ".xlsx", "xlsxwriter-cm": ".xlsx"}
+
+
+def log(message):
+    print(f"[compare {time.strftime('%H:%M:%S')}] {message}", file=sys.stderr, flush=True)
+
+
+def run_checked(command, **kwargs):
+    log("$ " + " ".join(command))
+    subprocess.run(command, check=True, **kwargs)
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(
+        prog="bench/compare",
+        description="Writes one CSV data set of N rows x 10 columns with kelvane-convert and "
+        "with other writers, and tabulates wall time, CPU time, peak memory and size.")
+    parser.add_argument("--sizes", default="10000,100000,1000000",
+                        help="comma-separated row counts (default: %(default)s)")
+    parser.add_argument("--runs", type=int, default=int(os.environ.get("COMPARE_RUNS", "3")),
+                        help="runs per figure, the median is reported (default: $COMPARE_RUNS "
+                        "or 3)")
+    parser.add_argument("--writers", default=",".join(WRITER_KEYS),
+                        help="comma-separated subset of: " + ", ".join(WRITER_KEYS))
+    parser.add_argument("--skip-after", type=float, default=120.0, metavar="SECONDS",
+                        help="skip a writer at a size once one run at the previous size took "
+                        "longer than this (default: %(default)s)")
+    parser.add_argument("--max-run", type=float, default=900.0, metavar="SECONDS",
+                        help="stop a run that takes longer, and skip a writer whose run would "
+                        "take longer by linear projection from the previous size (default: "
+                        "%(default)s)")
+    parser.add_argument("--work", default=os.path.join(ROOT, "build-compare"),
+                        help="build and scratch folder (default: %(default)s)")
+    parser.add_argument("--results", default=os.path.join(ROOT, "bench", "results"),
+                        help="folder for compare.md and compare.png (default: %(default)s)")
+    parser.add_argument("--report-only", action="store_true",
+                        help="only rewrite the report from the last run's results.json")
+    args = parser.parse_args()
+    args.sizes = sorted({int(s.replace("_", "")) for s in args.sizes.split(",") if s})
+    args.writers = [w for w in args.writers.split(",") if w]
+    unknown = [w for w in args.writers if w not in WRITER_KEYS]
+    if unknown or not args.writers:
+        parser.error("unknown writer: " + ", ".join(unknown) if unknown else "no writer")
+    if args.runs < 1 or not args.sizes or min(args.sizes) < 1:
+        parser.error("--runs and --sizes need positive numbers")
+    args.work = os.path.abspath(args.work)
+    args.results = os.path.abspath(args.results)
+    return args
+
+
+# ---------------------------------------------------------------------------------------
+# Building
+
+
+def build(args):
+    """Builds kelvane (Release) and the peers' programs; returns the paths of the programs."""
+    tools = {}
+    os.makedirs(args.work, exist_ok=True)
+    wants_kelvane = any(w in KELVANE_KEYS for w in args.writers)
+    if wants_kelvane:
+        build_dir = os.path.join(args.work, "build")
+        prefix = os.path.join(args.work, "prefix")
+        run_checked(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                     "-DKELVANE_BUILD_TESTS=OFF", "-DKELVANE_BUILD_DEMO=OFF",
+                     "-DKELVANE_BUILD_BENCH=OFF"], stdout=subprocess.DEVNULL)
+        run_checked(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2)],
+                    stdout=subprocess.DEVNULL)
+        run_checked(["cmake", "--install", build_dir, "--prefix", prefix],
+                    stdout=subprocess.DEVNULL)
+        convert = os.path.join(build_dir, "tools", "kelvane-convert")
+        if not os.access(convert, os.X_OK):
+            sys.exit("compare: the build made no tools/kelvane-convert")
+        tools["convert"] = convert
+        libzip = subprocess.run(["pkg-config", "--libs", "libzip"], check=True,
+                                capture_output=True, text=True).stdout.split()
+        probe = os.path.join(args.work, "model_probe")
+        run_checked(["c++", "-std=c++20", "-O2", "-DNDEBUG", "-I", os.path.join(prefix, "include"),
+                     os.path.join(HERE, "model_probe.cpp"),
+                     os.path.join(prefix, "lib", "libkelvane.a"), *libzip, "-lz", "-o", probe])
+        tools["probe"] = probe
+        deflate = os.path.join(args.work, "deflate_time")
+        run_checked(["cc", "-O2", os.path.join(HERE, "deflate_time.c"), "-lz", "-o", deflate])
+        tools["deflate"] = deflate
+    if any(w.startswith("xlsxwriter") for w in args.writers):
+        xw = os.path.join(args.work, "xlsxwriter_csv")
+        run_checked(["cc", "-O2", os.path.join(HERE, "xlsxwriter_csv.c"), "-lxlsxwriter", "-o",
+                     xw])
+        tools["xlsxwriter"] = xw
+    return tools
+
+
+# ---------------------------------------------------------------------------------------
+# Measuring
+
+
+def parse_time_report(path):
+    fields = {}
+    with open(path, encoding="utf-8", errors="replace") as report:
+        for line in report:
+            name, _, value = line.strip().rpartition(": ")
+            fields[name] = value
+    return {
+        "cpu": float(fields["User time (seconds)"]) + float(fields["System time (seconds)"]),
+        "rss": int(fields["Maximum resident set size (kbytes)"]) * 1024,
+        "exit": int(fields.get("Exit status", "0")),
+    }
+
+
+def measure(command, output, timeout, env):
+    """Runs command once under /usr/bin/time -v; returns the figures or an 'error' entry."""
+    with tempfile.NamedTemporaryFile(prefix="time-", suffix=".txt", delete=False) as tmp:
+        report = tmp.name
+    try:
+        start = time.perf_counter()
+        # A session of its own, so that a run past the limit is stopped with everything it
+        # started (soffice's launcher starts the office process as a child).
+        process = subprocess.Popen(["/usr/bin/time", "-v", "-o", report, *command],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   env=env, start_new_session=True)
+        try:
+            _, stderr = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            return {"error": f"stopped after {timeout:.0f} s", "timeout": True}
+        wall = time.perf_counter() - start
+        figures = parse_time_report(report)
+    finally:
+        os.unlink(report)
+    message = stderr.decode("utf-8", "replace").strip().splitlines()
+    if process.returncode != 0 or figures["exit"] != 0:
+        return {"error": f"exit {process.returncode}: " + " ".join(message[-2:])[:200]}
+    if not os.path.isfile(output) or os.path.getsize(output) == 0:
+        return {"error": "no output written: " + " ".join(message[-2:])[:200]}
+    figures.update(wall=wall, bytes=os.path.getsize(output))
+    return figures
+
+
+def writer_command(key, tools, csv_path, out_dir, profile):
+    """Returns (command, output path) for one run of a writer."""
+    if key in KELVANE_KEYS:
+        output = os.path.join(out_dir, "data" + EXTENSION.get(key, ".ods"))
+        return [tools["convert"], "--quiet", csv_path, output], output
+    if key == "xlsxwriter":
+        output = os.path.join(out_dir, "data.xlsx")
+        return [tools["xlsxwriter"], csv_path, output], output
+    if key == "xlsxwriter-cm":
+        output = os.path.join(out_dir, "data.xlsx")
+        return [tools["xlsxwriter"], "--constant-memory", csv_path, output], output
+    if key == "soffice":
+        # Comma separated, double quotes, UTF-8 (76), from line 1.
+        return (["soffice", "-env:UserInstallation=file://" + profile, "--headless",
+                 "--norestore", "--infilter=CSV:44,34,76,1", "--convert-to", "ods",
+                 "--outdir", out_dir, csv_path], os.path.join(out_dir, "data.ods"))
+    if key == "ssconvert":
+        output = os.path.join(out_dir, "data.ods")
+        return ["ssconvert", "--export-type=Gnumeric_OpenCalc:odf", csv_path, output], output
+    if key == "odfpy":
+        output = os.path.join(out_dir, "data.ods")
+        return [PYTHON, os.path.join(HERE, "odfpy_csv.py"), csv_path, output], output
+    raise ValueError(key)
+
+
+def parse_words(text):
+    return {k: float(v) for k, v in (word.split("=", 1) for word in text.split())}
+
+
+def warm_up(writers, tools, scratch, profile, env):
+    """One unmeasured tiny conversion per office program: creates LibreOffice's profile and
+    Gnumeric's settings, so that the measured runs do not pay for a first start."""
+    tiny = os.path.join(scratch, "warm", "data.csv")
+    os.makedirs(os.path.dirname(tiny), exist_ok=True)
+    subprocess.run([PYTHON, os.path.join(HERE, "gen_data.py"), "10", tiny], check=True)
+    for key in ("soffice", "ssconvert"):
+        if key in writers:
+            command, output = writer_command(key, tools, tiny, os.path.dirname(tiny), profile)
+            result = measure(command, output, 600, env)
+            if "error" in result:
+                log(f"warm-up of {key} failed: {result['error']}")
+
+
+def skip_reason(key, size, previous, args, mem_total):
+    """Why a writer is left out at size, judged from its figures at the previous size."""
+    if previous is None:
+        return None
+    prev_size, entry = previous
+    if entry.get("skipped"):
+        return entry["skipped"]
+    if entry.get("error"):
+        return f"failed at {prev_size:,} rows"
+    wall = entry["wall"]["median"]
+    scale = size / prev_size
+    if wall > args.skip_after:
+        return f"one run at {prev_size:,} rows took {wall:.0f} s (> {args.skip_after:.0f} s)"
+    if wall * scale > args.max_run:
+        return f"one run would take about {wall * scale:.0f} s (> {args.max_run:.0f} s)"
+    if entry["rss"]["median"] * scale > 0.8 * mem_total:
+        return (f"would need about {entry['rss']['median'] * scale / 2**30:.0f} GiB "
+                f"(machine: {mem_total / 2**30:.0f} GiB)")
+    return None
+
+
+def summary(values):
+    return {"median": statistics.median(values), "min": min(values), "max": max(values),
+            "runs": len(values)}
+
+
+def measure_size(size, args, tools, results, mem_total, profile, env):
+    folder = os.path.join(args.work, f"n{size}")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    csv_path = os.path.join(folder, "data.csv")
+    log(f"generating {size:,} rows")
+    subprocess.run([PYTHON, os.path.join(HERE, "gen_data.py"), str(size), csv_path], check=True)
+    entry = {"csv_bytes": os.path.getsize(csv_path), "writers": {}}
+    results["sizes"][str(size)] = entry
+
+    active, samples, errors = [], {}, {}
+    for key in args.writers:
+        previous = None
+        for prev_size in sorted(map(int, results["sizes"]), reverse=True):
+            if prev_size < size and key in results["sizes"][str(prev_size)]["writers"]:
+                previous = (prev_size, results["sizes"][str(prev_size)]["writers"][key])
+                break
+        reason = skip_reason(key, size, previous, args, mem_total)
+        if reason:
+            log(f"{key}: skipped at {size:,} rows: {reason}")
+            entry["writers"][key] = {"skipped": reason}
+        else:
+            active.append(key)
+            samples[key] = []
+
+    content_xml = None
+    for run in range(args.runs):
+        for key in list(active):
+            out_dir = os.path.join(folder, key)
+            os.makedirs(out_dir, exist_ok=True)
+            command, output = writer_command(key, tools, csv_path, out_dir, profile)
+            log(f"{size:,} rows, run {run + 1}/{args.runs}: {key}")
+            result = measure(command, output, args.max_run, env)
+            if "error" in result:
+                log(f"{key}: {result['error']}")
+                errors[key] = result["error"]
+                active.remove(key)
+            else:
+                samples[key].append(result)
+                if key == "kelvane-ods" and content_xml is None:
+                    content_xml = os.path.join(folder, "content.xml")
+                    with zipfile.ZipFile(output) as package, \
+                            package.open("content.xml") as member, \
+                            open(content_xml, "wb") as target:
+                        shutil.copyfileobj(member, target, 1 << 20)
+            shutil.rmtree(out_dir, ignore_errors=True)
+
+    for key, runs in samples.items():
+        if key in errors and not runs:
+            entry["writers"][key] = {"error": errors[key]}
+            continue
+        entry["writers"][key] = {
+            "wall": summary([r["wall"] for r in runs]),
+            "cpu": summary([r["cpu"] for r in runs]),
+            "rss": summary([r["rss"] for r in runs]),
+            "bytes": runs[-1]["bytes"],
+        }
+        if key in errors:
+            entry["writers"][key]["note"] = errors[key]
+
+    if content_xml:
+        measure_kelvane_alone(size, args, tools, entry, folder, csv_path, content_xml)
+        os.unlink(content_xml)
+    os.unlink(csv_path)
+
+
+def measure_kelvane_alone(size, args, tools, entry, folder, csv_path, content_xml):
+    """zlib's deflate of kelvane's content.xml, and kelvane's save calls without the tool."""
+    walls, cpus = [], []
+    for run in range(args.runs):
+        log(f"{size:,} rows, run {run + 1}/{args.runs}: deflate alone")
+        out = subprocess.run([tools["deflate"], content_xml], check=True, capture_output=True,
+                             text=True).stdout.split()
+        walls.append(float(out[0]))
+        cpus.append(float(out[1]))
+        entry["deflate"] = {"input_bytes": int(out[2]), "output_bytes": int(out[3])}
+    entry["deflate"].update(wall=summary(walls), cpu=summary(cpus))
+
+    probe = tools["probe"]
+    for kind in ("ods", "xml"):
+        runs = []
+        output = os.path.join(folder, "probe." + kind)
+        for run in range(args.runs):
+            log(f"{size:,} rows, run {run + 1}/{args.runs}: save call alone ({kind})")
+            done = subprocess.run([probe, "save", csv_path, output], capture_output=True,
+                                  text=True)
+            if done.returncode != 0:
+                entry["probe_" + kind] = {"error": done.stderr.strip()[:200]}
+                break
+            words = parse_words(done.stdout)
+            words["bytes"] = os.path.getsize(output)
+            runs.append(words)
+            os.unlink(output)
+        if runs:
+            entry["probe_" + kind] = {name: statistics.median(r[name] for r in runs)
+                                      for name in runs[0]}
+    done = subprocess.run([probe, "empty", str(size), str(COLUMNS)], capture_output=True,
+                          text=True)
+    if done.returncode == 0:
+        entry["empty_cells"] = parse_words(done.stdout)
+
+
+# ---------------------------------------------------------------------------------------
+# Describing the machine
+
+
+def command_output(command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return ""
+
+
+def machine():
+    info = {}
+    for line in command_output(["lscpu"]).splitlines():
+        name, _, value = line.partition(":")
+        if name.strip() == "Model name":
+            info["cpu"] = value.strip()
+    info["cores"] = os.cpu_count()
+    with open("/proc/meminfo", encoding="ascii") as meminfo:
+        for line in meminfo:
+            if line.startswith("MemTotal:"):
+                info["mem_total"] = int(line.split()[1]) * 1024
+    info["kernel"] = platform.release()
+    try:
+        with open("/etc/debian_version", encoding="ascii") as version:
+            info["debian"] = version.read().strip()
+    except OSError:
+        info["debian"] = "?"
+    versions = {}
+    for package in ("libxlsxwriter-dev", "libreoffice-calc-nogui", "gnumeric", "python3-odf",
+                    "zlib1g", "libzip4", "g++"):
+        versions[package] = command_output(["dpkg-query", "-W", "-f=${Version}", package])
+    info["versions"] = versions
+    commit = command_output(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"])
+    dirty = command_output(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"])
+    info["commit"] = commit + (" (with uncommitted changes)" if dirty else "")
+    info["date"] = datetime.date.today().isoformat()
+    return info
+
+
+def main():
+    args = parse_args()
+    results_json = os.path.join(args.work, "results.json")
+    if args.report_only:
+        with open(results_json, encoding="utf-8") as saved:
+            results = json.load(saved)
+    else:
+        tools = build(args)
+        info = machine()
+        results = {"machine": info, "runs": args.runs, "skip_after": args.skip_after,
+                   "max_run": args.max_run, "writers": args.writers,
+                   "command": " ".join(["bench/compare", *sys.argv[1:]]), "sizes": {}}
+        env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+        env.pop("DISPLAY", None)
+        scratch = tempfile.mkdtemp(prefix="compare-", dir=args.work)
+        profile = os.path.join(scratch, "office-profile")
+        try:
+            warm_up(args.writers, tools, scratch, profile, env)
+            for size in args.sizes:
+                measure_size(size, args, tools, results, info["mem_total"], profile, env)
+                with open(results_json, "w", encoding="utf-8") as saved:
+                    json.dump(results, saved, indent=1)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+    sys.path.insert(0, HERE)
+    import report  # pylint: disable=import-outside-toplevel
+    report.write(results, args.results, args.work)
+
+
+if __name__ == "__main__":
+    main()

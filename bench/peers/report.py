@@ -1,0 +1,286 @@
+"""Turns the comparison's results.json into compare.md and compare.png (see compare.py)."""
+
+import os
+import subprocess
+
+from compare import COLUMNS, WRITERS
+
+GOAL_SIZE = 100000
+MB = 1e6
+
+HOW = {
+    "kelvane-xml": "`kelvane-convert --quiet data.csv data.xml`",
+    "kelvane-ods": "`kelvane-convert --quiet data.csv data.ods`",
+    "xlsxwriter": "bench/peers/xlsxwriter_csv.c (reads the CSV line by line, "
+                  "`worksheet_write_number` / `worksheet_write_string`)",
+    "xlsxwriter-cm": "the same program with `constant_memory` set",
+    "soffice": "`soffice --headless --infilter=CSV:44,34,76,1 --convert-to ods` with a profile "
+               "folder of its own, created by one unmeasured warm-up conversion",
+    "ssconvert": "`ssconvert --export-type=Gnumeric_OpenCalc:odf data.csv data.ods`, after one "
+                 "unmeasured warm-up conversion",
+    "odfpy": "bench/peers/odfpy_csv.py (Python's csv module, one `TableCell` with a `P` per "
+             "field)",
+}
+
+
+def num(value):
+    """A figure with about three significant digits."""
+    if value >= 100:
+        return f"{value:,.0f}"
+    if value >= 10:
+        return f"{value:.1f}"
+    if value >= 1:
+        return f"{value:.2f}"
+    return f"{value:.3f}"
+
+
+def rate(cells, seconds):
+    per_second = cells / seconds
+    if per_second >= 1e6:
+        return f"{per_second / 1e6:.2f} M"
+    return f"{per_second / 1e3:.0f} k"
+
+
+def wall_text(figure):
+    text = num(figure["median"])
+    if figure["runs"] > 1:
+        text += f" ({num(figure['min'])}–{num(figure['max'])})"
+    return text
+
+
+def size_table(size, entry, runs):
+    cells = size * COLUMNS
+    lines = [f"## N = {size:,} rows ({cells:,} cells; CSV {num(entry['csv_bytes'] / MB)} MB)",
+             "",
+             f"Medians of {runs} runs of the whole process (wall: median, with the range).",
+             "",
+             "| writer | output | wall s | CPU s | peak memory MB | output MB | cells/s "
+             "| wall ÷ kelvane ODS |",
+             "|---|---|--:|--:|--:|--:|--:|--:|"]
+    base = entry["writers"].get("kelvane-ods", {}).get("wall")
+    for key, label, kind in WRITERS:
+        figures = entry["writers"].get(key)
+        if figures is None:
+            continue
+        if "skipped" in figures or "error" in figures:
+            why = ("skipped: " + figures["skipped"]) if "skipped" in figures else \
+                  ("failed: " + figures["error"])
+            lines.append(f"| {label} | {kind} | {why} | | | | | |")
+            continue
+        wall = figures["wall"]["median"]
+        ratio = f"{wall / base['median']:.2f}×" if base else ""
+        lines.append(f"| {label} | {kind} | {wall_text(figures['wall'])} "
+                     f"| {num(figures['cpu']['median'])} | {num(figures['rss']['median'] / MB)} "
+                     f"| {num(figures['bytes'] / MB)} | {rate(cells, wall)} | {ratio} |")
+    lines.append("")
+
+    alone = []
+    deflate = entry.get("deflate")
+    if deflate:
+        alone.append(f"| zlib default-level deflate alone of kelvane's content.xml "
+                     f"({num(deflate['input_bytes'] / MB)} MB → "
+                     f"{num(deflate['output_bytes'] / MB)} MB) "
+                     f"| {num(deflate['wall']['median'])} | |")
+    ods, xml = entry.get("probe_ods"), entry.get("probe_xml")
+    if ods and "error" not in ods:
+        alone.append(f"| `SaveODSToFile` ({num(ods['bytes'] / MB)} MB) | {num(ods['save_s'])} "
+                     f"| model {num(ods['model_rss'] / MB)} MB, peak during the save "
+                     f"{num(ods['save_peak_rss'] / MB)} MB |")
+    if xml and "error" not in xml:
+        alone.append(f"| `SaveSpreadsheetMLToFile` ({num(xml['bytes'] / MB)} MB) "
+                     f"| {num(xml['save_s'])} | {num(xml['bytes'] / xml['save_s'] / MB)} MB/s "
+                     f"of output, peak during the save {num(xml['save_peak_rss'] / MB)} MB |")
+    for name, probe in (("ODS", ods), ("SpreadsheetML", xml)):
+        if probe and "error" in probe:
+            alone.append(f"| {name} save call | failed: {probe['error']} | |")
+    empty = entry.get("empty_cells")
+    if empty:
+        alone.append(f"| a sheet of {size:,} × {COLUMNS} empty cells | | "
+                     f"{empty['bytes_per_cell']:.1f} bytes of heap per cell |")
+    if alone:
+        lines += ["kelvane's parts alone (medians; the save calls are timed inside one process "
+                  "by bench/peers/model_probe.cpp, after it has built the same model):", "",
+                  "| what | s | memory, rate |", "|---|--:|---|", *alone, ""]
+    return lines
+
+
+def goal_rows(size, entry):
+    writers = entry["writers"]
+
+    def ok(key):
+        figures = writers.get(key)
+        return figures if figures and "wall" in figures else None
+
+    def verdict(condition):
+        return "**yes**" if condition else "**no**"
+
+    rows = []
+    k_ods, k_xml = ok("kelvane-ods"), ok("kelvane-xml")
+    deflate, ods, xml = entry.get("deflate"), entry.get("probe_ods"), entry.get("probe_xml")
+    ods = ods if ods and "error" not in ods else None
+    xml = xml if xml and "error" not in xml else None
+    missing = "not measured"
+
+    if deflate and ods and k_ods:
+        limit = deflate["wall"]["median"]
+        rows.append(("ODS package at most 1.15 × zlib's deflate alone of the same content.xml",
+                     f"`SaveODSToFile` {num(ods['save_s'])} s ÷ deflate {num(limit)} s = "
+                     f"{ods['save_s'] / limit:.2f}× (whole kelvane-convert process "
+                     f"{num(k_ods['wall']['median'])} s = {k_ods['wall']['median'] / limit:.2f}×)",
+                     verdict(ods["save_s"] <= 1.15 * limit)))
+    else:
+        rows.append(("ODS package at most 1.15 × zlib's deflate alone", missing, ""))
+    for key, name, factor in (("soffice", "LibreOffice", 5), ("ssconvert", "Gnumeric", 20)):
+        peer = ok(key)
+        if peer and k_ods:
+            speedup = peer["wall"]["median"] / k_ods["wall"]["median"]
+            rows.append((f"ODS at least {factor}× faster than {name}",
+                         f"{num(peer['wall']['median'])} s ÷ {num(k_ods['wall']['median'])} s"
+                         f" = {speedup:.1f}×", verdict(speedup >= factor)))
+        else:
+            rows.append((f"ODS at least {factor}× faster than {name}", missing, ""))
+    peers = [(name, ok(key)) for key, name in (("soffice", "LibreOffice"),
+                                                ("ssconvert", "Gnumeric")) if ok(key)]
+    if k_ods and peers:
+        mine = k_ods["rss"]["median"]
+        text = f"{num(mine / MB)} MB against " + ", ".join(
+            f"{name} {num(p['rss']['median'] / MB)} MB" for name, p in peers)
+        rows.append(("ODS with less peak memory than LibreOffice and Gnumeric", text,
+                     verdict(all(mine < p["rss"]["median"] for _, p in peers))))
+    else:
+        rows.append(("ODS with less peak memory than LibreOffice and Gnumeric", missing, ""))
+    xw = ok("xlsxwriter")
+    if xw and k_ods:
+        cells = size * COLUMNS
+        rows.append(("ODS at least as many cells/s as libxlsxwriter's default mode",
+                     f"{rate(cells, k_ods['wall']['median'])} against "
+                     f"{rate(cells, xw['wall']['median'])} cells/s",
+                     verdict(k_ods["wall"]["median"] <= xw["wall"]["median"])))
+    else:
+        rows.append(("ODS at least as many cells/s as libxlsxwriter's default mode", missing, ""))
+    if xml:
+        speed = xml["bytes"] / xml["save_s"] / MB
+        whole = (f" (whole kelvane-convert process {num(k_xml['bytes'] / k_xml['wall']['median'] / MB)}"
+                 " MB/s)") if k_xml else ""
+        rows.append(("SpreadsheetML written at 300 MB/s of output or more",
+                     f"`SaveSpreadsheetMLToFile` {num(speed)} MB/s{whole}",
+                     verdict(speed >= 300)))
+    else:
+        rows.append(("SpreadsheetML written at 300 MB/s of output or more", missing, ""))
+    if ods:
+        ratio = ods["save_peak_rss"] / ods["model_rss"]
+        rows.append(("ODS save's peak memory at most the model's plus 25%",
+                     f"model {num(ods['model_rss'] / MB)} MB (resident, after building), peak "
+                     f"during `SaveODSToFile` {num(ods['save_peak_rss'] / MB)} MB = "
+                     f"{ratio:.2f}×", verdict(ratio <= 1.25)))
+    else:
+        rows.append(("ODS save's peak memory at most the model's plus 25%", missing, ""))
+    empty = entry.get("empty_cells")
+    if empty:
+        rows.append(("the model costs at most 96 bytes per empty cell",
+                     f"{empty['bytes_per_cell']:.1f} bytes", verdict(empty["bytes_per_cell"] <= 96)))
+    else:
+        rows.append(("the model costs at most 96 bytes per empty cell", missing, ""))
+    return rows
+
+
+def write_plot(results, folder, work):
+    plot_dir = os.path.join(work, "plot")
+    os.makedirs(plot_dir, exist_ok=True)
+    series = []
+    for key, label, kind in WRITERS:
+        points = [(int(size), entry["writers"][key]) for size, entry in results["sizes"].items()
+                  if "wall" in entry["writers"].get(key, {})]
+        if not points:
+            continue
+        path = os.path.join(plot_dir, key + ".dat")
+        with open(path, "w", encoding="utf-8") as data:
+            for size, figures in sorted(points):
+                data.write(f"{size} {figures['wall']['median']} {figures['rss']['median'] / MB}\n")
+        series.append((path, f"{label}, {kind}"))
+    deflate = [(int(size), entry["deflate"]["wall"]["median"])
+               for size, entry in results["sizes"].items() if "deflate" in entry]
+    if not series:
+        return False
+    deflate_path = os.path.join(plot_dir, "deflate.dat")
+    with open(deflate_path, "w", encoding="utf-8") as data:
+        for size, wall in sorted(deflate):
+            data.write(f"{size} {wall}\n")
+
+    def plots(column):
+        items = [f"'{path}' using 1:{column} with linespoints lw 2 pt 7 title '{title}'"
+                 for path, title in series]
+        if column == 2 and deflate:
+            items.append(f"'{deflate_path}' using 1:2 with linespoints dt 2 lw 2 pt 6 "
+                         "lc rgb 'gray40' title 'zlib deflate alone of kelvane content.xml'")
+        return ", \\\n  ".join(items)
+
+    sizes = sorted(int(size) for size in results["sizes"])
+    xmin, xmax = sizes[0] / 1.5, sizes[-1] * 1.5
+    script = f"""set terminal pngcairo noenhanced size 1500,650 font 'sans,10'
+set output '{os.path.join(folder, "compare.png")}'
+set multiplot layout 1,2 title 'Writing N rows x 10 columns from CSV (medians of {results["runs"]} runs)'
+set logscale xy
+set grid
+set key top left Left reverse box opaque font ',9'
+set xrange [{xmin}:{xmax}]
+set xlabel 'rows (N)'
+set format x '%.0s%c'
+set ylabel 'wall time (s)'
+plot {plots(2)}
+set ylabel 'peak resident memory (MB), colours as on the left'
+unset key
+plot {plots(3)}
+unset multiplot
+"""
+    script_path = os.path.join(plot_dir, "compare.gp")
+    with open(script_path, "w", encoding="utf-8") as gp:
+        gp.write(script)
+    subprocess.run(["gnuplot", script_path], check=True)
+    return True
+
+
+def write(results, folder, work):
+    os.makedirs(folder, exist_ok=True)
+    info = results["machine"]
+    sizes = sorted(map(int, results["sizes"]))
+    lines = ["# kelvane against other spreadsheet writers", "",
+             "Each program writes the same data set from the same CSV file: N rows × 10 columns, "
+             "five columns of numbers with decimals and five of short texts, a few of them with "
+             "`&`, `<` or non-ASCII letters (bench/peers/gen_data.py, deterministic). Every "
+             f"figure is the median of {results['runs']} runs of the whole process measured with "
+             "`/usr/bin/time -v`: wall time, CPU time (user + system), peak resident memory, "
+             "output size. The runs of all writers are interleaved, so ratios compare figures "
+             "taken side by side.", "",
+             f"Produced by `{results['command']}` on {info['date']}, kelvane commit "
+             f"{info['commit']}. A writer is left out at a size when one run at the previous size "
+             f"took more than {results['skip_after']:.0f} s, when a run would take more than "
+             f"{results['max_run']:.0f} s by linear projection, or when it would need more than "
+             "80% of the machine's memory; the table says which.", "",
+             f"Machine: {info.get('cpu', '?')}, {info['cores']} cores, "
+             f"{info['mem_total'] / 2**30:.0f} GiB, Debian {info['debian']}, Linux "
+             f"{info['kernel']}. Versions (Debian packages): " +
+             ", ".join(f"{p} {v}" for p, v in info["versions"].items() if v) + ".", "",
+             "How each writer runs:", ""]
+    lines += [f"- {label}, {kind}: {HOW[key]}" for key, label, kind in WRITERS
+              if key in results["writers"]]
+    lines += ["", "![wall time and peak memory against N, log scales](compare.png)", ""]
+
+    goal_size = GOAL_SIZE if GOAL_SIZE in sizes else (sizes[-1] if sizes else None)
+    if goal_size is not None:
+        lines += [f"## Goals at N = {goal_size:,}", ""]
+        if goal_size != GOAL_SIZE:
+            lines += [f"(N = {GOAL_SIZE:,} was not measured in this run; the goals are checked at "
+                      f"the largest size measured.)", ""]
+        lines += ["| goal | measured | met |", "|---|---|---|"]
+        lines += [f"| {goal} | {text} | {met} |"
+                  for goal, text, met in goal_rows(goal_size, results["sizes"][str(goal_size)])]
+        lines.append("")
+    for size in sizes:
+        lines += size_table(size, results["sizes"][str(size)], results["runs"])
+
+    has_plot = write_plot(results, folder, work)
+    if not has_plot:
+        lines = [line for line in lines if "compare.png" not in line]
+    with open(os.path.join(folder, "compare.md"), "w", encoding="utf-8") as md:
+        md.write("\n".join(lines).rstrip() + "\n")
