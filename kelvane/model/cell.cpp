@@ -5,6 +5,9 @@
 
 namespace kelvane {
 
+// The grid holds ColumnCount x RowCount cells at all times.
+static_assert(sizeof(TKCell) <= 64, "an empty cell must stay small");
+
 struct TKCell::Extras {
   std::string formula;
   std::string hRef;
