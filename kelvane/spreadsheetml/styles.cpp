@@ -1,0 +1,227 @@
+// The Styles element: each style written as its difference from a reference, the built-in
+// values for the Default style and the Default style itself for every other style.
+#include <array>
+#include <charconv>
+
+#include "kelvane/spreadsheetml/spreadsheetml.h"
+
+namespace kelvane {
+
+namespace {
+
+// The values a style is compared with, property by property.
+struct StyleReference {
+  TKHorizontalAlignment horizontal = KHAutomatic;
+  TKVerticalAlignment vertical = KVAutomatic;
+  int32_t indent = 0;
+  int32_t rotate = 0;
+  bool shrinkToFit = false;
+  bool verticalText = false;
+  std::array<TGraphicsColor, TKBorder::kEdgeCount> edgeColor{};
+  std::array<TKBorderType, TKBorder::kEdgeCount> edgeLineStyle{};
+  TFontStyles fontStyle;
+  TGraphicsColor fontColor = clBlack;
+  int32_t fontSize = 10;
+  TGraphicsColor bgColor = clWindow;
+  TKCellPattern pattern = KPNone;
+  TGraphicsColor patternColor = clWindow;
+  std::string numberFormat = "General";
+  bool hideFormula = false;
+  bool protect = true;
+};
+
+StyleReference BuiltInReference() {
+  StyleReference reference;
+  reference.edgeColor.fill(clBlack);
+  reference.edgeLineStyle.fill(KLNone);
+  return reference;
+}
+
+StyleReference ReferenceOf(const TKStyle& style) {
+  StyleReference reference;
+  const TKAlignment& alignment = style.Alignment();
+  reference.horizontal = alignment.Horizontal();
+  reference.vertical = alignment.Vertical();
+  reference.indent = alignment.Indent();
+  reference.rotate = alignment.Rotate();
+  reference.shrinkToFit = alignment.ShrinkToFit();
+  reference.verticalText = alignment.VerticalText();
+  for (int32_t i = 0; i < TKBorder::kEdgeCount; ++i) {
+    const TKBorderStyle& edge = *style.Border().Edge(i);
+    reference.edgeColor[static_cast<std::size_t>(i)] = edge.Color();
+    reference.edgeLineStyle[static_cast<std::size_t>(i)] = edge.LineStyle();
+  }
+  const TFont& font = style.Font();
+  reference.fontStyle = font.Style();
+  reference.fontColor = font.Color();
+  reference.fontSize = font.Size();
+  reference.bgColor = style.BGColor();
+  reference.pattern = style.CellPattern();
+  reference.patternColor = style.PatternColor();
+  reference.numberFormat = style.NumberFormat();
+  reference.hideFormula = style.HideFormula();
+  reference.protect = style.Protect();
+  return reference;
+}
+
+std::string DecimalText(int32_t value) {
+  char buffer[12];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+std::string ColorText(TGraphicsColor color) {
+  return "#" + ColorToHex(color);
+}
+
+const char* BoolDigit(bool value) {
+  return value ? "1" : "0";
+}
+
+const char* UnderlineText(TFontStyles style) {
+  return style.Contains(fsUnderline) ? "Single" : "None";
+}
+
+void WriteAlignment(TKsspXMLWriter& writer, const TKAlignment& alignment,
+                    const StyleReference& reference) {
+  TKAttributes& attributes = writer.Attributes();
+  attributes.Clear();
+  if (alignment.Horizontal() != reference.horizontal)
+    attributes.Add("ss:Horizontal", HorizontalAlignmentText(alignment.Horizontal()), false);
+  if (alignment.Vertical() != reference.vertical)
+    attributes.Add("ss:Vertical", VerticalAlignmentText(alignment.Vertical()), false);
+  if (alignment.Indent() != reference.indent)
+    attributes.Add("ss:Indent", DecimalText(alignment.Indent()), false);
+  if (alignment.Rotate() != reference.rotate)
+    attributes.Add("ss:Rotate", DecimalText(alignment.Rotate()), false);
+  if (alignment.ShrinkToFit() != reference.shrinkToFit)
+    attributes.Add("ss:ShrinkToFit", BoolDigit(alignment.ShrinkToFit()), false);
+  if (alignment.VerticalText() != reference.verticalText)
+    attributes.Add("ss:VerticalText", BoolDigit(alignment.VerticalText()), false);
+  // Wrapping is written whenever it is on, whatever the Default style says.
+  if (alignment.WrapText()) attributes.Add("ss:WrapText", "1", false);
+  if (attributes.Count() > 0) writer.WriteEmptyTag("Alignment");
+}
+
+void WriteBorders(TKsspXMLWriter& writer, const TKBorder& border, bool isDefault,
+                  const StyleReference& reference) {
+  static const std::array<const char*, TKBorder::kEdgeCount> kPositions = {
+      "Left", "Top", "Right", "Bottom", "DiagonalLeft", "DiagonalRight"};
+  TKAttributes& attributes = writer.Attributes();
+  bool bordersOpened = false;
+  for (int32_t i = 0; i < TKBorder::kEdgeCount; ++i) {
+    const std::size_t slot = static_cast<std::size_t>(i);
+    attributes.Clear();
+    const TKBorderStyle& edge = *border.Edge(i);
+    // A continuous line without weight draws nothing.
+    if (edge.LineStyle() == KLContinuous && edge.Weight() == 0) continue;
+    attributes.Add("ss:Position", kPositions[slot], false);
+    if (edge.Color() != reference.edgeColor[slot])
+      attributes.Add("ss:Color", ColorText(edge.Color()), false);
+    const bool lineStyleDiffers =
+        isDefault ? edge.LineStyle() != KLNone : edge.LineStyle() != reference.edgeLineStyle[slot];
+    if (lineStyleDiffers) attributes.Add("ss:LineStyle", BorderTypeText(edge.LineStyle()), false);
+    if (edge.Weight() != 0) attributes.Add("ss:Weight", DecimalText(edge.Weight()), false);
+    if (attributes.Count() > 1) {
+      if (!bordersOpened) {
+        const TKAttributes none;
+        writer.WriteStartTag("Borders", &none, true, true, true);
+        bordersOpened = true;
+      }
+      writer.WriteEmptyTag("Border");
+    }
+  }
+  if (bordersOpened) writer.WriteEndTag();
+}
+
+void WriteFont(TKsspXMLWriter& writer, const TFont& font, const StyleReference& reference) {
+  TKAttributes& attributes = writer.Attributes();
+  attributes.Clear();
+  attributes.Add("ss:FontName", font.Name(), false);
+  attributes.Add("x:CharSet", DecimalText(font.CharSet()), false);
+  const TFontStyles style = font.Style();
+  // Font styles are one-sided: only a style the reference lacks is written.
+  if (style.Contains(fsBold) && !reference.fontStyle.Contains(fsBold))
+    attributes.Add("ss:Bold", "1", false);
+  if (font.Color() != reference.fontColor)
+    attributes.Add("ss:Color", ColorText(font.Color()), false);
+  if (style.Contains(fsItalic) && !reference.fontStyle.Contains(fsItalic))
+    attributes.Add("ss:Italic", "1", false);
+  if (font.Size() != reference.fontSize) attributes.Add("ss:Size", DecimalText(font.Size()), false);
+  if (style.Contains(fsStrikeOut) && !reference.fontStyle.Contains(fsStrikeOut))
+    attributes.Add("ss:StrikeThrough", "1", false);
+  const std::string underline = UnderlineText(style);
+  if (underline != UnderlineText(reference.fontStyle))
+    attributes.Add("ss:Underline", underline, false);
+  writer.WriteEmptyTag("Font");
+}
+
+void WriteInterior(TKsspXMLWriter& writer, const TKStyle& style, const StyleReference& reference) {
+  TKAttributes& attributes = writer.Attributes();
+  attributes.Clear();
+  if (style.BGColor() != reference.bgColor)
+    attributes.Add("ss:Color", ColorText(style.BGColor()), false);
+  if (style.CellPattern() != reference.pattern)
+    attributes.Add("ss:Pattern", CellPatternText(style.CellPattern()), false);
+  if (style.PatternColor() != reference.patternColor)
+    attributes.Add("ss:PatternColor", ColorText(style.PatternColor()), false);
+  if (attributes.Count() > 0) writer.WriteEmptyTag("Interior");
+}
+
+void WriteNumberFormat(TKsspXMLWriter& writer, const TKStyle& style,
+                       const StyleReference& reference, const TKStyle& defaultStyle) {
+  // No style of the document carries a format when the Default style has none.
+  if (defaultStyle.NumberFormat().empty()) return;
+  TKAttributes& attributes = writer.Attributes();
+  attributes.Clear();
+  if (style.NumberFormat() != reference.numberFormat) {
+    attributes.Add("ss:Format", style.NumberFormat(), false);
+    writer.WriteEmptyTag("NumberFormat");
+  }
+}
+
+void WriteProtection(TKsspXMLWriter& writer, const TKStyle& style,
+                     const StyleReference& reference) {
+  TKAttributes& attributes = writer.Attributes();
+  attributes.Clear();
+  if (style.HideFormula() != reference.hideFormula)
+    attributes.Add("x:HideFormula", BoolDigit(style.HideFormula()), false);
+  if (style.Protect() != reference.protect)
+    attributes.Add("ss:Protected", BoolDigit(style.Protect()), false);
+  if (attributes.Count() > 0) writer.WriteEmptyTag("Protection");
+}
+
+void WriteStyle(TKsspXMLWriter& writer, const TKStyle& style, const std::string& id,
+                const std::string& name, bool isDefault, const StyleReference& reference,
+                const TKStyle& defaultStyle) {
+  TKAttributes& attributes = writer.Attributes();
+  attributes.Clear();
+  attributes.Add("ss:ID", id, false);
+  if (!name.empty()) attributes.Add("ss:Name", name, false);
+  writer.WriteStartTag("Style", true, true, true);
+  attributes.Clear();
+  WriteAlignment(writer, style.Alignment(), reference);
+  WriteBorders(writer, style.Border(), isDefault, reference);
+  WriteFont(writer, style.Font(), reference);
+  WriteInterior(writer, style, reference);
+  WriteNumberFormat(writer, style, reference, defaultStyle);
+  WriteProtection(writer, style, reference);
+  writer.WriteEndTag();
+}
+
+}  // namespace
+
+void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane& workbook) {
+  const TKStyles& styles = workbook.Styles();
+  const TKStyle& defaultStyle = styles.DefaultStyle();
+  writer.Attributes().Clear();
+  writer.WriteStartTag("Styles", true, true, true);
+  WriteStyle(writer, defaultStyle, "Default", "Normal", true, BuiltInReference(), defaultStyle);
+  const StyleReference defaultReference = ReferenceOf(defaultStyle);
+  for (int32_t i = 0; i < styles.Count(); ++i)
+    WriteStyle(writer, styles.Items(i), "s" + DecimalText(i + 20), "", false, defaultReference,
+               defaultStyle);
+  writer.WriteEndTag();
+}
+
+}  // namespace kelvane

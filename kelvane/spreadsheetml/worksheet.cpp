@@ -1,0 +1,376 @@
+// One Worksheet element: the table of columns, rows and cells, the worksheet options and
+// the page breaks. Elements that carry nothing are left out; the next one written gives
+// its position with ss:Index.
+#include <charconv>
+
+#include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/spreadsheetml.h"
+#include "kelvane/spreadsheetml/xmlnames.h"
+#include "kelvane/xml/markup.h"
+
+namespace kelvane {
+
+namespace {
+
+// Names used for every row and cell, made once instead of per call.
+const std::string kRow = "Row";
+const std::string kCell = "Cell";
+const std::string kData = "ss:Data";
+const std::string kComment = "Comment";
+const std::string kIndex = "ss:Index";
+const std::string kHeight = "ss:Height";
+const std::string kStyleID = "ss:StyleID";
+const std::string kAutoFitHeight = "ss:AutoFitHeight";
+const std::string kHidden = "ss:Hidden";
+const std::string kMergeAcross = "ss:MergeAcross";
+const std::string kMergeDown = "ss:MergeDown";
+const std::string kFormula = "ss:Formula";
+const std::string kHRef = "ss:HRef";
+const std::string kHRefScreenTip = "x:HRefScreenTip";
+const std::string kType = "ss:Type";
+const std::string kAuthor = "ss:Author";
+const std::string kShowAlways = "ss:ShowAlways";
+const std::string kXmlns = "xmlns";
+const std::string kOne = "1";
+const std::string kZero = "0";
+
+constexpr double kMMPerInch = 25.4;
+constexpr double kDefaultColumnWidth = 48;
+constexpr double kDefaultRowHeight = 12.75;
+constexpr uint16_t kDefaultHeaderMargin = 13;
+
+class WorksheetWriter {
+ public:
+  WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, const TKSheet& sheet)
+      : writer_(writer),
+        sheet_(sheet),
+        styleCount_(workbook.Styles().Count()),
+        merges_(sheet.MergeCells()) {
+    styleIDs_.reserve(static_cast<std::size_t>(styleCount_));
+    for (int32_t i = 0; i < styleCount_; ++i)
+      styleIDs_.push_back("s" + std::to_string(i + 20));
+  }
+
+  void Write(const std::string& sheetName) {
+    WriteWorksheetStart(sheetName);
+    WriteTableStart();
+    WriteColumns();
+    WriteRows();
+    writer_.WriteEndTag();  // Table
+    WriteWorksheetOptions();
+    WritePageBreaks();
+    writer_.WriteEndTag();  // Worksheet
+  }
+
+ private:
+  // The decimal text of value in a reused string.
+  const std::string& Decimal(int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    number_.assign(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    return number_;
+  }
+
+  bool ValidStyle(int32_t style) const { return style >= 0 && style < styleCount_; }
+  const std::string& StyleID(int32_t style) const {
+    return styleIDs_[static_cast<std::size_t>(style)];
+  }
+
+  void WriteWorksheetStart(const std::string& sheetName) {
+    TKAttributes& attributes = writer_.Attributes();
+    attributes.Clear();
+    attributes.Add("ss:Name", sheetName, false);
+    if (sheet_.Protected()) attributes.Add("ss:Protected", kOne, false);
+    if (sheet_.RightToLeft()) attributes.Add("ss:RightToLeft", kOne, false);
+    writer_.WriteStartTag("Worksheet", true, true, true);
+  }
+
+  void WriteTableStart() {
+    TKAttributes& attributes = writer_.Attributes();
+    attributes.Clear();
+    attributes.Add("ss:ExpandedColumnCount", Decimal(sheet_.ColumnCount()), false);
+    attributes.Add("ss:ExpandedRowCount", Decimal(sheet_.RowCount()), false);
+    if (!EqualAtHundredths(sheet_.DefaultColumnWidth(), kDefaultColumnWidth))
+      attributes.Add("ss:DefaultColumnWidth", FormatDecimals(sheet_.DefaultColumnWidth(), 5),
+                     false);
+    if (!EqualAtHundredths(sheet_.DefaultRowHeight(), kDefaultRowHeight))
+      attributes.Add("ss:DefaultRowHeight", FormatDecimals(sheet_.DefaultRowHeight(), 5), false);
+    attributes.Add("x:FullRows", kOne, false);
+    attributes.Add("x:FullColumns", kOne, false);
+    writer_.WriteStartTag("Table", true, true, true);
+  }
+
+  void WriteColumns() {
+    static const std::string kColumn = "Column";
+    TKAttributes& attributes = writer_.Attributes();
+    bool columnSkipped = false;
+    for (int32_t c = 0; c < sheet_.ColumnCount(); ++c) {
+      attributes.Clear();
+      const TKColOptions& column = *sheet_.Columns(c);
+      if (!EqualAtHundredths(column.Width(), sheet_.DefaultColumnWidth()))
+        attributes.Add("ss:Width", FormatDecimals(column.Width(), 5), false);
+      if (ValidStyle(column.StyleID())) attributes.Add(kStyleID, StyleID(column.StyleID()), false);
+      if (!column.AutoFit()) attributes.Add("ss:AutoFitWidth", kZero, false);
+      if (column.Hidden()) attributes.Add(kHidden, kOne, false);
+      if (attributes.Count() == 0) {
+        columnSkipped = true;
+        continue;
+      }
+      if (columnSkipped) attributes.Insert(0, kIndex, Decimal(c + 1), false);
+      writer_.WriteEmptyTag(kColumn);
+      columnSkipped = false;
+    }
+  }
+
+  void WriteRows() {
+    for (int32_t r = 0; r < sheet_.RowCount(); ++r)
+      WriteRow(r);
+  }
+
+  void WriteRow(int32_t r) {
+    TKAttributes& attributes = writer_.Attributes();
+    attributes.Clear();
+    attributes.Add(kIndex, Decimal(r + 1), false);
+    const TKRowOptions& row = *sheet_.Rows(r);
+    if (!EqualAtHundredths(row.Height(), sheet_.DefaultRowHeight()))
+      attributes.Add(kHeight, FormatDecimals(row.Height(), 5), false);
+    if (ValidStyle(row.StyleID())) attributes.Add(kStyleID, StyleID(row.StyleID()), false);
+    if (!row.AutoFit()) attributes.Add(kAutoFitHeight, kZero, false);
+    if (row.Hidden()) attributes.Add(kHidden, kOne, false);
+
+    rowOpen_ = attributes.Count() > 1;
+    const bool openedEarly = rowOpen_;
+    if (openedEarly) writer_.WriteStartTag(kRow, true, true, true);
+    cellsWritten_ = 0;
+    cellSkipped_ = false;
+    merges_.StartRow(r);
+    for (int32_t c = 0; c < sheet_.ColumnCount(); ++c)
+      WriteCell(c, r);
+    if (openedEarly || cellsWritten_ > 0) writer_.WriteEndTag();
+  }
+
+  // Opens the row before its first written cell; its attribute list holds ss:Index alone.
+  void OpenRow() {
+    if (rowOpen_) return;
+    writer_.WriteStartTag(kRow, true, true, true);
+    rowOpen_ = true;
+  }
+
+  void CellWritten() {
+    ++cellsWritten_;
+    cellSkipped_ = false;
+  }
+
+  void WriteCell(int32_t c, int32_t r) {
+    cellAttributes_.Clear();
+    const bool indexed = cellSkipped_;
+    if (indexed) cellAttributes_.Add(kIndex, Decimal(c + 1), false);
+    const int32_t corner = merges_.InLeftTopCorner(c);
+    const int32_t covering = merges_.InMergeRange(c);
+    if (covering >= 0 && corner == -1) {
+      cellSkipped_ = true;
+      return;
+    }
+    if (corner >= 0) {
+      const TRect area = sheet_.MergeCells().Items(corner);
+      if (area.Right - area.Left > 0)
+        cellAttributes_.Add(kMergeAcross, Decimal(area.Right - area.Left), false);
+      if (area.Bottom - area.Top > 0)
+        cellAttributes_.Add(kMergeDown, Decimal(area.Bottom - area.Top), false);
+    }
+
+    const TKCell& cell = *sheet_.Cell(c, r);
+    const bool hasFormula = !cell.Formula().empty();
+    if (hasFormula) cellAttributes_.Add(kFormula, cell.Formula(), false);
+    if (!cell.HRef().empty()) {
+      cellAttributes_.Add(kHRef, cell.HRef(), false);
+      if (!cell.HRefScreenTip().empty())
+        cellAttributes_.Add(kHRefScreenTip, cell.HRefScreenTip(), false);
+    }
+    if (ValidStyle(cell.CellStyle()))
+      cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
+
+    dataAttributes_.Clear();
+    const bool hasData = !cell.Data().empty() || hasFormula;
+    const bool dataPart = hasData || c == sheet_.ColumnCount() - 1;
+    if (dataPart) dataAttributes_.Add(kType, CellTypeText(cell.CellType()), false);
+    commentAttributes_.Clear();
+    commentDataAttributes_.Clear();
+    const bool commentPart = cell.ShowComment();
+    if (commentPart) {
+      if (!cell.CommentAuthor().empty())
+        commentAttributes_.Add(kAuthor, cell.CommentAuthor(), false);
+      if (cell.AlwaysShowComment()) commentAttributes_.Add(kShowAlways, kOne, false);
+    }
+
+    if (!dataPart && !commentPart) {
+      const int32_t count = cellAttributes_.Count();
+      if (count == 0 || (indexed && count == 1)) {
+        cellSkipped_ = true;
+        return;
+      }
+      OpenRow();
+      writer_.WriteEmptyTag(kCell, &cellAttributes_, true, true);
+      CellWritten();
+      return;
+    }
+
+    OpenRow();
+    writer_.WriteStartTag(kCell, &cellAttributes_, true, true, true);
+    if (hasData) WriteData(cell.Data(), dataAttributes_);
+    if (commentPart) WriteComment(cell);
+    writer_.WriteEndTag();  // Cell
+    CellWritten();
+  }
+
+  // The text arrives escaped from the markup scanner, so the writer must not escape it.
+  void WriteData(const std::string& text, TKAttributes& attributes) {
+    bool hasMarkup = false;
+    EscapeMarkupText(text, escaped_, hasMarkup);
+    if (hasMarkup) attributes.Add(kXmlns, sml::kHtmlNamespace, false);
+    writer_.WriteElement(kData, escaped_, &attributes, true, false, false);
+  }
+
+  void WriteComment(const TKCell& cell) {
+    writer_.WriteStartTag(kComment, &commentAttributes_, true, true, true);
+    WriteData(cell.Comment(), commentDataAttributes_);
+    writer_.WriteEndTag();
+  }
+
+  void WriteWorksheetOptions() {
+    TKAttributes& attributes = writer_.Attributes();
+    attributes.Clear();
+    attributes.Add(kXmlns, sml::kExcelNamespace, false);
+    writer_.WriteStartTag("WorksheetOptions", true, true, true);
+    attributes.Clear();
+    WritePageSetup();
+    WritePrint();
+    if (sheet_.Selected()) writer_.WriteEmptyTag("Selected");
+    WritePanes();
+    if (sheet_.TabColor() != clWindow)
+      writer_.WriteElement("TabColorIndex", Decimal(sheet_.TabColor()));
+    writer_.WriteEndTag();
+  }
+
+  void WritePageSetup() {
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    TKAttributes& attributes = writer_.Attributes();
+    writer_.WriteStartTag("PageSetup", true, true, true);
+
+    if (!options.PortraitOrientation()) attributes.Add("x:Orientation", "Landscape", false);
+    if (options.CenterHorizontal()) attributes.Add("x:CenterHorizontal", kOne, false);
+    if (options.CenterVertical()) attributes.Add("x:CenterVertical", kOne, false);
+    if (options.StartPageNumber() != 1)
+      attributes.Add("x:StartPageNumber", Decimal(options.StartPageNumber()), false);
+    if (attributes.Count() > 0) writer_.WriteEmptyTag("Layout");
+
+    attributes.Clear();
+    attributes.Add("x:Bottom", Inches(options.MarginBottom(), 15), false);
+    attributes.Add("x:Left", Inches(options.MarginLeft(), 15), false);
+    attributes.Add("x:Right", Inches(options.MarginRight(), 15), false);
+    attributes.Add("x:Top", Inches(options.MarginTop(), 15), false);
+    writer_.WriteEmptyTag("PageMargins");
+
+    WriteHeaderFooter("Header", options.HeaderData(), options.HeaderMargin());
+    WriteHeaderFooter("Footer", options.FooterData(), options.FooterMargin());
+    writer_.WriteEndTag();  // PageSetup
+  }
+
+  static std::string Inches(uint16_t millimetres, int32_t decimals) {
+    return FormatDecimals(millimetres / kMMPerInch, decimals);
+  }
+
+  void WriteHeaderFooter(const std::string& element, const std::string& data, uint16_t margin) {
+    TKAttributes& attributes = writer_.Attributes();
+    attributes.Clear();
+    if (data.empty()) return;
+    if (margin != kDefaultHeaderMargin) attributes.Add("x:Margin", Inches(margin, 2), false);
+    attributes.Add("x:Data", data, false);
+    writer_.WriteEmptyTag(element);
+  }
+
+  void WritePrint() {
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    writer_.Attributes().Clear();
+    if (options.PaperSize() == 0) return;
+    writer_.WriteStartTag("Print", true, true, true);
+    writer_.WriteEmptyTag("ValidPrinterInfo");
+    writer_.WriteElement("PaperSizeIndex", Decimal(options.PaperSize()));
+    writer_.WriteElement("HorizontalResolution", "600");
+    writer_.WriteElement("VerticalResolution", "600");
+    writer_.WriteEndTag();
+  }
+
+  void WritePanes() {
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    if (options.ActiveCol() == 0 && options.ActiveRow() == 0) return;
+    writer_.WriteStartTag("Panes", true, true, true);
+    writer_.WriteStartTag("Pane", true, true, true);
+    writer_.WriteElement("Number", "3");
+    if (options.ActiveRow() != 0) writer_.WriteElement("ActiveRow", Decimal(options.ActiveRow()));
+    if (options.ActiveCol() != 0) writer_.WriteElement("ActiveCol", Decimal(options.ActiveCol()));
+    writer_.WriteEndTag();  // Pane
+    writer_.WriteEndTag();  // Panes
+  }
+
+  void WritePageBreaks() {
+    cellAttributes_.Clear();
+    cellAttributes_.Add(kXmlns, sml::kExcelNamespace, false);
+    writer_.Attributes().Clear();
+    breaksOpened_ = false;
+    for (int32_t c = 1; c < sheet_.ColumnCount(); ++c)
+      if (sheet_.Columns(c)->PageBreak()) WriteBreak("ColBreaks", "ColBreak", "Column", c);
+    CloseBreakGroup();
+    for (int32_t r = 1; r < sheet_.RowCount(); ++r)
+      if (sheet_.Rows(r)->PageBreak()) WriteBreak("RowBreaks", "RowBreak", "Row", r);
+    CloseBreakGroup();
+    if (breaksOpened_) writer_.WriteEndTag();  // PageBreaks
+  }
+
+  void WriteBreak(const char* group, const char* element, const char* position, int32_t index) {
+    if (!breaksOpened_) {
+      writer_.WriteStartTag("PageBreaks", &cellAttributes_, true, true, true);
+      breaksOpened_ = true;
+    }
+    if (!groupOpened_) {
+      writer_.WriteStartTag(group, true, true, true);
+      groupOpened_ = true;
+    }
+    writer_.WriteStartTag(element, true, true, true);
+    writer_.WriteElement(position, Decimal(index));
+    writer_.WriteEndTag();
+  }
+
+  void CloseBreakGroup() {
+    if (groupOpened_) writer_.WriteEndTag();
+    groupOpened_ = false;
+  }
+
+  TKsspXMLWriter& writer_;
+  const TKSheet& sheet_;
+  const int32_t styleCount_;
+  std::vector<std::string> styleIDs_;
+  TKMergeScanner merges_;
+  TKAttributes cellAttributes_;
+  TKAttributes dataAttributes_;
+  TKAttributes commentAttributes_;
+  TKAttributes commentDataAttributes_;
+  std::string number_;
+  std::string escaped_;
+  int32_t cellsWritten_ = 0;
+  bool cellSkipped_ = false;
+  bool rowOpen_ = false;
+  bool breaksOpened_ = false;
+  bool groupOpened_ = false;
+};
+
+}  // namespace
+
+void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook,
+                                 int32_t sheetIndex, const std::string& sheetName) {
+  const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndex);
+  if (sheet == nullptr) return;
+  WorksheetWriter(writer, workbook, *sheet).Write(sheetName);
+}
+
+}  // namespace kelvane
