@@ -54,8 +54,7 @@ class TKAttributes : public TPersistent {
   void Add(const TKAttrArray& pair, bool testMatch);
   void Add(const std::vector<TKAttrArray>& pairs, bool testMatch);
   // Inserts before index (0 <= index < Count); on an empty list behaves as Add.
-  void Insert(int32_t index, const std::string& name, const std::string& value,
-              bool testMatch);
+  void Insert(int32_t index, const std::string& name, const std::string& value, bool testMatch);
   // Count 0; the slots stay allocated.
   void Clear();
 
@@ -71,6 +70,8 @@ class TKAttributes : public TPersistent {
 
  private:
   void Reserve(int32_t newCount);
+  // The match test: gives the first pair named name the value; false when there is none.
+  bool UpdateMatch(const std::string& name, const std::string& value);
 
   int32_t count_ = 0;
   int32_t capacity_ = 15;
@@ -136,27 +137,37 @@ class TKsspXMLWriter {
  private:
   struct TagsProp {
     std::string name;
-    bool closeTagNewLine;
+    bool closeTagNewLine = false;
   };
 
+  // A piece is built in the string BeginPiece returns (the buffer itself when nothing is
+  // to be converted) and handed to the buffer whole by EndPiece; FlushIfFull then writes
+  // the buffer once it holds the flush threshold.
+  std::string& BeginPiece(bool convert);
+  void EndPiece(bool convert);
+  void FlushIfFull();
   void AppendPiece(const std::string& piece, bool convert);
-  std::string IndentText(int32_t offset) const;
-  void TagBody(const std::string& prefix, const std::string& text, const std::string& suffix,
-               bool startInNewLine, int32_t offset);
+  void AppendLineStart(std::string& piece, int32_t offset) const;
+  void AppendIndent(std::string& piece, int32_t offset) const;
+  void AppendAttributes(std::string& piece, const TKAttributes* attrs, bool checkEntity) const;
+  void TagBody(std::string_view prefix, std::string_view name, const TKAttributes* attrs,
+               bool checkEntity, std::string_view suffix, bool startInNewLine, int32_t offset);
+  void PushTag(const std::string& name, bool closeTagNewLine);
 
   char quoteChar_ = '"';
   TKAttributes attributes_;
+  TKAttributes pairsScratch_;  // the list the pairs form of WriteStartTag fills
   std::vector<TagsProp> tagStack_;
   int32_t depth_ = 0;
   int32_t tagStackCapacity_ = 20;
   std::string buffer_;
+  std::string piece_;  // a piece waiting for the converter
   int32_t flushThreshold_ = 4096;
   bool started_ = false;
   TStream* stream_ = nullptr;
   TTextConverter textConverter_;
   bool newLine_ = true;
   std::string lineBreak_ = "\r\n";
-  std::string indentUnit_;
   char tabSymbol_ = ' ';
   int32_t tabLength_ = 0;
 };

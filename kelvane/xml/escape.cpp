@@ -1,0 +1,175 @@
+#include <array>
+
+#include "kelvane/xml/ksspxml.h"
+#include "kelvane/xml/xmldetail.h"
+
+namespace kelvane {
+
+namespace xmldetail {
+
+namespace {
+
+// What a byte turns into. kCopy bytes are copied in runs; the others are handled one by one.
+enum ByteClass : uint8_t {
+  kCopy,
+  kDrop,
+  kQuote,
+  kApostrophe,
+  kLess,
+  kGreater,
+  kAmpersand,
+  kTab,
+  kLineFeed,
+  kCarriageReturn,
+};
+
+constexpr std::array<uint8_t, 256> MakeClassTable(bool attribute) {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 0x20; ++c)
+    table[c] = kDrop;
+  table['\t'] = attribute ? kTab : kCopy;
+  table['\n'] = attribute ? kLineFeed : kCopy;
+  table['\r'] = attribute ? kCarriageReturn : kCopy;
+  table['"'] = kQuote;
+  table['\''] = kApostrophe;
+  table['<'] = kLess;
+  table['>'] = kGreater;
+  table['&'] = kAmpersand;
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> kTextClasses = MakeClassTable(false);
+constexpr std::array<uint8_t, 256> kAttributeClasses = MakeClassTable(true);
+
+constexpr bool IsAllowedCharacter(uint32_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// body is what stands between "&#" and ";".
+bool IsAllowedCharacterReference(std::string_view body) {
+  int base = 10;
+  if (!body.empty() && body.front() == 'x') {
+    base = 16;
+    body.remove_prefix(1);
+  }
+  if (body.empty()) return false;
+  uint32_t code = 0;
+  for (char c : body) {
+    const int digit = HexDigit(c);
+    if (digit < 0 || digit >= base) return false;
+    code = code * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    if (code > 0x10FFFF) return false;
+  }
+  return IsAllowedCharacter(code);
+}
+
+// body is what stands between "&" and ";".
+bool IsDefinedReference(std::string_view body) {
+  if (body == "amp" || body == "lt" || body == "gt" || body == "quot" || body == "apos")
+    return true;
+  return !body.empty() && body.front() == '#' && IsAllowedCharacterReference(body.substr(1));
+}
+
+}  // namespace
+
+bool KeepsAmpersand(std::string_view text, std::size_t index) {
+  for (std::size_t i = index + 1; i < text.size(); ++i) {
+    switch (text[i]) {
+      case ';':
+        return IsDefinedReference(text.substr(index + 1, i - index - 1));
+      case '\t':
+      case '\n':
+      case '\r':
+      case ' ':
+      case '"':
+      case '&':
+      case '\'':
+      case '<':
+      case '>':
+        return false;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode) {
+  const std::array<uint8_t, 256>& classes =
+      mode == EscapeMode::kAttribute ? kAttributeClasses : kTextClasses;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* run = begin;
+  for (const char* p = begin; p != end; ++p) {
+    const uint8_t cls = classes[static_cast<unsigned char>(*p)];
+    if (cls == kCopy) continue;
+    out.append(run, static_cast<std::size_t>(p - run));
+    run = p + 1;
+    switch (cls) {
+      case kQuote:
+        out.append("&quot;");
+        break;
+      case kApostrophe:
+        out.append("&apos;");
+        break;
+      case kLess:
+        out.append("&lt;");
+        break;
+      case kGreater:
+        out.append("&gt;");
+        break;
+      case kAmpersand:
+        if (mode == EscapeMode::kTextEntities &&
+            KeepsAmpersand(text, static_cast<std::size_t>(p - begin)))
+          out.push_back('&');
+        else
+          out.append("&amp;");
+        break;
+      case kTab:
+        out.append("&#9;");
+        break;
+      case kLineFeed:
+        out.append("&#10;");
+        break;
+      case kCarriageReturn:
+        out.append("&#13;");
+        break;
+      default:  // kDrop
+        break;
+    }
+  }
+  out.append(run, static_cast<std::size_t>(end - run));
+}
+
+}  // namespace xmldetail
+
+TKAttrArray MakeAttrPair(const std::string& name, const std::string& value) {
+  return TKAttrArray{name, value};
+}
+
+std::string EscapeXML(const std::string& text, bool ampAlways) {
+  std::string result;
+  AppendEscapedXML(result, text, ampAlways);
+  return result;
+}
+
+void AppendEscapedXML(std::string& out, std::string_view text, bool ampAlways) {
+  xmldetail::AppendEscaped(
+      out, text, ampAlways ? xmldetail::EscapeMode::kText : xmldetail::EscapeMode::kTextEntities);
+}
+
+void AppendAmpersand(const std::string& text, int32_t position, std::string& result) {
+  const bool keep = position >= 1 && static_cast<std::size_t>(position) <= text.size() &&
+                    xmldetail::KeepsAmpersand(text, static_cast<std::size_t>(position - 1));
+  result.append(keep ? "&" : "&amp;");
+}
+
+}  // namespace kelvane

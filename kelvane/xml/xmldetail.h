@@ -1,0 +1,42 @@
+// Internal helpers of the XML output layer, shared by its source files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvane::xmldetail {
+
+// How AppendEscaped treats the bytes that need work.
+enum class EscapeMode {
+  kText,          // ampersand always "&amp;"
+  kTextEntities,  // ampersand through the entity test
+  kAttribute,     // ampersand always "&amp;"; TAB, LF, CR as character references
+};
+
+void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode);
+
+// True when the ampersand at 0-based index begins a predefined entity reference or a
+// character reference to a character XML allows; the scan stops at the first semicolon or
+// at a TAB, LF, CR, space, quote, apostrophe, ampersand, less-than or greater-than sign.
+bool KeepsAmpersand(std::string_view text, std::size_t index);
+
+// Bytes no XML 1.0 document may contain, not even as character references.
+constexpr bool IsForbiddenControl(unsigned char c) {
+  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// The capacity a growable array takes before its count becomes n; capacity itself when
+// the array is to be left alone.
+constexpr int32_t GrownCapacity(int32_t n, int32_t capacity) {
+  if (n >= capacity) {
+    if (n < 50) return 4 * n;
+    if (n < 100) return 2 * n;
+    return n + 20;
+  }
+  if (n > 50 && capacity - n > 200) return n + 100;
+  return capacity;
+}
+
+}  // namespace kelvane::xmldetail
