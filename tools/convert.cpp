@@ -1,0 +1,212 @@
+// kelvane-convert: CSV files to one SpreadsheetML or ODS workbook.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <kelvane/kelvane.h>
+
+#include "tools/csvreader.h"
+#include "tools/inputfile.h"
+#include "tools/options.h"
+#include "tools/progress.h"
+#include "tools/sheetbuilder.h"
+#include "tools/staging.h"
+
+#ifndef KELVANE_VERSION
+#define KELVANE_VERSION "unknown"
+#endif
+
+namespace kelvane::convert {
+
+namespace {
+
+constexpr std::string_view kProgram = "kelvane-convert";
+
+int Report(int code, const std::string& message) {
+  std::cerr << kProgram << ": " << message << '\n';
+  return code;
+}
+
+// A failure with its exit code and message, raised anywhere in a conversion.
+struct Failure {
+  int code;
+  std::string message;
+};
+
+// Forwards to another stream and counts the bytes, for the progress line.
+class CountingStream : public TStream {
+ public:
+  explicit CountingStream(TStream& target) : target_(target) {}
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    const std::size_t written = target_.Write(buffer, count);
+    bytes_.fetch_add(written, std::memory_order_relaxed);
+    return written;
+  }
+  const std::atomic<std::uint64_t>& Bytes() const { return bytes_; }
+
+ private:
+  TStream& target_;
+  std::atomic<std::uint64_t> bytes_{0};
+};
+
+std::string SheetNameFor(const Options& options, std::size_t index) {
+  if (index < options.sheetNames.size()) return options.sheetNames[index];
+  const std::string& input = options.inputs[index];
+  if (input == "-") return "stdin";
+  return std::filesystem::path(input).stem().string();
+}
+
+using InputList = std::vector<std::unique_ptr<InputFile>>;
+
+// Opens every input first, so that a missing one is reported before any work is done.
+InputList OpenInputs(const Options& options) {
+  InputList inputs;
+  try {
+    for (const std::string& path : options.inputs)
+      inputs.push_back(std::make_unique<InputFile>(path));
+  } catch (const InputError& error) {
+    throw Failure{kExitInputUnreadable, error.what()};
+  }
+  return inputs;
+}
+
+void ReadInputs(const Options& options, InputList& inputs, TKelvane& workbook,
+                ProgressBar& progress) {
+  SheetSettings settings;
+  settings.delimiter = options.delimiter;
+  settings.textOnly = options.textOnly;
+  if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
+
+  workbook.Sheets().SetCount(static_cast<int32_t>(inputs.size()));
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    InputFile& input = *inputs[i];
+    TKSheet& sheet = *workbook.Sheets().Sheet(static_cast<int32_t>(i));
+    sheet.SetName(SheetNameFor(options, i));
+    try {
+      const std::string_view csv = SkipByteOrderMark(input.Load());
+      progress.StartPhase("reading " + input.DisplayName());
+      FillSheet(sheet, csv, settings, &progress);
+    } catch (const InputError& error) {
+      throw Failure{kExitInputUnreadable, error.what()};
+    } catch (const CsvUnterminatedQuote& error) {
+      throw Failure{
+          kExitUnterminatedQuote,
+          input.DisplayName() + ":" + std::to_string(error.Line()) + ": unterminated quoted field"};
+    } catch (const InputTooLarge& error) {
+      throw Failure{kExitFailure, input.DisplayName() + ": " + error.what()};
+    }
+    progress.Clear();
+    input.Release();
+  }
+}
+
+int Save(const TKelvane& workbook, OutputKind kind, const std::string& target,
+         ProgressBar& progress, const std::string& label) {
+  switch (kind) {
+    case OutputKind::kSpreadsheetML: {
+      TFileStream file(target);
+      CountingStream counting(file);
+      int status = 0;
+      {
+        WriteTicker ticker(progress, label, &counting.Bytes());
+        status = SaveSpreadsheetMLToStream(workbook, &counting);
+      }
+      file.Close();
+      return status;
+    }
+    case OutputKind::kOdsPackage: {
+      WriteTicker ticker(progress, label);
+      return SaveODSToFile(workbook, target);
+    }
+    case OutputKind::kOdsFolder: {
+      WriteTicker ticker(progress, label);
+      return SaveODSToFolder(workbook, target);
+    }
+  }
+  return -1;
+}
+
+void WriteOutput(const Options& options, OutputKind kind, const TKelvane& workbook,
+                 StagedOutput& staging, ProgressBar& progress) {
+  try {
+    const int status =
+        Save(workbook, kind, staging.Target(), progress, "writing " + options.output);
+    if (status != 0)
+      throw std::runtime_error("the writer failed with status " + std::to_string(status));
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw Failure{kExitOutputUnwritable, "cannot write '" + options.output + "': " + error.what()};
+  }
+  try {
+    staging.Commit();
+  } catch (const OutputError& error) {
+    throw Failure{kExitOutputUnwritable, error.what()};
+  }
+}
+
+int Convert(const Options& options) {
+  const std::optional<OutputKind> kind = OutputKindOf(options.output);
+  if (!kind)
+    return Report(kExitOutputUnwritable, "unknown output type '" + options.output +
+                                             "' (use NAME.xml, NAME.ods or FOLDER/)");
+  ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
+  try {
+    InputList inputs = OpenInputs(options);
+    std::unique_ptr<StagedOutput> staging;
+    try {
+      staging = std::make_unique<StagedOutput>(options.output, *kind);
+    } catch (const OutputError& error) {
+      throw Failure{kExitOutputUnwritable, error.what()};
+    }
+    TKelvane workbook;
+    ReadInputs(options, inputs, workbook, progress);
+    WriteOutput(options, *kind, workbook, *staging, progress);
+  } catch (const Failure& failure) {
+    progress.Clear();
+    return Report(failure.code, failure.message);
+  } catch (const std::bad_alloc&) {
+    progress.Clear();
+    return Report(kExitFailure, "out of memory");
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  CommandLine line;
+  try {
+    line = ParseCommandLine(args);
+  } catch (const UsageError& error) {
+    Report(kExitUsage, error.what());
+    std::cerr << "Try '" << kProgram << " --help' for more information.\n";
+    return kExitUsage;
+  }
+  switch (line.action) {
+    case Action::kHelp:
+      std::cout << HelpText();
+      return kExitOk;
+    case Action::kVersion:
+      std::cout << kProgram << ' ' << KELVANE_VERSION << '\n';
+      return kExitOk;
+    case Action::kConvert:
+      break;
+  }
+  return Convert(line.options);
+}
+
+}  // namespace kelvane::convert
+
+int main(int argc, char** argv) {
+  return kelvane::convert::Main(argc, argv);
+}

@@ -1,0 +1,98 @@
+#include "tools/inputfile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kelvane::convert {
+
+namespace {
+
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+InputFile::InputFile(std::string path) : path_(std::move(path)) {
+  if (path_ == "-") {
+    fd_ = STDIN_FILENO;
+  } else {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) Fail(errno);
+    ownsFd_ = true;
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) {
+    const int error = errno;
+    Close();
+    Fail(error);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    Close();
+    Fail(EISDIR);
+  }
+  regular_ = S_ISREG(info.st_mode);
+  size_ = regular_ ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+InputFile::~InputFile() {
+  Release();
+}
+
+std::string InputFile::DisplayName() const {
+  return path_ == "-" ? std::string("standard input") : path_;
+}
+
+std::string_view InputFile::Load() {
+  if (mapping_ != nullptr) return {static_cast<const char*>(mapping_), size_};
+  if (regular_ && size_ > 0) {
+    void* mapping = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (mapping != MAP_FAILED) {
+      mapping_ = mapping;
+      ::madvise(mapping_, size_, MADV_SEQUENTIAL);
+      Close();
+      return {static_cast<const char*>(mapping_), size_};
+    }
+    // A file system without mapping: read it like a pipe.
+    buffer_.reserve(size_);
+  }
+  if (fd_ < 0) return buffer_;
+  std::size_t used = buffer_.size();
+  for (;;) {
+    if (buffer_.size() - used < kReadBlock)
+      buffer_.resize(std::max(2 * buffer_.size(), used + kReadBlock));
+    const ssize_t got = ::read(fd_, buffer_.data() + used, buffer_.size() - used);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  buffer_.resize(used);
+  Close();
+  return buffer_;
+}
+
+void InputFile::Release() {
+  if (mapping_ != nullptr) ::munmap(mapping_, size_);
+  mapping_ = nullptr;
+  std::string().swap(buffer_);
+  Close();
+}
+
+void InputFile::Close() {
+  if (ownsFd_) ::close(fd_);
+  ownsFd_ = false;
+  fd_ = -1;
+}
+
+void InputFile::Fail(int error) const {
+  throw InputError("cannot read '" + DisplayName() + "': " + std::strerror(error));
+}
+
+}  // namespace kelvane::convert

@@ -1,0 +1,56 @@
+// The command line of kelvane-convert.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::convert {
+
+// Exit codes, also listed in the help text.
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitFailure = 1,          // out of memory, an input too large for a sheet
+  kExitInputUnreadable = 2,  // an input is missing or cannot be read
+  kExitUnterminatedQuote = 3,
+  kExitOutputUnwritable = 4,  // unknown OUTPUT extension, or OUTPUT cannot be written
+  kExitUsage = 64,
+};
+
+enum class OutputKind { kSpreadsheetML, kOdsPackage, kOdsFolder };
+
+struct Options {
+  std::vector<std::string> inputs;  // "-" is standard input
+  std::string output;
+  std::vector<std::string> sheetNames;  // for the first inputs, in order
+  char delimiter = ',';
+  bool header = false;
+  bool textOnly = false;
+  bool quiet = false;
+};
+
+enum class Action { kConvert, kHelp, kVersion };
+
+struct CommandLine {
+  Action action = Action::kConvert;
+  Options options;
+};
+
+// A command line that cannot be run; what() says why.
+class UsageError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// args are the arguments after the program name. Throws UsageError.
+CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// By OUTPUT's ending: "/" a folder, ".xml" or ".ods" (any case) a file; nullopt otherwise.
+std::optional<OutputKind> OutputKindOf(std::string_view output);
+
+std::string_view HelpText();
+
+}  // namespace kelvane::convert

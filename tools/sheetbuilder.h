@@ -1,0 +1,50 @@
+// Turning the CSV text of one input into a sheet of the workbook.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+#include <kelvane/kelvane.h>
+
+namespace kelvane::convert {
+
+// An input whose rows or columns do not fit a sheet's 32-bit counts.
+class InputTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Told how many bytes of the input have been handled, now and then.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void Advance(std::size_t doneBytes, std::size_t totalBytes) = 0;
+};
+
+struct SheetSettings {
+  char delimiter = ',';
+  bool textOnly = false;
+  // Style index for the header row; -1: the first row is no header.
+  int32_t headerStyle = -1;
+};
+
+// Adds the bold header style to the workbook's style table and returns its index.
+int32_t AddHeaderStyle(TKelvane& workbook);
+
+// Sizes sheet to the widest record and the number of records of csv (a byte-order mark
+// already removed) and fills it: plain numbers become KLNumber cells, other fields text
+// cells; empty fields leave their cells untouched. With a header style the first row's
+// fields stay text and take that style, and every column gets HeaderColumnWidth of its
+// longest text. Throws CsvUnterminatedQuote and InputTooLarge before the sheet changes.
+void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
+               ProgressSink* progress = nullptr);
+
+// Characters (UTF-8 code points) of the longest line of text.
+std::size_t LongestLineLength(std::string_view text);
+
+// Points: 6 + 5.25 per character, within 24 to 360.
+double HeaderColumnWidth(std::size_t characters);
+
+}  // namespace kelvane::convert
