@@ -1,0 +1,160 @@
+// Memory of the dense grid: peak resident memory growth per cell for a few sheet shapes,
+// each built in a fresh child process, then the time to build and resize a grid.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "kelvane/kelvane.h"
+
+namespace {
+
+using kelvane::TKelvane;
+using kelvane::TKSheet;
+
+// Peak resident set size of this process in bytes (VmHWM).
+long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+  }
+  return -1;
+}
+
+struct Shape {
+  const char* name;
+  int32_t columns;
+  int32_t rows;
+  const char* data;  // written into every cell; nullptr leaves the cells empty
+};
+
+struct Figures {
+  double peakPerCell;
+  double heapPerCell;
+};
+
+Figures Measure(const Shape& shape) {
+  const long peakBefore = PeakResidentBytes();
+  const auto heapBefore = mallinfo2().uordblks;
+  TKelvane workbook;
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetColumnCount(shape.columns);
+  sheet.SetRowCount(shape.rows);
+  if (shape.data != nullptr) {
+    for (int32_t c = 0; c < shape.columns; ++c) {
+      for (int32_t r = 0; r < shape.rows; ++r)
+        sheet.Cell(c, r)->SetData(shape.data);
+    }
+  }
+  const double cells = static_cast<double>(shape.columns) * shape.rows;
+  const auto heapAfter = mallinfo2().uordblks;
+  const long peakAfter = PeakResidentBytes();
+  return {static_cast<double>(peakAfter - peakBefore) / cells,
+          static_cast<double>(heapAfter - heapBefore) / cells};
+}
+
+// Runs Measure in a child so that every shape starts from the same clean heap and peak.
+bool MeasureInChild(const Shape& shape, Figures& figures) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(fds[0]);
+    const Figures measured = Measure(shape);
+    const bool written = write(fds[1], &measured, sizeof measured) == sizeof measured;
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  const bool read_ok = read(fds[0], &figures, sizeof figures) == sizeof figures;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void PrintMemoryTable() {
+  const Shape shapes[] = {
+      {"1000 x 1000 empty", 1000, 1000, nullptr},
+      {"1000 x 1000 short data", 1000, 1000, "12345.678"},
+      {"100 x 10000 empty", 100, 10000, nullptr},
+      {"10000 x 100 empty", 10000, 100, nullptr},
+      {"256 x 65536 empty", 256, 65536, nullptr},
+      {"16384 x 10 empty", 16384, 10, nullptr},
+      {"16384 x 1 empty", 16384, 1, nullptr},
+  };
+  std::printf("%-26s %14s %14s\n", "shape (columns x rows)", "peak RSS B/cell", "heap B/cell");
+  for (const Shape& shape : shapes) {
+    Figures figures{};
+    if (MeasureInChild(shape, figures)) {
+      std::printf("%-26s %14.1f %14.1f\n", shape.name, figures.peakPerCell, figures.heapPerCell);
+    } else {
+      std::printf("%-26s %14s\n", shape.name, "failed");
+    }
+  }
+  std::printf("sizeof(TKCell) = %zu\n\n", sizeof(kelvane::TKCell));
+  std::fflush(stdout);
+}
+
+void BM_BuildGrid(benchmark::State& state) {
+  const auto side = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    TKSheet sheet(nullptr);
+    sheet.SetColumnCount(side);
+    sheet.SetRowCount(side);
+    benchmark::DoNotOptimize(sheet.Cell(side - 1, side - 1));
+  }
+  state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_BuildGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Adding one row to a large grid must cost one cell per column, not a copy of the grid.
+void BM_GrowByOneRow(benchmark::State& state) {
+  TKSheet sheet(nullptr);
+  sheet.SetColumnCount(1000);
+  sheet.SetRowCount(1000);
+  int32_t rows = 1000;
+  for (auto _ : state) {
+    sheet.SetRowCount(++rows);
+    if (rows == 1100) {
+      state.PauseTiming();
+      sheet.SetRowCount(rows = 1000);
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_GrowByOneRow)->Unit(benchmark::kMicrosecond);
+
+void BM_AssignSheet(benchmark::State& state) {
+  TKSheet source(nullptr);
+  source.SetColumnCount(200);
+  source.SetRowCount(200);
+  for (int32_t c = 0; c < 200; ++c)
+    source.Cell(c, c)->SetData("diagonal");
+  TKSheet target(nullptr);
+  for (auto _ : state) {
+    target.Assign(&source);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 200 * 200);
+}
+BENCHMARK(BM_AssignSheet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrintMemoryTable();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
