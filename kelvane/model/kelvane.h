@@ -8,4 +8,3 @@
 #include "kelvane/model/sheet.h"
 #include "kelvane/model/styles.h"
 #include "kelvane/model/workbook.h"
-

@@ -23,7 +23,8 @@ class TKMergeCells {
   TKMergeCells& operator=(const TKMergeCells&) = delete;
   virtual ~TKMergeCells();
 
-  TKSheet* ParentSheet() const { return parentSheet_; }
+  TKSheet* ParentSheet() { return parentSheet_; }
+  const TKSheet* ParentSheet() const { return parentSheet_; }
   int32_t Count() const { return static_cast<int32_t>(areas_.size()); }
   // A copy of area index; all zeros outside the list.
   TRect Items(int32_t index) const;

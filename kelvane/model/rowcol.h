@@ -19,7 +19,8 @@ class TKRowColOptions : public TPersistent {
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKRowColOptions"; }
 
-  TKSheet* ParentSheet() const { return parentSheet_; }
+  TKSheet* ParentSheet() { return parentSheet_; }
+  const TKSheet* ParentSheet() const { return parentSheet_; }
 
   bool Hidden() const { return hidden_; }
   void SetHidden(bool value) { hidden_ = value; }

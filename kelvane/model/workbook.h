@@ -23,7 +23,8 @@ class TKSheets : public TPersistent {
 
   std::string ClassName() const override { return "TKSheets"; }
 
-  TKelvane* Workbook() const { return workbook_; }
+  TKelvane* Workbook() { return workbook_; }
+  const TKelvane* Workbook() const { return workbook_; }
   int32_t Count() const { return static_cast<int32_t>(sheets_.size()); }
   // Growing creates empty sheets with the workbook's current DefaultSheetOptions; shrinking
   // frees the sheets past n; negative n is ignored.
