@@ -1,0 +1,61 @@
+// Shared fixtures of the ODS tests: member texts, temporary folders, ZIP read-back and the
+// rich sample workbook.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelvane/ods/ods.h"
+
+namespace kelvane::odstest {
+
+// content.xml of the given selection (all sheets by default), as PrepareSheetLists names it.
+std::string ContentOf(const TKelvane& workbook, const std::vector<int32_t>& sheetIndexes = {},
+                      const std::vector<std::string>& sheetNames = {});
+std::string StylesOf(const TKelvane& workbook);
+std::string MetaOf(const TKelvane& workbook);
+std::string SettingsOf(const TKelvane& workbook);
+std::string ManifestOf();
+
+// What WriteODSCellStyleProperties writes for style index on a fresh writer at depth 0.
+std::string CellStylePropertiesOf(const TKelvane& workbook, int32_t styleIndex, bool writeAll);
+
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  // The folder with a trailing "/".
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct ZipEntry {
+  std::string name;
+  uint16_t method = 0;
+  uint8_t opsys = 0;
+  uint32_t attributes = 0;
+  uint64_t compressedSize = 0;
+  std::string bytes;
+};
+
+// Every entry of a ZIP file, in directory order, read back with libzip.
+std::vector<ZipEntry> ReadZip(const std::string& fileName);
+
+// Member file names in package order.
+const std::vector<std::string>& MemberNames();
+
+// Two sheets with styled cells (borders, fonts, colours, rotation), a merged area, a number
+// written with a comma, a boolean, a formula, a comment with author, a hyperlink, a hidden
+// row and column, page breaks, Cyrillic text and a line break in a cell.
+void BuildRichWorkbook(TKelvane& workbook);
+
+}  // namespace kelvane::odstest
