@@ -52,7 +52,8 @@ def size_table(size, entry, runs):
     cells = size * COLUMNS
     lines = [f"## N = {size:,} rows ({cells:,} cells; CSV {num(entry['csv_bytes'] / MB)} MB)",
              "",
-             f"Medians of {runs} runs of the whole process (wall: median, with the range).",
+             (f"Medians of {runs} runs of the whole process (wall: median, with the range)."
+              if runs > 1 else "One run of the whole process."),
              "",
              "| writer | output | wall s | CPU s | peak memory MB | output MB | cells/s "
              "| wall ÷ kelvane ODS |",
@@ -248,7 +249,7 @@ def write(results, folder, work):
              "Each program writes the same data set from the same CSV file: N rows × 10 columns, "
              "five columns of numbers with decimals and five of short texts, a few of them with "
              "`&`, `<` or non-ASCII letters (bench/peers/gen_data.py, deterministic). Every "
-             f"figure is the median of {results['runs']} runs of the whole process measured with "
+             f"figure is the median of {results['runs']} run(s) of the whole process measured with "
              "`/usr/bin/time -v`: wall time, CPU time (user + system), peak resident memory, "
              "output size. The runs of all writers are interleaved, so ratios compare figures "
              "taken side by side.", "",
