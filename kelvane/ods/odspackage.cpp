@@ -17,6 +17,9 @@ enum TKODSMember { kContent, kMeta, kSettings, kStyles, kManifest, kMemberCount 
 constexpr std::array<const char*, kMemberCount> kEntryNames = {
     "content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"};
 
+// zlib's default deflate level. libzip's own default (level 0) means its best compression.
+constexpr zip_uint32_t kDefaultDeflateLevel = 6;
+
 // External attributes of an ordinary archived file: the archive bit.
 constexpr zip_uint32_t kArchiveAttribute = 32;
 
@@ -101,7 +104,7 @@ void AddEntry(zip_t* archive, const std::string& fileName, const char* entryName
     ThrowArchiveError(fileName, archive);
   }
   const auto entry = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 0) != 0 ||
+  if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, kDefaultDeflateLevel) != 0 ||
       zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_DOS, kArchiveAttribute) != 0)
     ThrowArchiveError(fileName, archive);
 }

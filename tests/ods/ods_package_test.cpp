@@ -93,6 +93,7 @@ TEST(ODSPackage, FolderAndPackageHoldTheSameFiveMembers) {
       SCOPED_TRACE(MemberNames()[i]);
       EXPECT_EQ(entries[i].name, MemberNames()[i]);
       EXPECT_EQ(entries[i].method, ZIP_CM_DEFLATE);
+      EXPECT_EQ(entries[i].flags & 0x6, 0) << "not deflated at the default level";
       EXPECT_LT(entries[i].compressedSize, entries[i].bytes.size());
       EXPECT_EQ(entries[i].opsys, ZIP_OPSYS_DOS);
       EXPECT_EQ(entries[i].attributes, 32u);

@@ -86,6 +86,33 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+uint32_t LittleEndian(const std::string& bytes, std::size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+  return value;
+}
+
+// The general purpose flags of each central directory entry (the archive has no comment).
+std::vector<uint16_t> CentralDirectoryFlags(const std::string& bytes) {
+  const std::size_t end = bytes.size() - 22;
+  if (LittleEndian(bytes, end, 4) != 0x06054b50) throw std::runtime_error("no end record");
+  const uint32_t count = LittleEndian(bytes, end + 10, 2);
+  std::size_t at = LittleEndian(bytes, end + 16, 4);
+  std::vector<uint16_t> flags;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (LittleEndian(bytes, at, 4) != 0x02014b50) throw std::runtime_error("bad directory");
+    flags.push_back(static_cast<uint16_t>(LittleEndian(bytes, at + 8, 2)));
+    at += 46 + LittleEndian(bytes, at + 28, 2) + LittleEndian(bytes, at + 30, 2) +
+          LittleEndian(bytes, at + 32, 2);
+  }
+  return flags;
+}
+
+}  // namespace
+
 std::vector<ZipEntry> ReadZip(const std::string& fileName) {
   int code = 0;
   zip_t* archive = zip_open(fileName.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -109,6 +136,10 @@ std::vector<ZipEntry> ReadZip(const std::string& fileName) {
     entries.push_back(std::move(entry));
   }
   zip_discard(archive);
+  const std::vector<uint16_t> flags = CentralDirectoryFlags(ReadFile(fileName));
+  if (flags.size() != entries.size()) throw std::runtime_error("entry count differs");
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    entries[i].flags = flags[i];
   return entries;
 }
 

@@ -44,6 +44,9 @@ struct ZipEntry {
   uint8_t opsys = 0;
   uint32_t attributes = 0;
   uint64_t compressedSize = 0;
+  // General purpose flags of the central directory; bits 1 and 2 record the deflate level
+  // (0: normal).
+  uint16_t flags = 0;
   std::string bytes;
 };
 
