@@ -77,6 +77,7 @@ bool TButton::Click() {
 void TButton::CreateWidget() {
   widget_ = std::make_unique<Fl_Button>(Left(), Top(), Width(), Height());
   widget_->copy_label(Caption().c_str());
+  widget_->labelsize(12);  // the captions fit 75-pixel buttons
   widget_->callback([](Fl_Widget*, void* button) { static_cast<TButton*>(button)->Click(); }, this);
 }
 

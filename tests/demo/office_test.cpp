@@ -1,0 +1,222 @@
+// The four sample files written by `kelvane-demo --batch`, opened by LibreOffice (headless)
+// and by Gnumeric, each sheet exported as CSV and compared with what the samples hold.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/demo/support.h"
+
+namespace demotest {
+namespace {
+
+using namespace std::chrono_literals;
+using Csv = std::vector<std::vector<std::string>>;
+
+// RFC 4180 records; CR LF inside quoted fields becomes LF.
+Csv ParseCsv(const std::string& text) {
+  Csv rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    std::string& field = rows.back().back();
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else if (c != '\r') {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\n') {
+      rows.emplace_back(1);
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+  return rows;
+}
+
+std::string At(const Csv& csv, int column, int row) {
+  const auto r = static_cast<std::size_t>(row);
+  const auto c = static_cast<std::size_t>(column);
+  return r < csv.size() && c < csv[r].size() ? csv[r][c] : "";
+}
+
+struct SampleFile {
+  std::string file;  // as the demo writes it
+  bool formulas;     // the formula sample (else the formatting sample)
+  bool spreadsheetML;
+};
+void PrintTo(const SampleFile& c, std::ostream* out) {
+  *out << c.file;
+}
+
+const std::vector<std::string> kFormattingSheets{"Тестовая таблица", "Тестовая таблица (копия)"};
+const std::vector<std::string> kFormulaSheets{"Формулы (ODF)", "Формулы (Excel XML)"};
+
+void ExpectFormattingTexts(const Csv& csv) {
+  const std::vector<std::tuple<int, int, std::string>> texts{
+      {0, 0, "Пример использования kelvane"},
+      {2, 1, "Какой-то заголовок"},
+      {0, 2, "Домашняя страница: https://kelvane.example.org/"},
+      {0, 3, "Есть примечание!"},
+      {10, 3, "Тоже примечание!"},
+      {5, 5, "Выравнивание"},
+      {0, 6, "Объединённая\nячейка!"},
+      {5, 6, "Горизонталь"},
+      {6, 6, "Вертикаль"},
+      {9, 6, "№ стиля"},
+      {10, 6, "Пример стиля"},
+      {5, 8, "text"},
+      {9, 8, "0-ой"},
+      {10, 8, "текст"},
+      {9, 20, "6-ой"},
+  };
+  for (const auto& [column, row, text] : texts) {
+    EXPECT_EQ(At(csv, column, row), text) << "column " << column << ", row " << row;
+  }
+}
+
+// The headers and the 10 x 3 numbers of a formula sheet; returns the numbers. Without the
+// texts the export starts at the first number (column B, row 3).
+std::vector<int> FormulaNumbers(const Csv& csv, bool withTexts) {
+  if (withTexts) {
+    EXPECT_EQ(At(csv, 0, 0), "Пример использования формул в kelvane");
+    const std::vector<std::string> header{"№", "Value 1", "Value 2", "Value 3", "Formula"};
+    for (int column = 0; column < 5; ++column)
+      EXPECT_EQ(At(csv, column, 1), header[column]);
+    EXPECT_EQ(At(csv, 0, 12), "Total");
+  }
+  const int firstColumn = withTexts ? 0 : 1;
+  const int firstRow = withTexts ? 0 : 2;
+  std::vector<int> numbers;
+  for (int row = 2; row <= 11; ++row) {
+    for (int column = 1; column <= 3; ++column) {
+      const std::string text = At(csv, column - firstColumn, row - firstRow);
+      const int value = text.empty() ? -1 : std::stoi(text);
+      EXPECT_EQ(std::to_string(value), text) << "column " << column << ", row " << row;
+      EXPECT_TRUE(value >= 0 && value <= 99) << text;
+      numbers.push_back(value);
+    }
+  }
+  return numbers;
+}
+
+// The totals row sums the numbers above it (the formulas were evaluated).
+void ExpectTotals(const Csv& csv, int lastColumn) {
+  for (int column = 1; column <= lastColumn; ++column) {
+    long sum = 0;
+    for (int row = 2; row <= 11; ++row)
+      sum += std::stol(At(csv, column, row));
+    EXPECT_EQ(At(csv, column, 12), std::to_string(sum)) << "total of column " << column;
+  }
+}
+
+void ExpectSample(const SampleFile& sample, const std::vector<Csv>& sheets, bool withTexts) {
+  if (!sample.formulas) {
+    if (withTexts) {
+      ExpectFormattingTexts(sheets[0]);
+      EXPECT_EQ(sheets[0], sheets[1]) << "the copy shows the same cells";
+    }
+    return;
+  }
+  EXPECT_EQ(FormulaNumbers(sheets[0], withTexts), FormulaNumbers(sheets[1], withTexts));
+}
+
+class OfficeTest : public ::testing::TestWithParam<SampleFile> {
+ protected:
+  void SetUp() override {
+    const RunResult batch = RunProgram({KELVANE_DEMO_PROGRAM, "--batch"}, samples_.Path(), 120s);
+    ASSERT_EQ(batch.status, 0) << batch.err;
+  }
+
+  // The CSV export of each sheet, found under the names the program gives them.
+  std::vector<Csv> ReadSheets(const fs::path& folder, const std::string& prefix) const {
+    const SampleFile& sample = GetParam();
+    std::vector<Csv> sheets;
+    for (const std::string& name : sample.formulas ? kFormulaSheets : kFormattingSheets) {
+      const fs::path csv = folder / (prefix + name + ".csv");
+      EXPECT_TRUE(fs::exists(csv)) << "no sheet named " << name;
+      sheets.push_back(fs::exists(csv) ? ParseCsv(ReadFile(csv)) : Csv{});
+    }
+    return sheets;
+  }
+
+  ScratchDir samples_{"demo-office"};
+};
+
+TEST_P(OfficeTest, LibreOfficeShowsTheSheetNamesAndTexts) {
+  const SampleFile& sample = GetParam();
+  const std::string soffice = FindProgram("soffice");
+  ASSERT_FALSE(soffice.empty()) << "soffice is not installed (scripts/install-deps.sh test)";
+  ScratchDir profile("demo-soffice-profile");
+  ScratchDir out("demo-soffice-out");
+  // Token 12 = -1: one CSV file per sheet, named after the sheet.
+  const RunResult result =
+      RunProgram({soffice, "-env:UserInstallation=file://" + profile.Path().string(), "--headless",
+                  "--convert-to",
+                  "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                  "--outdir", out.Path().string(), (samples_ / sample.file).string()},
+                 samples_.Path(), 240s, {{"HOME", profile.Path().string()}});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string stem = fs::path(sample.file).stem().string();
+  const std::vector<Csv> sheets = ReadSheets(out.Path(), stem + "-");
+  ASSERT_EQ(sheets.size(), 2u);
+  ExpectSample(sample, sheets, true);
+  if (sample.formulas) {
+    // Formulas that LibreOffice evaluates: the A1 totals of the ODS package and the R1C1
+    // sheet of the SpreadsheetML file, whose column E is B * C - D.
+    const Csv& evaluated = sample.spreadsheetML ? sheets[1] : sheets[0];
+    ExpectTotals(evaluated, sample.spreadsheetML ? 4 : 3);
+    if (sample.spreadsheetML) {
+      for (int row = 2; row <= 11; ++row) {
+        const long b = std::stol(At(evaluated, 1, row));
+        const long c = std::stol(At(evaluated, 2, row));
+        const long d = std::stol(At(evaluated, 3, row));
+        EXPECT_EQ(At(evaluated, 4, row), std::to_string(b * c - d)) << "row " << row;
+      }
+    }
+  }
+}
+
+// Gnumeric reads both sheets of every file; it shows the texts of the SpreadsheetML files
+// (its ODS reader takes no text from cells without a value type, so only the numbers of
+// the packages are compared).
+TEST_P(OfficeTest, GnumericOpensEveryFile) {
+  const SampleFile& sample = GetParam();
+  const std::string ssconvert = FindProgram("ssconvert");
+  ASSERT_FALSE(ssconvert.empty()) << "ssconvert is not installed (scripts/install-deps.sh test)";
+  ScratchDir home("demo-gnumeric-home");
+  ScratchDir out("demo-gnumeric-out");
+  const RunResult result =
+      RunProgram({ssconvert, "--export-file-per-sheet", (samples_ / sample.file).string(),
+                  (out / "%s.csv").string()},
+                 samples_.Path(), 240s, {{"HOME", home.Path().string()}});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::vector<Csv> sheets = ReadSheets(out.Path(), "");
+  ASSERT_EQ(sheets.size(), 2u);
+  ExpectSample(sample, sheets, sample.spreadsheetML);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, OfficeTest,
+                         ::testing::Values(SampleFile{"save_test.xml", false, true},
+                                           SampleFile{"save_test.ods", false, false},
+                                           SampleFile{"excelxml_formula.xml", true, true},
+                                           SampleFile{"ods_formula.ods", true, false}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           for (char& c : name) {
+                             if (c == '.') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace demotest
