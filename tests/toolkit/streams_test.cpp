@@ -1,0 +1,110 @@
+#include "kelvane/toolkit/streams.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kelvane {
+namespace {
+
+// Accepts at most `limit` bytes per call.
+class ShortStream : public TStream {
+ public:
+  explicit ShortStream(std::size_t limit) : limit_(limit) {}
+  std::size_t Write(const void* /*buffer*/, std::size_t count) override {
+    ++calls;
+    return count < limit_ ? count : limit_;
+  }
+  int calls = 0;
+
+ private:
+  std::size_t limit_;
+};
+
+TEST(StreamTest, WriteBufferFailsOnAShortWrite) {
+  ShortStream stream(3);
+  EXPECT_NO_THROW(stream.WriteBuffer("abc", 3));
+  try {
+    stream.WriteBuffer("abcd", 4);
+    ADD_FAILURE() << "no error";
+  } catch (const EWriteError& error) {
+    EXPECT_STREQ(error.what(), "Stream write error");
+  }
+  EXPECT_EQ(stream.calls, 2);
+  EXPECT_NO_THROW(stream.WriteBuffer("", 0));
+}
+
+TEST(MemoryStreamTest, KeepsEveryByteInOrder) {
+  TMemoryStream stream;
+  stream.WriteBuffer("ab", 2);
+  stream.WriteBuffer("\0c", 2);
+  EXPECT_EQ(stream.Bytes(), std::string_view("ab\0c", 4));
+  EXPECT_EQ(stream.TakeBytes(), std::string("ab\0c", 4));
+  EXPECT_EQ(stream.Size(), 0u);
+}
+
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-fs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(FileStreamTest, CreatesOrTruncates) {
+  const auto path = dir_ / "out.xml";
+  std::ofstream(path) << "old content that is longer";
+  {
+    TFileStream stream(path.string());
+    EXPECT_EQ(stream.FileName(), path.string());
+    stream.WriteBuffer("new", 3);
+    stream.Close();
+    stream.Close();  // closing twice is harmless
+    EXPECT_EQ(stream.Write("x", 1), 0u);
+  }
+  EXPECT_EQ(ReadFile(path), "new");
+  {
+    TFileStream stream(path.string());
+    stream.WriteBuffer("closed by the destructor", 24);
+  }
+  EXPECT_EQ(ReadFile(path), "closed by the destructor");
+}
+
+TEST_F(FileStreamTest, ErrorNamesTheFileThatCannotBeCreated) {
+  const std::string name = (dir_ / "missing" / "out.xml").string();
+  try {
+    TFileStream stream(name);
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& error) {
+    EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+  }
+}
+
+TEST_F(FileStreamTest, CloseReportsAFailedWrite) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TFileStream stream("/dev/full");
+  stream.WriteBuffer("buffered", 8);  // sits in the file buffer until Close
+  try {
+    stream.Close();
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& error) {
+    EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
