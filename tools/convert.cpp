@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -41,20 +43,31 @@ struct Failure {
   std::string message;
 };
 
-// Forwards to another stream and counts the bytes, for the progress line.
+// Forwards to another stream, counts the bytes for the progress line and keeps the
+// system's reason for a short write, which the stream's own error does not carry.
 class CountingStream : public TStream {
  public:
   explicit CountingStream(TStream& target) : target_(target) {}
   std::size_t Write(const void* buffer, std::size_t count) override {
+    errno = 0;
     const std::size_t written = target_.Write(buffer, count);
+    if (written < count && error_ == 0) error_ = errno;
     bytes_.fetch_add(written, std::memory_order_relaxed);
     return written;
   }
   const std::atomic<std::uint64_t>& Bytes() const { return bytes_; }
+  int Error() const { return error_; }
 
  private:
   TStream& target_;
   std::atomic<std::uint64_t> bytes_{0};
+  int error_ = 0;
+};
+
+// A failed write, with the system's reason when the library's error has none.
+class WriteFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 std::string SheetNameFor(const Options& options, std::size_t index) {
@@ -78,11 +91,12 @@ InputList OpenInputs(const Options& options) {
   return inputs;
 }
 
-void ReadInputs(const Options& options, InputList& inputs, TKelvane& workbook,
+void ReadInputs(const Options& options, OutputKind kind, InputList& inputs, TKelvane& workbook,
                 ProgressBar& progress) {
   SheetSettings settings;
   settings.delimiter = options.delimiter;
   settings.textOnly = options.textOnly;
+  settings.literalMarkup = kind == OutputKind::kSpreadsheetML;
   if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
 
   workbook.Sheets().SetCount(static_cast<int32_t>(inputs.size()));
@@ -115,9 +129,13 @@ int Save(const TKelvane& workbook, OutputKind kind, const std::string& target,
       TFileStream file(target);
       CountingStream counting(file);
       int status = 0;
-      {
+      try {
         WriteTicker ticker(progress, label, &counting.Bytes());
         status = SaveSpreadsheetMLToStream(workbook, &counting);
+      } catch (const EWriteError& error) {
+        if (counting.Error() == 0) throw;
+        throw WriteFailure(std::string(error.what()) + " (" + std::strerror(counting.Error()) +
+                           ")");
       }
       file.Close();
       return status;
@@ -144,7 +162,8 @@ void WriteOutput(const Options& options, OutputKind kind, const TKelvane& workbo
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& error) {
-    throw Failure{kExitOutputUnwritable, "cannot write '" + options.output + "': " + error.what()};
+    throw Failure{kExitOutputUnwritable, "cannot write '" + options.output +
+                                             "': " + staging.InTermsOfOutput(error.what())};
   }
   try {
     staging.Commit();
@@ -168,7 +187,7 @@ int Convert(const Options& options) {
       throw Failure{kExitOutputUnwritable, error.what()};
     }
     TKelvane workbook;
-    ReadInputs(options, inputs, workbook, progress);
+    ReadInputs(options, *kind, inputs, workbook, progress);
     WriteOutput(options, *kind, workbook, *staging, progress);
   } catch (const Failure& failure) {
     progress.Clear();

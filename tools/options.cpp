@@ -158,8 +158,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   if (std::count(options.inputs.begin(), options.inputs.end(), "-") > 1)
     throw UsageError("standard input ('-') can be read only once");
   if (options.sheetNames.size() > options.inputs.size())
-    throw UsageError(std::to_string(options.sheetNames.size()) + " sheet names for " +
-                     std::to_string(options.inputs.size()) + " inputs");
+    throw UsageError("more sheet names (" + std::to_string(options.sheetNames.size()) +
+                     ") than inputs (" + std::to_string(options.inputs.size()) + ")");
   return line;
 }
 

@@ -88,6 +88,8 @@ void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settin
       std::string text = FieldText(field);
       if (header) longest[column] = std::max(longest[column], LongestLineLength(text));
       if (!settings.textOnly && !headerField && IsPlainNumber(text)) cell.SetCellType(KLNumber);
+      if (settings.literalMarkup && text.find_first_of("&<") != std::string::npos)
+        text = LiteralMarkupText(text);
       cell.SetData(std::move(text));
     }
     if (field.lastInRecord) {
@@ -109,6 +111,20 @@ void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settin
     }
   }
   if (progress != nullptr) progress->Advance(total, total);
+}
+
+std::string LiteralMarkupText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (const char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else
+      out += c;
+  }
+  return out;
 }
 
 std::size_t LongestLineLength(std::string_view text) {

@@ -26,6 +26,9 @@ class ProgressSink {
 struct SheetSettings {
   char delimiter = ',';
   bool textOnly = false;
+  // For a writer that reads tags and entity references in cell text as rich text
+  // (SpreadsheetML): "&" and "<" are stored as references, so a text shows as written.
+  bool literalMarkup = false;
   // Style index for the header row; -1: the first row is no header.
   int32_t headerStyle = -1;
 };
@@ -40,6 +43,9 @@ int32_t AddHeaderStyle(TKelvane& workbook);
 // longest text. Throws CsvUnterminatedQuote and InputTooLarge before the sheet changes.
 void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
                ProgressSink* progress = nullptr);
+
+// text with "&" as "&amp;" and "<" as "&lt;".
+std::string LiteralMarkupText(std::string_view text);
 
 // Characters (UTF-8 code points) of the longest line of text.
 std::size_t LongestLineLength(std::string_view text);

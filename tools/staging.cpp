@@ -175,6 +175,17 @@ void StagedOutput::Commit() {
   }
 }
 
+std::string StagedOutput::InTermsOfOutput(std::string message) const {
+  // A folder target ends with "/" like a folder OUTPUT; a file target is replaced whole.
+  const std::string& staged = target_;
+  std::string shown = output_;
+  if (kind_ == OutputKind::kOdsFolder && !shown.ends_with('/')) shown += '/';
+  for (std::size_t at = message.find(staged); at != std::string::npos;
+       at = message.find(staged, at + shown.size()))
+    message.replace(at, staged.size(), shown);
+  return message;
+}
+
 void StagedOutput::CommitMembers() {
   const auto move = [this](const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) FailErrno(errno);

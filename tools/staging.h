@@ -35,6 +35,8 @@ class StagedOutput {
   const std::string& Target() const { return target_; }
   // Moves the result into place. Throws OutputError.
   void Commit();
+  // message with the staging paths in it replaced by OUTPUT, for a writer's error.
+  std::string InTermsOfOutput(std::string message) const;
 
  private:
   [[noreturn]] void Fail(const std::string& reason) const;

@@ -1,0 +1,114 @@
+#include "tools/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::convert {
+namespace {
+
+CommandLine Parse(std::vector<std::string_view> args) {
+  return ParseCommandLine(args);
+}
+
+TEST(ConvertCommandLine, ReadsOptionsAndOperands) {
+  const CommandLine line = Parse(
+      {"--header", "-n", "First", "--text", "a.csv", "-q", "-", "--sheet-name=Second", "out.ods"});
+  EXPECT_EQ(line.action, Action::kConvert);
+  const Options& o = line.options;
+  EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.csv", "-"}));
+  EXPECT_EQ(o.output, "out.ods");
+  EXPECT_EQ(o.sheetNames, (std::vector<std::string>{"First", "Second"}));
+  EXPECT_TRUE(o.header);
+  EXPECT_TRUE(o.textOnly);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.delimiter, ',');
+}
+
+TEST(ConvertCommandLine, DelimiterForms) {
+  struct Case {
+    std::vector<std::string_view> option;
+    char delimiter;
+  };
+  const Case cases[] = {
+      {{"-d", ";"}, ';'},       {{"--delimiter", "|"}, '|'},
+      {{"--delimiter=:"}, ':'}, {{"--delimiter", "\\t"}, '\t'},
+      {{"-d", "\t"}, '\t'},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> args = c.option;
+    args.insert(args.end(), {"in.csv", "out.xml"});
+    EXPECT_EQ(Parse(args).options.delimiter, c.delimiter) << c.option.back();
+  }
+}
+
+TEST(ConvertCommandLine, DoubleDashEndsOptions) {
+  const CommandLine line = Parse({"--", "--odd.csv", "-x", "out.ods"});
+  EXPECT_EQ(line.options.inputs, (std::vector<std::string>{"--odd.csv", "-x"}));
+}
+
+TEST(ConvertCommandLine, HelpAndVersionNeedNoOperands) {
+  EXPECT_EQ(Parse({"--help"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"-h", "a.csv"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"--version"}).action, Action::kVersion);
+  EXPECT_EQ(Parse({"--version", "--help"}).action, Action::kHelp);
+}
+
+TEST(ConvertCommandLine, UsageErrors) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{}, "needs at least one INPUT and an OUTPUT"},
+      {{"out.ods"}, "needs at least one INPUT and an OUTPUT"},
+      {{"--bogus", "a.csv", "out.ods"}, "unknown option '--bogus'"},
+      {{"--bogus=1", "a.csv", "out.ods"}, "unknown option '--bogus'"},
+      {{"-x", "a.csv", "out.ods"}, "unknown option '-x'"},
+      {{"a.csv", "out.ods", "-d"}, "option '-d' needs a value"},
+      {{"--header=yes", "a.csv", "out.ods"}, "option '--header' takes no value"},
+      {{"--delimiter=", "a.csv", "out.ods"}, "the delimiter must be one byte (or \\t), not ''"},
+      {{"-d", "ab", "a.csv", "out.ods"}, "the delimiter must be one byte (or \\t), not 'ab'"},
+      {{"-d", "\"", "a.csv", "out.ods"}, "the delimiter cannot be a double quote or a line break"},
+      {{"-d", "\n", "a.csv", "out.ods"}, "the delimiter cannot be a double quote or a line break"},
+      {{"-d", "\r", "a.csv", "out.ods"}, "the delimiter cannot be a double quote or a line break"},
+      {{"-", "-", "out.ods"}, "standard input ('-') can be read only once"},
+      {{"-n", "A", "-n", "B", "a.csv", "out.ods"}, "more sheet names (2) than inputs (1)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Parse(c.args);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string_view(error.what()), c.message);
+    }
+  }
+}
+
+TEST(ConvertOutputKind, FollowsTheEnding) {
+  struct Case {
+    std::string_view output;
+    std::optional<OutputKind> kind;
+  };
+  const Case cases[] = {
+      {"a.xml", OutputKind::kSpreadsheetML},
+      {"dir/A.XML", OutputKind::kSpreadsheetML},
+      {"b.ods", OutputKind::kOdsPackage},
+      {"B.Ods", OutputKind::kOdsPackage},
+      {"dir/", OutputKind::kOdsFolder},
+      {"a/b.ods/", OutputKind::kOdsFolder},
+      {"x.txt", std::nullopt},
+      {"ods", std::nullopt},
+      {".ods", std::nullopt},
+      {"dir/.xml", std::nullopt},
+      {"report.ods.bak", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OutputKindOf(c.output), c.kind) << c.output;
+}
+
+}  // namespace
+}  // namespace kelvane::convert
