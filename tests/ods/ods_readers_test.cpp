@@ -1,0 +1,203 @@
+// Real readers open what the writer produced: LibreOffice, Gnumeric and the ODF 1.2 schema
+// checked with jing. Each test works in a folder of its own and gives LibreOffice its own
+// profile, so the tests can run in parallel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "ods_test_support.h"
+
+namespace kelvane {
+namespace {
+
+using namespace odstest;
+
+const std::string kSchemaDir = std::string(KELVANE_SOURCE_DIR) + "/tests/ods/schemas/";
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char ch : text)
+    out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+// Fails the test (does not skip it) when the program is not installed.
+bool HaveProgram(const std::string& name) {
+  if (std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0) return true;
+  ADD_FAILURE() << name << " is not installed; scripts/install-deps.sh test installs it";
+  return false;
+}
+
+// Runs a shell command with its output in outputFile; the exit status.
+int RunCommand(const std::string& command, const std::string& outputFile) {
+  const int status = std::system((command + " >" + Quoted(outputFile) + " 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string SavedPackage(const TempDir& folder) {
+  TKelvane workbook;
+  BuildRichWorkbook(workbook);
+  const std::string package = folder.Path() + "rich.ods";
+  EXPECT_EQ(SaveODSToFile(workbook, package), 0);
+  return package;
+}
+
+// Converts package with LibreOffice into folder out/ of work; the log on failure.
+void ConvertWithLibreOffice(const TempDir& work, const std::string& package,
+                            const std::string& filter) {
+  const std::string command = "timeout 300 soffice -env:UserInstallation=file://" + work.Path() +
+                              "profile --headless --convert-to " + Quoted(filter) + " --outdir " +
+                              Quoted(work.Path() + "out") + " " + Quoted(package);
+  const std::string log = work.Path() + "soffice.log";
+  EXPECT_EQ(RunCommand(command, log), 0) << ReadFile(log);
+}
+
+// The first table-cell element whose first paragraph is text, with its attributes.
+std::string CellHolding(const std::string& fods, const std::string& text) {
+  std::smatch match;
+  const std::regex re("<table:table-cell([^>]*)>\\s*<text:p>" + text + "</text:p>");
+  return std::regex_search(fods, match, re) ? match[1].str() : "<no such cell>";
+}
+
+TEST(ODSReaders, LibreOfficeReadsEveryCellAsCsv) {
+  if (!HaveProgram("soffice")) return;
+  TempDir work;
+  const std::string package = SavedPackage(work);
+  // Comma, double quote, UTF-8, raw values, every sheet into a file of its own.
+  ConvertWithLibreOffice(work, package,
+                         "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
+                         "false,false,-1");
+  EXPECT_EQ(ReadFile(work.Path() + "out/rich-Report.csv"),
+            "Name,Value,Flag,Note\n"
+            "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82,1.5,TRUE,\"Line one\nLine two\"\n"
+            "Sum,3,FALSE,Example\n"
+            "Commented,1.23456789,,\n"
+            "Merged,,2011-03-14,\n"
+            "Hidden,,,\n");
+  // The formula's stored result is 7.5 as well; the next test shows it is recomputed.
+  EXPECT_EQ(ReadFile(work.Path() + "out/rich-Data & <more>.csv"), "x,y,\n10,-2.5,7.5\n");
+}
+
+TEST(ODSReaders, LibreOfficeEvaluatesTheFormulas) {
+  if (!HaveProgram("soffice")) return;
+  TempDir work;
+  TKelvane workbook;
+  BuildRichWorkbook(workbook);
+  workbook.Sheets().Sheet(0)->Cell(1, 2)->SetData("0");
+  workbook.Sheets().Sheet(1)->Cell(2, 1)->SetData("0");
+  ASSERT_EQ(SaveODSToFile(workbook, work.Path() + "rich.ods"), 0);
+  ConvertWithLibreOffice(work, work.Path() + "rich.ods",
+                         "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
+                         "false,false,-1");
+  EXPECT_NE(ReadFile(work.Path() + "out/rich-Report.csv").find("\nSum,3,FALSE,"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(work.Path() + "out/rich-Data & <more>.csv"), "x,y,\n10,-2.5,7.5\n");
+}
+
+TEST(ODSReaders, LibreOfficeKeepsMergedAreaCommentLinkAndFormatting) {
+  if (!HaveProgram("soffice")) return;
+  TempDir work;
+  const std::string package = SavedPackage(work);
+  ConvertWithLibreOffice(work, package, "fods");
+  const std::string fods = ReadFile(work.Path() + "out/rich.fods");
+
+  const std::string merged = CellHolding(fods, "Merged");
+  EXPECT_NE(merged.find("table:number-columns-spanned=\"2\""), std::string::npos) << merged;
+  EXPECT_NE(merged.find("table:number-rows-spanned=\"1\""), std::string::npos) << merged;
+
+  EXPECT_TRUE(
+      std::regex_search(fods, std::regex("<office:annotation office:display=\"true\"[^>]*>\\s*"
+                                         "<dc:creator>Anna</dc:creator>[^]*?Check this</text:p>\\s*"
+                                         "<text:p[^>]*>please</text:p>\\s*</office:annotation>\\s*"
+                                         "<text:p>Commented</text:p>")));
+  EXPECT_NE(fods.find("<text:a xlink:href=\"https://example.org/a?b=1&amp;c=2\""),
+            std::string::npos);
+
+  // The header cells' style is bold, centred, with a background and a border.
+  std::smatch name;
+  const std::string header = CellHolding(fods, "Name");
+  ASSERT_TRUE(std::regex_search(header, name, std::regex("table:style-name=\"([^\"]+)\"")))
+      << header;
+  std::smatch style;
+  ASSERT_TRUE(std::regex_search(
+      fods, style,
+      std::regex("<style:style style:name=\"" + name[1].str() + "\"[^]*?</style:style>")));
+  for (const char* property : {"fo:font-weight=\"bold\"", "fo:background-color=\"#ffffcc\"",
+                               "fo:border=\"0.26pt solid #000000\"", "fo:text-align=\"center\""})
+    EXPECT_NE(style.str().find(property), std::string::npos) << property << "\n" << style.str();
+  EXPECT_NE(fods.find("style:rotation-angle=\"45\""), std::string::npos);
+  EXPECT_NE(fods.find("fo:break-before=\"page\""), std::string::npos);
+  EXPECT_TRUE(std::regex_search(
+      fods, std::regex("<table:table-row [^>]*table:visibility=\"collapse\"[^>]*>\\s*"
+                       "<table:table-cell[^>]*>\\s*<text:p>Hidden</text:p>")));
+}
+
+std::set<std::string> CsvFields(const std::string& csv) {
+  std::set<std::string> fields;
+  std::string field;
+  for (const char ch : csv) {
+    if (ch == ',' || ch == '\n') {
+      if (!field.empty()) fields.insert(field);
+      field.clear();
+    } else {
+      field += ch;
+    }
+  }
+  return fields;
+}
+
+TEST(ODSReaders, GnumericReadsTheValues) {
+  if (!HaveProgram("ssconvert")) return;
+  TempDir work;
+  const std::string package = SavedPackage(work);
+  const std::string log = work.Path() + "ssconvert.log";
+  ASSERT_EQ(RunCommand("timeout 300 ssconvert -S " + Quoted(package) + " " +
+                           Quoted(work.Path() + "sheet%n.csv"),
+                       log),
+            0)
+      << ReadFile(log);
+  const std::set<std::string> report = CsvFields(ReadFile(work.Path() + "sheet0.csv"));
+  for (const char* value : {"1.5", "TRUE", "3", "FALSE", "1.23456789"})
+    EXPECT_TRUE(report.count(value)) << value;
+  EXPECT_EQ(CsvFields(ReadFile(work.Path() + "sheet1.csv")),
+            (std::set<std::string>{"10", "-2.5", "7.5"}));
+}
+
+// jing's error messages for one member, without the file position in front.
+std::vector<std::string> SchemaErrors(const TempDir& work, const std::string& schema,
+                                      const std::string& member) {
+  const std::string log = work.Path() + "jing.log";
+  RunCommand("jing -i " + Quoted(kSchemaDir + schema) + " " + Quoted(work.Path() + member), log);
+  std::vector<std::string> errors;
+  std::istringstream lines(ReadFile(log));
+  const std::regex error(".*:[0-9]+:[0-9]+: error: (.*)");
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_match(line, match, error)) errors.push_back(match[1]);
+  return errors;
+}
+
+TEST(ODSReaders, EveryMemberValidatesApartFromTheTwoKeptDeviations) {
+  if (!HaveProgram("jing")) return;
+  TKelvane workbook;
+  BuildRichWorkbook(workbook);
+  TempDir work;
+  ASSERT_EQ(SaveODSToFolder(workbook, work.Path()), 0);
+  const std::string odf = "OpenDocument-v1.2-os-schema.rng";
+  const std::string manifest = "OpenDocument-v1.2-os-manifest-schema.rng";
+  using Errors = std::vector<std::string>;
+  EXPECT_EQ(SchemaErrors(work, odf, "content.xml"),
+            Errors{"element \"text:a\" missing required attribute \"xlink:type\""});
+  EXPECT_EQ(SchemaErrors(work, odf, "styles.xml"), Errors{});
+  EXPECT_EQ(SchemaErrors(work, odf, "meta.xml"), Errors{});
+  EXPECT_EQ(SchemaErrors(work, odf, "settings.xml"),
+            Errors{"element \"office:settings\" incomplete; missing required element "
+                   "\"config:config-item-set\""});
+  EXPECT_EQ(SchemaErrors(work, manifest, "META-INF/manifest.xml"), Errors{});
+}
+
+}  // namespace
+}  // namespace kelvane
