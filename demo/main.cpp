@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
 
   kelvane::TApplication application;
   application.Initialize();
+  application.SetTitle("kelvane-demo");
   auto& form1 = application.CreateForm<kelvane_demo::TForm1>();
   if (!batch) return application.Run();
 

@@ -103,44 +103,67 @@ Image ReadPPM(const fs::path& file) {
   return image;
 }
 
-TEST(WindowTest, ButtonsWriteTheBatchFilesAndClosingEndsTheProgram) {
-  const std::string xvfb = Required("Xvfb");
-  const std::string xdotool = Required("xdotool");
-  const std::string import = Required("import");
-  ASSERT_FALSE(xvfb.empty() || xdotool.empty() || import.empty());
+// Form1 of a kelvane-demo started on a display of its own, in a scratch folder.
+class WindowTest : public ::testing::Test {
+ protected:
+  void StartDemo() {
+    ASSERT_FALSE(xvfb_.empty() || xdotool_.empty() || import_.empty());
+    display_.emplace(xvfb_);
+    env_ = {{"DISPLAY", display_->Name()}};
+    demo_.emplace(std::vector<std::string>{KELVANE_DEMO_PROGRAM}, dir_.Path(), env_);
+    window_ = FindWindow("Form1");
+    ASSERT_FALSE(window_.empty()) << "window Form1 not found: " << demo_->Err();
+  }
 
-  VirtualDisplay display(xvfb);
-  const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", display.Name()}};
-  ScratchDir windowDir("demo-window");
-  ChildProcess demo({KELVANE_DEMO_PROGRAM}, windowDir.Path(), env);
+  RunResult Xdo(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), xdotool_);
+    return RunProgram(arguments, dir_.Path(), 60s, env_);
+  }
 
-  const RunResult search =
-      RunProgram({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Form1$"},
-                 windowDir.Path(), 60s, env);
-  ASSERT_EQ(search.status, 0) << "window Form1 not found: " << search.err << demo.Err();
-  const std::string window = search.out.substr(0, search.out.find('\n'));
+  // The first visible window with exactly this name, "" when none appears in time.
+  std::string FindWindow(const std::string& name) {
+    const RunResult search = Xdo({"search", "--sync", "--onlyvisible", "--name", "^" + name + "$"});
+    return search.status == 0 ? search.out.substr(0, search.out.find('\n')) : "";
+  }
 
-  const RunResult geometry =
-      RunProgram({xdotool, "getwindowgeometry", window}, windowDir.Path(), 30s, env);
+  void Click(int x, int y) {
+    const RunResult clicked =
+        Xdo({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_EQ(clicked.status, 0) << clicked.err;
+  }
+
+  // Escape closes the window under the pointer; closing Form1 ends the message loop.
+  void PressEscape() {
+    const RunResult key = Xdo({"key", "Escape"});
+    EXPECT_EQ(key.status, 0) << key.err;
+  }
+
+  std::string xvfb_ = Required("Xvfb");
+  std::string xdotool_ = Required("xdotool");
+  std::string import_ = Required("import");
+  ScratchDir dir_{"demo-window"};
+  std::optional<VirtualDisplay> display_;
+  std::vector<std::pair<std::string, std::string>> env_;
+  std::optional<ChildProcess> demo_;
+  std::string window_;
+};
+
+TEST_F(WindowTest, ButtonsWriteTheBatchFilesAndClosingEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
+  const RunResult geometry = Xdo({"getwindowgeometry", window_});
   EXPECT_NE(geometry.out.find("Position: 467,252"), std::string::npos) << geometry.out;
   EXPECT_NE(geometry.out.find("Geometry: 320x240"), std::string::npos) << geometry.out;
 
-  auto click = [&](int x, int y) {
-    const RunResult clicked = RunProgram({xdotool, "mousemove", "--window", window,
-                                          std::to_string(x), std::to_string(y), "click", "1"},
-                                         windowDir.Path(), 30s, env);
-    EXPECT_EQ(clicked.status, 0) << clicked.err;
-  };
-  click(kCreateX, kCreateY);
-  ASSERT_TRUE(WaitForFile(windowDir / "save_test.ods", 60s)) << demo.Err();
-  EXPECT_FALSE(fs::exists(windowDir / "excelxml_formula.xml")) << "btnCreate ran btnFormula";
-  click(kFormulaX, kFormulaY);
-  ASSERT_TRUE(WaitForFile(windowDir / "ods_formula.ods", 60s)) << demo.Err();
+  Click(kCreateX, kCreateY);
+  ASSERT_TRUE(WaitForFile(dir_ / "save_test.ods", 60s)) << demo_->Err();
+  EXPECT_FALSE(fs::exists(dir_ / "excelxml_formula.xml")) << "btnCreate ran btnFormula";
+  Click(kFormulaX, kFormulaY);
+  ASSERT_TRUE(WaitForFile(dir_ / "ods_formula.ods", 60s)) << demo_->Err();
 
   ScratchDir shots("demo-shot");
   const RunResult shot =
-      RunProgram({import, "-window", "root", "-depth", "8", (shots / "screen.ppm").string()},
-                 windowDir.Path(), 60s, env);
+      RunProgram({import_, "-window", "root", "-depth", "8", (shots / "screen.ppm").string()},
+                 dir_.Path(), 60s, env_);
   ASSERT_EQ(shot.status, 0) << shot.err;
   const Image screen = ReadPPM(shots / "screen.ppm");
   ASSERT_EQ(screen.width, kScreenWidth);
@@ -166,15 +189,38 @@ TEST(WindowTest, ButtonsWriteTheBatchFilesAndClosingEndsTheProgram) {
   EXPECT_GT(lightInside, kWidth * kHeight * 8 / 10);
   EXPECT_GT(darkInside, 2 * 75 * 25 / 10);
 
-  // Escape closes the window under the pointer; the message loop then ends.
-  const RunResult key = RunProgram({xdotool, "key", "Escape"}, windowDir.Path(), 30s, env);
-  EXPECT_EQ(key.status, 0) << key.err;
-  EXPECT_EQ(demo.Wait(30s), std::optional<int>(0)) << demo.Err();
-  EXPECT_EQ(demo.Err(), "");
+  PressEscape();
+  EXPECT_EQ(demo_->Wait(30s), std::optional<int>(0)) << demo_->Err();
+  EXPECT_EQ(demo_->Err(), "");
 
   ScratchDir batchDir("demo-window-batch");
   ASSERT_EQ(RunProgram({KELVANE_DEMO_PROGRAM, "--batch"}, batchDir.Path(), 120s).status, 0);
-  EXPECT_EQ(OutputDifferences(windowDir.Path(), batchDir.Path()), std::vector<std::string>{});
+  EXPECT_EQ(OutputDifferences(dir_.Path(), batchDir.Path()), std::vector<std::string>{});
+}
+
+// An error that ends a click is shown in a message dialog; the window then goes on.
+TEST_F(WindowTest, ErrorsAreShownInADialogAndTheWindowGoesOn) {
+  fs::create_directory(dir_ / "save_test.ods");  // the package cannot be written
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
+  Click(kCreateX, kCreateY);
+  const std::string dialog = FindWindow("kelvane-demo");
+  ASSERT_FALSE(dialog.empty()) << "no error dialog; standard error: " << demo_->Err();
+  EXPECT_TRUE(demo_->Running());
+
+  PressEscape();  // the dialog opens under the pointer
+  bool dialogGone = false;
+  for (int attempt = 0; attempt < 100 && !dialogGone; ++attempt) {
+    dialogGone = Xdo({"search", "--onlyvisible", "--name", "^kelvane-demo$"}).out.empty();
+    if (!dialogGone) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(dialogGone) << "Escape did not close the error dialog";
+  Click(kFormulaX, kFormulaY);
+  EXPECT_TRUE(WaitForFile(dir_ / "ods_formula.ods", 60s)) << demo_->Err();
+
+  Xdo({"mousemove", "--window", window_, "10", "10"});
+  PressEscape();
+  EXPECT_EQ(demo_->Wait(30s), std::optional<int>(0));
+  EXPECT_EQ(demo_->Err(), "") << "the error went to the dialog only";
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ void TApplication::ShowException(const std::string& message) const {
   const bool windowShown =
       std::any_of(forms_.begin(), forms_.end(), [](const auto& form) { return form->Showing(); });
   if (windowShown) {
-    fl_message_title(mainForm_->Caption().c_str());
+    fl_message_title(title_.c_str());
     fl_alert("%s", message.c_str());
   } else {
     ReportToStandardError(message);

@@ -134,6 +134,9 @@ class TApplication : public TComponent {
 
   // Prepares the window system's defaults (nothing is opened yet).
   void Initialize();
+  // The program's name, the caption of the error dialog.
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
 
   // Creates a form of class T, runs its OnCreate and keeps it until the application ends.
   // The first form created is the main form.
@@ -164,6 +167,7 @@ class TApplication : public TComponent {
  private:
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
+  std::string title_ = "Error";
   TExceptionEvent onException_;
   int32_t errorCount_ = 0;
 };
