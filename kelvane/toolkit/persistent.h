@@ -1,6 +1,7 @@
 // Base classes of copyable objects and of owned components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>

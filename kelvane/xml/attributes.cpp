@@ -53,7 +53,8 @@ bool TKAttributes::UpdateMatch(const std::string& name, const std::string& value
 void TKAttributes::Add(const std::string& name, const std::string& value, bool testMatch) {
   if (name.empty()) return;
   if (testMatch && UpdateMatch(name, value)) return;
-  Reserve(count_ + 1);
+  // Below 51 pairs the array changes only when it is full.
+  if (count_ + 1 >= capacity_ || count_ + 1 > 50) Reserve(count_ + 1);
   // Assigning into a slot reuses the storage a cleared pair left behind.
   TKAttrArray& slot = items_[static_cast<std::size_t>(count_)];
   slot[0] = name;
