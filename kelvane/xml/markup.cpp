@@ -240,8 +240,10 @@ void AppendRejected(std::string& current, std::string prefix, const std::string&
   AppendEscapedXML(current, tagText, true);
 }
 
+// result starts empty. It collects the current text, so that a text without tags is
+// escaped straight into the caller's string.
 void Escape(const std::string& text, std::string& result, bool& hasMarkup) {
-  std::string current;
+  std::string& current = result;
   std::vector<StackData> stack;
   const std::size_t size = text.size();
   std::size_t run = 0;
@@ -300,16 +302,24 @@ void Escape(const std::string& text, std::string& result, bool& hasMarkup) {
     run = i + 1;
   }
   current.append(text, run, std::string::npos);
+  if (stack.empty()) return;
+  std::string withPending;
   for (const StackData& open : stack) {
-    result += open.prefix;
-    AppendEscapedXML(result, open.tagText, true);
+    withPending += open.prefix;
+    AppendEscapedXML(withPending, open.tagText, true);
   }
-  result += current;
+  withPending += current;
+  result = std::move(withPending);
 }
 
 }  // namespace
 
 void EscapeMarkupText(const std::string& text, std::string& result, bool& hasMarkup) {
+  if (&text == &result) {
+    const std::string copy = text;
+    EscapeMarkupText(copy, result, hasMarkup);
+    return;
+  }
   result.clear();
   hasMarkup = false;
   // Bytes XML forbids are dropped first, wherever they stand, so that neither the text nor

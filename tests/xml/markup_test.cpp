@@ -149,6 +149,12 @@ TEST(MarkupTest, OutputsAreResetFirst) {
   EscapeMarkupText("x", result, hasMarkup);
   EXPECT_EQ(result, "x");
   EXPECT_FALSE(hasMarkup);
+  // A reused result string, and the text itself as the result.
+  EscapeMarkupText("<B>a</B>&", result, hasMarkup);
+  EXPECT_EQ(result, "<B>a</B>&amp;");
+  EXPECT_TRUE(hasMarkup);
+  EscapeMarkupText(result, result, hasMarkup);
+  EXPECT_EQ(result, "<B>a</B>&amp;");
 }
 
 // Whether the ampersand at i begins a reference that XML defines.
