@@ -25,9 +25,17 @@ std::string FieldText(const CsvField& field) {
   return text;
 }
 
+// The measuring pass takes about a tenth of the time of filling the sheet: progress counts
+// each byte a tenth while measuring and nine tenths while filling.
+std::size_t MeasuredPart(std::size_t offset) {
+  return offset / 10;
+}
+std::size_t FilledPart(std::size_t size, std::size_t offset) {
+  return MeasuredPart(size) + offset - MeasuredPart(offset);
+}
+
 CsvShape Measure(std::string_view csv, char delimiter, ProgressSink* progress) {
-  // The measuring pass is the first half of the work, filling the second.
-  const std::size_t total = 2 * csv.size();
+  const std::size_t total = csv.size();
   CsvShape shape;
   CsvScanner scanner(csv, delimiter);
   CsvField field;
@@ -41,7 +49,7 @@ CsvShape Measure(std::string_view csv, char delimiter, ProgressSink* progress) {
       fields = 0;
     }
     if (--untilReport == 0 && progress != nullptr) {
-      progress->Advance(scanner.Offset(), total);
+      progress->Advance(MeasuredPart(scanner.Offset()), total);
       untilReport = kFieldsPerReport;
     }
   }
@@ -74,7 +82,7 @@ void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settin
 
   const bool header = settings.headerStyle >= 0;
   std::vector<std::size_t> longest(header ? shape.columns : 0, 0);
-  const std::size_t total = 2 * csv.size();
+  const std::size_t total = csv.size();
 
   CsvScanner scanner(csv, settings.delimiter);
   CsvField field;
@@ -99,7 +107,7 @@ void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settin
       ++column;
     }
     if (--untilReport == 0 && progress != nullptr) {
-      progress->Advance(csv.size() + scanner.Offset(), total);
+      progress->Advance(FilledPart(total, scanner.Offset()), total);
       untilReport = kFieldsPerReport;
     }
   }
