@@ -10,14 +10,16 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_BUILD_TESTS=O
       -DKELVANE_BUILD_BENCH=OFF
 cmake --build "$build" -j"$(nproc)"
 
-demo="$PWD/$build/demo/kelvane-demo"
+demo="$(cd "$build" && pwd)/demo/kelvane-demo"
 if [ ! -x "$demo" ]; then
-  echo "The library is built; the demo program is not part of this build yet."
-  exit 0
+  echo "demo.sh: $demo was not built" >&2
+  exit 1
 fi
 out=${1:-out/demo}
 mkdir -p "$out"
 cd "$out"
+rm -rf save_test.xml save_test.ods excelxml_formula.xml ods_formula.ods ods_path
 "$demo" --batch
 echo "Written in $PWD:"
-ls -l
+ls -l save_test.xml save_test.ods excelxml_formula.xml ods_formula.ods
+ls -lR ods_path

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -86,9 +85,18 @@ std::map<std::string, std::string> FolderMembers(const fs::path& folder) {
 }
 
 std::string WithoutTimeStamps(std::string text) {
-  static const std::regex stamps(
-      "<(Created|meta:creation-date|dc:date)>[^<]*</(Created|meta:creation-date|dc:date)>");
-  return std::regex_replace(text, stamps, "<$1></$2>");
+  for (const std::string tag : {"Created", "meta:creation-date", "dc:date"}) {
+    const std::string open = "<" + tag + ">";
+    const std::string close = "</" + tag + ">";
+    for (std::size_t start = text.find(open); start != std::string::npos;
+         start = text.find(open, start + 1)) {
+      const std::size_t from = start + open.size();
+      const std::size_t end = text.find(close, from);
+      if (end == std::string::npos) break;
+      text.erase(from, end - from);
+    }
+  }
+  return text;
 }
 
 std::vector<std::string> OutputDifferences(const fs::path& first, const fs::path& second) {
