@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 
 #include "kelvane/xml/ksspxml.h"
 #include "kelvane/xml/xmldetail.h"
@@ -78,6 +79,18 @@ bool IsDefinedReference(std::string_view body) {
   return !body.empty() && body.front() == '#' && IsAllowedCharacterReference(body.substr(1));
 }
 
+// Whether any of the eight bytes in word is below 0x20 or one of " & ' < > (the bytes
+// that may need work); a quick test that lets plain runs be skipped eight at a time.
+constexpr bool WordMayNeedWork(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  auto hasZeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  const uint64_t below20 = (word - kOnes * 0x20) & ~word & kHigh;
+  return (below20 | hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '&')) |
+          hasZeroByte(word ^ (kOnes * '\'')) | hasZeroByte(word ^ (kOnes * '<')) |
+          hasZeroByte(word ^ (kOnes * '>'))) != 0;
+}
+
 }  // namespace
 
 bool KeepsAmpersand(std::string_view text, std::size_t index) {
@@ -102,48 +115,67 @@ bool KeepsAmpersand(std::string_view text, std::size_t index) {
   return false;
 }
 
+namespace {
+
+// Appends what the byte at index (of class cls, not kCopy) becomes.
+void AppendReplacement(std::string& out, std::string_view text, std::size_t index, uint8_t cls,
+                       EscapeMode mode) {
+  switch (cls) {
+    case kQuote:
+      out.append("&quot;");
+      break;
+    case kApostrophe:
+      out.append("&apos;");
+      break;
+    case kLess:
+      out.append("&lt;");
+      break;
+    case kGreater:
+      out.append("&gt;");
+      break;
+    case kAmpersand:
+      if (mode == EscapeMode::kTextEntities && KeepsAmpersand(text, index))
+        out.push_back('&');
+      else
+        out.append("&amp;");
+      break;
+    case kTab:
+      out.append("&#9;");
+      break;
+    case kLineFeed:
+      out.append("&#10;");
+      break;
+    case kCarriageReturn:
+      out.append("&#13;");
+      break;
+    default:  // kDrop
+      break;
+  }
+}
+
+}  // namespace
+
 void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode) {
   const std::array<uint8_t, 256>& classes =
       mode == EscapeMode::kAttribute ? kAttributeClasses : kTextClasses;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* run = begin;
-  for (const char* p = begin; p != end; ++p) {
-    const uint8_t cls = classes[static_cast<unsigned char>(*p)];
-    if (cls == kCopy) continue;
-    out.append(run, static_cast<std::size_t>(p - run));
-    run = p + 1;
-    switch (cls) {
-      case kQuote:
-        out.append("&quot;");
-        break;
-      case kApostrophe:
-        out.append("&apos;");
-        break;
-      case kLess:
-        out.append("&lt;");
-        break;
-      case kGreater:
-        out.append("&gt;");
-        break;
-      case kAmpersand:
-        if (mode == EscapeMode::kTextEntities &&
-            KeepsAmpersand(text, static_cast<std::size_t>(p - begin)))
-          out.push_back('&');
-        else
-          out.append("&amp;");
-        break;
-      case kTab:
-        out.append("&#9;");
-        break;
-      case kLineFeed:
-        out.append("&#10;");
-        break;
-      case kCarriageReturn:
-        out.append("&#13;");
-        break;
-      default:  // kDrop
-        break;
+  const char* p = begin;
+  while (p != end) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (WordMayNeedWork(word)) break;
+      p += 8;
+    }
+    const char* const stop = end - p >= 8 ? p + 8 : end;
+    for (; p != stop; ++p) {
+      const uint8_t cls = classes[static_cast<unsigned char>(*p)];
+      if (cls == kCopy) continue;
+      out.append(run, static_cast<std::size_t>(p - run));
+      run = p + 1;
+      AppendReplacement(out, text, static_cast<std::size_t>(p - begin), cls, mode);
     }
   }
   out.append(run, static_cast<std::size_t>(end - run));

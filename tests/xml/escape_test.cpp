@@ -53,6 +53,25 @@ TEST(EscapeXMLTest, AmpersandThroughTheEntityTest) {
     EXPECT_EQ(EscapeXML(c.text, false), c.expected) << c.text;
 }
 
+TEST(EscapeXMLTest, EveryByteIsSeenWhereverItStands) {
+  // One special byte in a run of plain ones, at every position of texts up to 40 bytes.
+  const EscapeCase bytes[] = {
+      {"\"", "&quot;"}, {"&", "&amp;"},   {"'", "&apos;"}, {"<", "&lt;"},
+      {">", "&gt;"},    {"\x01", ""},     {"\x1F", ""},    {"\t", "\t"},
+      {"\n", "\n"},     {"\r", "\r"},     {" ", " "},      {"\x7F", "\x7F"},
+      {"\x80", "\x80"}, {"\xFF", "\xFF"}, {"!", "!"},      {"\0"s, ""},
+  };
+  for (const EscapeCase& b : bytes)
+    for (std::size_t length = 1; length <= 40; ++length)
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text.replace(at, 1, b.text);
+        const std::string expected =
+            std::string(at, 'a') + b.expected + std::string(length - at - 1, 'a');
+        ASSERT_EQ(EscapeXML(text, true), expected) << length << " bytes, at " << at;
+      }
+}
+
 TEST(EscapeXMLTest, AppendFormAddsToWhatIsThere) {
   std::string out = "<a>";
   AppendEscapedXML(out, "x&y", true);
