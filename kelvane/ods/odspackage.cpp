@@ -1,7 +1,9 @@
 // The two entry points: members as files of a folder, or as the entries of one ZIP file.
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -66,6 +68,41 @@ void WriteMemberFile(TKODSMember member, const TKODSSaveArgs& args, const std::s
   file.Close();
 }
 
+// A member's bytes in fixed-size chunks: growing never copies what was written, so the
+// memory held is the member's size (rounded up to one chunk), and libzip reads the chunks
+// in place as the fragments of one entry.
+class TKChunkStream : public TStream {
+ public:
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t left = count;
+    while (left > 0) {
+      if (chunks_.empty() || used_ == kChunkSize) {
+        chunks_.push_back(std::make_unique<zip_uint8_t[]>(kChunkSize));
+        used_ = 0;
+      }
+      const std::size_t part = std::min(left, kChunkSize - used_);
+      std::memcpy(chunks_.back().get() + used_, bytes, part);
+      used_ += part;
+      bytes += part;
+      left -= part;
+    }
+    return count;
+  }
+
+  std::vector<zip_buffer_fragment_t> Fragments() const {
+    std::vector<zip_buffer_fragment_t> fragments;
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+      fragments.push_back({chunks_[i].get(), i + 1 < chunks_.size() ? kChunkSize : used_});
+    return fragments;
+  }
+
+ private:
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+  std::vector<std::unique_ptr<zip_uint8_t[]>> chunks_;
+  std::size_t used_ = 0;
+};
+
 struct TKZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -93,10 +130,12 @@ TKZipArchive OpenArchive(const std::string& fileName) {
   return TKZipArchive(archive);
 }
 
-// Adds one deflated entry whose data stays in bytes (not copied) until the archive closes.
+// Adds one deflated entry whose data stays in the stream (not copied) until the archive
+// closes.
 void AddEntry(zip_t* archive, const std::string& fileName, const char* entryName,
-              std::string_view bytes) {
-  zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+              const TKChunkStream& bytes) {
+  const std::vector<zip_buffer_fragment_t> fragments = bytes.Fragments();
+  zip_source_t* source = zip_source_buffer_fragment(archive, fragments.data(), fragments.size(), 0);
   if (source == nullptr) ThrowArchiveError(fileName, archive);
   const zip_int64_t index = zip_file_add(archive, entryName, source, ZIP_FL_ENC_GUESS);
   if (index < 0) {
@@ -147,13 +186,13 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
-  std::array<TMemoryStream, kMemberCount> buffers;
+  std::array<TKChunkStream, kMemberCount> buffers;
   for (int member = 0; member < kMemberCount; ++member)
     WriteMember(static_cast<TKODSMember>(member), args, &buffers[member]);
   // Only now, with every member complete, is the package file touched.
   TKZipArchive archive = OpenArchive(fileName);
   for (int member = 0; member < kMemberCount; ++member)
-    AddEntry(archive.get(), fileName, kEntryNames[member], buffers[member].Bytes());
+    AddEntry(archive.get(), fileName, kEntryNames[member], buffers[member]);
   CloseArchive(archive, fileName);
   return 0;
 }

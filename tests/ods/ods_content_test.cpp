@@ -1,7 +1,7 @@
 // content.xml: style numbering, tables, rows, cells, values, merged areas and texts.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <functional>
 
 #include "ods_test_support.h"
 
@@ -36,14 +36,12 @@ std::string RowsOf(const std::string& xml) {
   return first == std::string::npos ? "" : flat.substr(first, last - first);
 }
 
-// Every match of group 1 of pattern, in order.
-std::vector<std::string> AllMatches(const std::string& text, const std::string& pattern) {
-  std::vector<std::string> found;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it)
-    found.push_back((*it)[1]);
-  return found;
+// The names of the automatic styles whose names begin with prefix, in writing order.
+std::vector<std::string> StyleNames(const std::string& xml, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const std::string& name : odstest::ValuesBetween(xml, "<style:style style:name=\"", "\""))
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  return names;
 }
 
 // A one-row sheet holding one cell, returned with what the row holds.
@@ -119,8 +117,8 @@ TEST(ODSContent, ColumnStyleNumberIsThePositionOfTheFirstEqualColumnOverAllSheet
       }
     }
     const std::string xml = ContentOf(workbook);
-    EXPECT_EQ(AllMatches(xml, "<table:table-column table:style-name=\"(co[0-9]+)\""), c.used);
-    EXPECT_EQ(AllMatches(xml, "style:name=\"(co[0-9]+)\""), c.written);
+    EXPECT_EQ(odstest::ValuesBetween(xml, "<table:table-column table:style-name=\"", "\""), c.used);
+    EXPECT_EQ(StyleNames(xml, "co"), c.written);
   }
 }
 
@@ -207,8 +205,9 @@ TEST(ODSContent, RowNumbersRunOnOverTheSheets) {
   workbook.Sheets().Sheet(0)->SetRowCount(2);
   workbook.Sheets().Sheet(1)->SetRowCount(2);
   workbook.Sheets().Sheet(1)->Rows(1)->SetHeight(40);
-  EXPECT_EQ(AllMatches(ContentOf(workbook), "<table:table-row table:style-name=\"(ro[0-9]+)\""),
-            (std::vector<std::string>{"ro0", "ro0", "ro0", "ro3"}));
+  EXPECT_EQ(
+      odstest::ValuesBetween(ContentOf(workbook), "<table:table-row table:style-name=\"", "\""),
+      (std::vector<std::string>{"ro0", "ro0", "ro0", "ro3"}));
 }
 
 TEST(ODSContent, CellStylesForEveryIndexWhetherUsedOrNot) {
@@ -216,8 +215,7 @@ TEST(ODSContent, CellStylesForEveryIndexWhetherUsedOrNot) {
   workbook.Styles().SetCount(3);
   workbook.Sheets().SetCount(1);
   const std::string xml = ContentOf(workbook);
-  EXPECT_EQ(AllMatches(xml, "style:name=\"(ce[0-9]+)\" style:family=\"table-cell\""),
-            (std::vector<std::string>{"ce0", "ce1", "ce2"}));
+  EXPECT_EQ(StyleNames(xml, "ce"), (std::vector<std::string>{"ce0", "ce1", "ce2"}));
   // Written with WriteAll false: a style equal to the default has no font attributes.
   EXPECT_EQ(xml.find("style:font-name"), std::string::npos);
 }

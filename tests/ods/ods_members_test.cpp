@@ -1,8 +1,8 @@
 // Whole members against golden files, the namespace sets and the member writers' status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
 
 #include "kelvane/ods/odsframe.h"
 #include "ods_test_support.h"
@@ -36,12 +36,7 @@ TEST(ODSMembers, RichWorkbookMatchesGoldenFiles) {
 }
 
 std::vector<std::string> DeclaredPrefixes(const std::string& xml) {
-  std::vector<std::string> prefixes;
-  const std::regex re(" xmlns:([a-z0-9]+)=\"");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator();
-       ++it)
-    prefixes.push_back((*it)[1]);
-  return prefixes;
+  return ValuesBetween(xml, " xmlns:", "=\"");
 }
 
 TEST(ODSMembers, NamespaceSetsInTableOrderEndingWithVersion) {

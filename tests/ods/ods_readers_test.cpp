@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -55,11 +54,35 @@ void ConvertWithLibreOffice(const TempDir& work, const std::string& package,
   EXPECT_EQ(RunCommand(command, log), 0) << ReadFile(log);
 }
 
-// The first table-cell element whose first paragraph is text, with its attributes.
+bool IsBlank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The start tag of the last element called name that begins before position at.
+std::string StartTagBefore(const std::string& xml, std::size_t at, const std::string& name) {
+  const std::size_t start = xml.rfind("<" + name + " ", at);
+  if (start == std::string::npos) return "<none>";
+  return xml.substr(start, xml.find('>', start) + 1 - start);
+}
+
+// The start tag of the table cell whose content begins with the paragraph text.
 std::string CellHolding(const std::string& fods, const std::string& text) {
-  std::smatch match;
-  const std::regex re("<table:table-cell([^>]*)>\\s*<text:p>" + text + "</text:p>");
-  return std::regex_search(fods, match, re) ? match[1].str() : "<no such cell>";
+  const std::string paragraph = "<text:p>" + text + "</text:p>";
+  for (std::size_t at = fods.find(paragraph); at != std::string::npos;
+       at = fods.find(paragraph, at + 1)) {
+    const std::string tag = StartTagBefore(fods, at, "table:table-cell");
+    const std::size_t end = fods.rfind(tag, at) + tag.size();
+    if (IsBlank(fods.substr(end, at - end))) return tag;
+  }
+  return "<no such cell>";
+}
+
+// The text from the first occurrence of from to the end of the next occurrence of to.
+std::string Span(const std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t start = text.find(from);
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find(to, start);
+  return end == std::string::npos ? "" : text.substr(start, end + to.size() - start);
 }
 
 TEST(ODSReaders, LibreOfficeReadsEveryCellAsCsv) {
@@ -108,31 +131,32 @@ TEST(ODSReaders, LibreOfficeKeepsMergedAreaCommentLinkAndFormatting) {
   EXPECT_NE(merged.find("table:number-columns-spanned=\"2\""), std::string::npos) << merged;
   EXPECT_NE(merged.find("table:number-rows-spanned=\"1\""), std::string::npos) << merged;
 
-  EXPECT_TRUE(
-      std::regex_search(fods, std::regex("<office:annotation office:display=\"true\"[^>]*>\\s*"
-                                         "<dc:creator>Anna</dc:creator>[^]*?Check this</text:p>\\s*"
-                                         "<text:p[^>]*>please</text:p>\\s*</office:annotation>\\s*"
-                                         "<text:p>Commented</text:p>")));
+  const std::string annotation =
+      Span(fods, "<office:annotation office:display=\"true\"", "</office:annotation>");
+  for (const char* part :
+       {"<dc:creator>Anna</dc:creator>", ">Check this</text:p>", ">please</text:p>"})
+    EXPECT_NE(annotation.find(part), std::string::npos) << part << "\n" << annotation;
+  const std::size_t afterComment = fods.find(annotation) + annotation.size();
+  EXPECT_EQ(fods.substr(fods.find_first_not_of(" \r\n", afterComment), 26),
+            "<text:p>Commented</text:p>");
   EXPECT_NE(fods.find("<text:a xlink:href=\"https://example.org/a?b=1&amp;c=2\""),
             std::string::npos);
 
   // The header cells' style is bold, centred, with a background and a border.
-  std::smatch name;
   const std::string header = CellHolding(fods, "Name");
-  ASSERT_TRUE(std::regex_search(header, name, std::regex("table:style-name=\"([^\"]+)\"")))
-      << header;
-  std::smatch style;
-  ASSERT_TRUE(std::regex_search(
-      fods, style,
-      std::regex("<style:style style:name=\"" + name[1].str() + "\"[^]*?</style:style>")));
+  const std::vector<std::string> name = ValuesBetween(header, "table:style-name=\"", "\"");
+  ASSERT_EQ(name.size(), 1u) << header;
+  const std::string style =
+      Span(fods, "<style:style style:name=\"" + name[0] + "\"", "</style:style>");
   for (const char* property : {"fo:font-weight=\"bold\"", "fo:background-color=\"#ffffcc\"",
                                "fo:border=\"0.26pt solid #000000\"", "fo:text-align=\"center\""})
-    EXPECT_NE(style.str().find(property), std::string::npos) << property << "\n" << style.str();
+    EXPECT_NE(style.find(property), std::string::npos) << property << "\n" << style;
   EXPECT_NE(fods.find("style:rotation-angle=\"45\""), std::string::npos);
   EXPECT_NE(fods.find("fo:break-before=\"page\""), std::string::npos);
-  EXPECT_TRUE(std::regex_search(
-      fods, std::regex("<table:table-row [^>]*table:visibility=\"collapse\"[^>]*>\\s*"
-                       "<table:table-cell[^>]*>\\s*<text:p>Hidden</text:p>")));
+  const std::size_t hidden = fods.find("<text:p>Hidden</text:p>");
+  ASSERT_NE(hidden, std::string::npos);
+  const std::string row = StartTagBefore(fods, hidden, "table:table-row");
+  EXPECT_NE(row.find("table:visibility=\"collapse\""), std::string::npos) << row;
 }
 
 std::set<std::string> CsvFields(const std::string& csv) {
@@ -173,10 +197,10 @@ std::vector<std::string> SchemaErrors(const TempDir& work, const std::string& sc
   RunCommand("jing -i " + Quoted(kSchemaDir + schema) + " " + Quoted(work.Path() + member), log);
   std::vector<std::string> errors;
   std::istringstream lines(ReadFile(log));
-  const std::regex error(".*:[0-9]+:[0-9]+: error: (.*)");
-  std::smatch match;
+  const std::string marker = ": error: ";
   for (std::string line; std::getline(lines, line);)
-    if (std::regex_match(line, match, error)) errors.push_back(match[1]);
+    if (const std::size_t at = line.find(marker); at != std::string::npos)
+      errors.push_back(line.substr(at + marker.size()));
   return errors;
 }
 

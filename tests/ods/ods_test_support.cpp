@@ -63,6 +63,19 @@ std::string CellStylePropertiesOf(const TKelvane& workbook, int32_t styleIndex, 
   return std::string(stream.Bytes());
 }
 
+std::vector<std::string> ValuesBetween(const std::string& text, const std::string& before,
+                                       const std::string& after) {
+  std::vector<std::string> values;
+  for (std::size_t at = text.find(before); at != std::string::npos;
+       at = text.find(before, at + 1)) {
+    const std::size_t from = at + before.size();
+    const std::size_t to = text.find(after, from);
+    if (to == std::string::npos) break;
+    values.push_back(text.substr(from, to - from));
+  }
+  return values;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

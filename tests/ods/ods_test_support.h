@@ -21,6 +21,10 @@ std::string ManifestOf();
 // What WriteODSCellStyleProperties writes for style index on a fresh writer at depth 0.
 std::string CellStylePropertiesOf(const TKelvane& workbook, int32_t styleIndex, bool writeAll);
 
+// For each occurrence of before in text, the text up to the next occurrence of after.
+std::vector<std::string> ValuesBetween(const std::string& text, const std::string& before,
+                                       const std::string& after);
+
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 

@@ -1,0 +1,143 @@
+// Saving a 100,000 x 10 sheet as an ODS package and as a folder, and the parts of that
+// time: content.xml alone into memory, all five members into memory (everything but the
+// compression and the file writes).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "kelvane/kelvane.h"
+
+namespace {
+
+using namespace kelvane;
+
+constexpr int32_t kRows = 100000;
+constexpr int32_t kColumns = 10;
+
+// Text in the first column, numbers with decimals in five, integers in three, a boolean in
+// the last; a few styles and merged areas, as a report would have them.
+void BuildWorkbook(TKelvane* book) {
+  book->Styles().SetCount(4);
+  book->Styles().Items(1).Font().SetStyle(TFontStyles{fsBold});
+  book->Styles().Items(2).SetBGColor(0x00CCFFFF);
+  book->Sheets().SetCount(1);
+  TKSheet& sheet = *book->Sheets().Sheet(0);
+  sheet.SetName("Data");
+  sheet.SetColumnCount(kColumns);
+  sheet.SetRowCount(kRows);
+  uint32_t seed = 7;
+  for (int32_t r = 0; r < kRows; ++r) {
+    sheet.Cell(0, r)->SetData("Item " + std::to_string(r));
+    for (int32_t c = 1; c < kColumns; ++c) {
+      seed = seed * 1103515245u + 12345u;
+      TKCell* cell = sheet.Cell(c, r);
+      if (c == kColumns - 1) {
+        cell->SetData(seed & 1 ? "1" : "0");
+        cell->SetCellType(KLBoolean);
+      } else if (c <= 5) {
+        cell->SetData(std::to_string(seed % 100000) + "," + std::to_string(seed % 97));
+        cell->SetCellType(KLNumber);
+      } else {
+        cell->SetData(std::to_string(seed % 1000000));
+        cell->SetCellType(KLNumber);
+      }
+      cell->SetCellStyle(static_cast<int32_t>(seed % 4));
+    }
+    if (r % 100 == 0) sheet.MergeCells().AddRectXY(0, r, 1, r);
+  }
+}
+
+const TKelvane& Workbook() {
+  static TKelvane workbook;
+  static const bool built = (BuildWorkbook(&workbook), true);
+  (void)built;
+  return workbook;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kelvane-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void Report(benchmark::State& state, std::size_t bytes) {
+  state.SetItemsProcessed(state.iterations() * int64_t{kRows} * kColumns);
+  state.counters["member_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_ContentToMemory(benchmark::State& state) {
+  const TKelvane& workbook = Workbook();
+  const TKLSaveIntArray indexes = {0};
+  const TKLSaveStrArray names = {"Data"};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    TMemoryStream stream;
+    WriteODSContent(workbook, &stream, indexes, names, {}, "UTF-8", "");
+    bytes = stream.Size();
+    benchmark::DoNotOptimize(stream.Bytes().data());
+  }
+  Report(state, bytes);
+}
+
+void BM_AllMembersToMemory(benchmark::State& state) {
+  const TKelvane& workbook = Workbook();
+  const TKLSaveIntArray indexes = {0};
+  const TKLSaveStrArray names = {"Data"};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::array<TMemoryStream, 5> streams;
+    WriteODSContent(workbook, &streams[0], indexes, names, {}, "UTF-8", "");
+    WriteODSMeta(workbook, &streams[1], {}, "UTF-8", "");
+    WriteODSSettings(workbook, &streams[2], {}, "UTF-8", "");
+    WriteODSStyles(workbook, &streams[3], {}, "UTF-8", "");
+    WriteODSManifest(&streams[4], {}, "UTF-8", "");
+    bytes = 0;
+    for (const TMemoryStream& stream : streams)
+      bytes += stream.Size();
+    benchmark::DoNotOptimize(streams[0].Bytes().data());
+  }
+  Report(state, bytes);
+}
+
+void BM_SaveODSToFile(benchmark::State& state) {
+  const TKelvane& workbook = Workbook();
+  TempFolder folder;
+  const std::string package = folder.Path() + "bench.ods";
+  for (auto _ : state) {
+    if (SaveODSToFile(workbook, package) != 0) state.SkipWithError("save failed");
+  }
+  Report(state, std::filesystem::file_size(package));
+}
+
+void BM_SaveODSToFolder(benchmark::State& state) {
+  const TKelvane& workbook = Workbook();
+  TempFolder folder;
+  for (auto _ : state) {
+    if (SaveODSToFolder(workbook, folder.Path()) != 0) state.SkipWithError("save failed");
+  }
+  Report(state, std::filesystem::file_size(folder.Path() + "content.xml"));
+}
+
+BENCHMARK(BM_ContentToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllMembersToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveODSToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveODSToFolder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
