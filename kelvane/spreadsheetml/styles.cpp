@@ -70,8 +70,15 @@ std::string DecimalText(int32_t value) {
   return std::string(buffer, static_cast<std::size_t>(result.ptr - buffer));
 }
 
+// Appended rather than "#" + text, which g++ 12 at -O3 misreads as an overlapping copy.
+std::string Prefixed(char prefix, const std::string& text) {
+  std::string result(1, prefix);
+  result += text;
+  return result;
+}
+
 std::string ColorText(TGraphicsColor color) {
-  return "#" + ColorToHex(color);
+  return Prefixed('#', ColorToHex(color));
 }
 
 const char* BoolDigit(bool value) {
@@ -219,8 +226,8 @@ void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane& workbook) 
   WriteStyle(writer, defaultStyle, "Default", "Normal", true, BuiltInReference(), defaultStyle);
   const StyleReference defaultReference = ReferenceOf(defaultStyle);
   for (int32_t i = 0; i < styles.Count(); ++i)
-    WriteStyle(writer, styles.Items(i), "s" + DecimalText(i + 20), "", false, defaultReference,
-               defaultStyle);
+    WriteStyle(writer, styles.Items(i), Prefixed('s', DecimalText(i + 20)), "", false,
+               defaultReference, defaultStyle);
   writer.WriteEndTag();
 }
 

@@ -47,8 +47,10 @@ class WorksheetWriter {
         styleCount_(workbook.Styles().Count()),
         merges_(sheet.MergeCells()) {
     styleIDs_.reserve(static_cast<std::size_t>(styleCount_));
-    for (int32_t i = 0; i < styleCount_; ++i)
-      styleIDs_.push_back("s" + std::to_string(i + 20));
+    for (int32_t i = 0; i < styleCount_; ++i) {
+      std::string& id = styleIDs_.emplace_back(1, 's');
+      id += std::to_string(i + 20);
+    }
   }
 
   void Write(const std::string& sheetName) {
