@@ -1,13 +1,14 @@
 #include "tools/staging.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -23,39 +24,6 @@ constexpr std::array<const char*, 4> kOdsFiles = {"content.xml", "meta.xml", "se
 constexpr const char* kManifestFolder = "META-INF";
 constexpr const char* kManifest = "META-INF/manifest.xml";
 constexpr const char* kStagingPrefix = ".kelvane-convert-";
-
-// Paths a signal handler removes (files by unlink, folders by rmdir, in order) so that an
-// interrupted conversion leaves no staging folder behind. Only async-signal-safe calls.
-constexpr int kMaxCleanupPaths = 8;
-char gCleanupPaths[kMaxCleanupPaths][PATH_MAX];
-volatile std::sig_atomic_t gCleanupCount = 0;
-
-extern "C" void RemoveStagingAndDie(int signal) {
-  for (int i = 0; i < gCleanupCount; ++i)
-    if (::unlink(gCleanupPaths[i]) != 0) ::rmdir(gCleanupPaths[i]);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void ArmCleanup(const std::vector<std::string>& paths) {
-  gCleanupCount = 0;
-  int count = 0;
-  for (const std::string& path : paths) {
-    if (count == kMaxCleanupPaths || path.size() >= PATH_MAX) continue;
-    std::memcpy(gCleanupPaths[count], path.c_str(), path.size() + 1);
-    ++count;
-  }
-  gCleanupCount = count;
-  struct sigaction action {};
-  action.sa_handler = RemoveStagingAndDie;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-    ::sigaction(signal, &action, nullptr);
-}
-
-void DisarmCleanup() {
-  gCleanupCount = 0;
-}
 
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
@@ -90,8 +58,39 @@ StagedOutput::StagedOutput(std::string output, OutputKind kind)
     PrepareFile();
 }
 
+InterruptCleanup::InterruptCleanup(std::string folder) : folder_(std::move(folder)) {
+  sigemptyset(&signals_);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&signals_, signal);
+  ::pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
+  watcher_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
+}
+
+InterruptCleanup::~InterruptCleanup() {
+  watcher_.request_stop();
+  watcher_.join();
+  // A signal that came after the watcher stopped takes its usual course now.
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+void InterruptCleanup::Watch(const std::stop_token& stop) {
+  constexpr timespec kPoll = {0, 100'000'000};
+  while (!stop.stop_requested()) {
+    const int signal = ::sigtimedwait(&signals_, nullptr, &kPoll);
+    if (signal <= 0) continue;
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    // End the way the signal would have ended the program.
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+  }
+}
+
 StagedOutput::~StagedOutput() {
-  DisarmCleanup();
   if (!staging_.empty()) {
     std::error_code ignored;
     fs::remove_all(staging_, ignored);
@@ -110,6 +109,7 @@ void StagedOutput::MakeStagingFolder(const std::string& inside) {
   std::string pattern = inside + "/" + kStagingPrefix + "XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) FailErrno(errno);
   staging_ = std::move(pattern);
+  cleanup_ = std::make_unique<InterruptCleanup>(staging_);
 }
 
 void StagedOutput::PrepareFile() {
@@ -118,7 +118,6 @@ void StagedOutput::PrepareFile() {
   if (::access(final_.c_str(), F_OK) == 0 && ::access(final_.c_str(), W_OK) != 0) FailErrno(errno);
   MakeStagingFolder(ParentOf(final_));
   target_ = staging_ + "/" + fs::path(final_).filename().string();
-  ArmCleanup({target_, staging_});
 }
 
 void StagedOutput::PrepareFolder() {
@@ -130,7 +129,6 @@ void StagedOutput::PrepareFolder() {
     final_.pop_back();
   if (final_ == "/") Fail("the root folder cannot be replaced");
 
-  std::vector<std::string> cleanup;
   folderExists_ = fs::exists(fs::symlink_status(final_, error));
   if (folderExists_) {
     if (!IsFolder(final_)) Fail("it exists and is not a folder");
@@ -150,12 +148,6 @@ void StagedOutput::PrepareFolder() {
     MakeStagingFolder(parent);
   }
   target_ = staging_ + "/";
-  for (const char* name : kOdsFiles)
-    cleanup.push_back(target_ + name);
-  cleanup.push_back(target_ + kManifest);
-  cleanup.push_back(target_ + kManifestFolder);
-  cleanup.push_back(staging_);
-  ArmCleanup(cleanup);
 }
 
 void StagedOutput::Commit() {
@@ -165,7 +157,6 @@ void StagedOutput::Commit() {
     // mkdtemp made the staging folder private; the result gets a folder's usual mode.
     ::chmod(staging_.c_str(), 0777 & ~CurrentUmask());
     if (::rename(staging_.c_str(), final_.c_str()) != 0) FailErrno(errno);
-    DisarmCleanup();
     staging_.clear();
   } else {
     struct stat old {};

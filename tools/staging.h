@@ -1,9 +1,12 @@
 // Writing OUTPUT so that a failed conversion leaves no trace under its name.
 #pragma once
 
+#include <signal.h>
+
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "tools/options.h"
 
@@ -15,14 +18,34 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// While it lives, an interrupting signal (SIGINT, SIGTERM, SIGHUP) removes folder with
+// everything in it and then ends the program as the signal would have. The signals are
+// blocked in the creating thread (and the threads it starts later) and taken by a watcher
+// thread, so the removal runs in ordinary code rather than in a signal handler.
+class InterruptCleanup {
+ public:
+  explicit InterruptCleanup(std::string folder);
+  InterruptCleanup(const InterruptCleanup&) = delete;
+  InterruptCleanup& operator=(const InterruptCleanup&) = delete;
+  ~InterruptCleanup();
+
+ private:
+  void Watch(const std::stop_token& stop);
+
+  std::string folder_;
+  sigset_t signals_;
+  sigset_t previous_;
+  std::jthread watcher_;
+};
+
 // A hidden staging folder for the writer and the step that moves its result into place.
 //
 // A file OUTPUT is written into a staging folder beside it and renamed over OUTPUT. A
 // folder OUTPUT that does not exist yet is built as a staging folder beside it and renamed
 // into place; one that exists is built in a staging folder inside it and its members are
 // then renamed over the old ones, so other files in that folder stay. Until Commit,
-// destruction (or an interrupting signal) removes the staging folder and OUTPUT is as
-// it was.
+// destruction (or an interrupting signal, see InterruptCleanup) removes the staging folder and
+// OUTPUT is as it was.
 class StagedOutput {
  public:
   // Checks that OUTPUT can be written and creates the staging folder. Throws OutputError.
@@ -52,6 +75,8 @@ class StagedOutput {
   bool folderExists_ = false;
   std::string staging_;
   std::string target_;
+  // Still watching while the destructor removes the staging folder.
+  std::unique_ptr<InterruptCleanup> cleanup_;
 };
 
 }  // namespace kelvane::convert
