@@ -46,6 +46,10 @@ struct SheetListCase {
   Strings names;
 };
 
+void PrintTo(const SheetListCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class PrepareSheetListsTest : public testing::TestWithParam<SheetListCase> {};
 
 TEST_P(PrepareSheetListsTest, ChoosesAndNamesSheets) {
