@@ -1,8 +1,9 @@
 // Saving a 100,000 x 10 sheet as an ODS package and as a folder, and the parts of that
 // time: content.xml alone into memory, all five members into memory (everything but the
-// compression and the file writes).
+// compression and the file writes), and deflating content.xml alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -114,6 +115,32 @@ void BM_AllMembersToMemory(benchmark::State& state) {
   Report(state, bytes);
 }
 
+// Deflating content.xml alone at the package's level: the compression share of a save.
+void BM_DeflateContent(benchmark::State& state) {
+  const TKelvane& workbook = Workbook();
+  TMemoryStream stream;
+  WriteODSContent(workbook, &stream, {0}, {"Data"}, {}, "UTF-8", "");
+  const std::string_view bytes = stream.Bytes();
+  std::string out(bytes.size() / 4 + 1024, '\0');
+  std::size_t compressed = 0;
+  for (auto _ : state) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    compressed = 0;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      result = deflate(&z, Z_FINISH);
+      compressed += out.size() - z.avail_out;
+    }
+    deflateEnd(&z);
+  }
+  Report(state, compressed);
+}
+
 void BM_SaveODSToFile(benchmark::State& state) {
   const TKelvane& workbook = Workbook();
   TempFolder folder;
@@ -135,6 +162,7 @@ void BM_SaveODSToFolder(benchmark::State& state) {
 
 BENCHMARK(BM_ContentToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllMembersToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveODSToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveODSToFolder)->Unit(benchmark::kMillisecond);
 

@@ -51,14 +51,14 @@ int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Enough varied text that even the compressed package exceeds a few kilobytes.
-void BuildLargeWorkbook(TKelvane& workbook) {
+// Varied numbers, so that even the compressed package of 300 rows exceeds a few kilobytes.
+void BuildLargeWorkbook(TKelvane& workbook, int32_t rows = 300) {
   workbook.Sheets().SetCount(1);
   TKSheet& sheet = *workbook.Sheets().Sheet(0);
   sheet.SetColumnCount(10);
-  sheet.SetRowCount(300);
+  sheet.SetRowCount(rows);
   uint32_t seed = 12345;
-  for (int32_t r = 0; r < 300; ++r)
+  for (int32_t r = 0; r < rows; ++r)
     for (int32_t c = 0; c < 10; ++c) {
       seed = seed * 1103515245u + 12345u;
       sheet.Cell(c, r)->SetData(std::to_string(seed));
@@ -104,6 +104,19 @@ TEST(ODSPackage, FolderAndPackageHoldTheSameFiveMembers) {
               (std::vector<std::string>{"META-INF", "META-INF/manifest.xml", "content.xml",
                                         "meta.xml", "settings.xml", "styles.xml"}));
   }
+}
+
+TEST(ODSPackage, MemberOfSeveralMegabytesIsPackedWhole) {
+  TKelvane workbook;
+  BuildLargeWorkbook(workbook, 3000);
+  TempDir folder;
+  ASSERT_EQ(SaveODSToFolder(workbook, folder.Path()), 0);
+  ASSERT_EQ(SaveODSToFile(workbook, folder.Path() + "book.ods"), 0);
+  const std::string content = ReadFile(folder.Path() + "content.xml");
+  ASSERT_GT(content.size(), 3u << 20);
+  const std::vector<ZipEntry> entries = ReadZip(folder.Path() + "book.ods");
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_TRUE(entries[0].bytes == content);
 }
 
 TEST(ODSPackage, SelectionReachesTheContent) {
@@ -185,6 +198,9 @@ TEST(ODSPackage, PackageIsCreatedOnlyAfterEveryMemberIsComplete) {
   EXPECT_THROW(SaveODSToFile(workbook, existing, {}, {}, failing), std::runtime_error);
   EXPECT_FALSE(FileExists(fresh));
   EXPECT_EQ(ReadFile(existing), "old");
+  // Without the failure the existing file is replaced by the package.
+  ASSERT_EQ(SaveODSToFile(workbook, existing), 0);
+  EXPECT_EQ(ReadZip(existing).size(), 5u);
 }
 
 TEST(ODSPackage, PackageThatCannotBeCreatedRaisesAnErrorNamingIt) {
