@@ -64,12 +64,6 @@ class CountingStream : public TStream {
   int error_ = 0;
 };
 
-// A failed write, with the system's reason when the library's error has none.
-class WriteFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 std::string SheetNameFor(const Options& options, std::size_t index) {
   if (index < options.sheetNames.size()) return options.sheetNames[index];
   const std::string& input = options.inputs[index];
@@ -134,8 +128,9 @@ int Save(const TKelvane& workbook, OutputKind kind, const std::string& target,
         status = SaveSpreadsheetMLToStream(workbook, &counting);
       } catch (const EWriteError& error) {
         if (counting.Error() == 0) throw;
-        throw WriteFailure(std::string(error.what()) + " (" + std::strerror(counting.Error()) +
-                           ")");
+        // The library's error has no reason; the system's is more helpful.
+        throw std::runtime_error(std::string(error.what()) + " (" +
+                                 std::strerror(counting.Error()) + ")");
       }
       file.Close();
       return status;
@@ -195,6 +190,9 @@ int Convert(const Options& options) {
   } catch (const std::bad_alloc&) {
     progress.Clear();
     return Report(kExitFailure, "out of memory");
+  } catch (const std::exception& error) {
+    progress.Clear();
+    return Report(kExitFailure, error.what());
   }
   return kExitOk;
 }

@@ -170,6 +170,7 @@ TEST(ConvertOutput, SheetsAreNamedAfterTheirInputs) {
       {"-n", "First", "x.csv", "data.csv", "dir/data.csv", "archive.tar.csv", "-", "out.xml"},
       {"2\n"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   const std::string xml = folder.Read("out.xml");
   std::vector<std::string> names;
   for (std::size_t at = xml.find("<Worksheet ss:Name=\""); at != std::string::npos;
@@ -185,6 +186,7 @@ TEST(ConvertOutput, OptionsReachTheSheet) {
   folder.Write("t.tsv", "name\tvalue\nsome longer text\t2\n");
   const RunResult result = Convert(folder, {"-d", "\\t", "--header", "--text", "t.tsv", "t.xml"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   const std::string xml = folder.Read("t.xml");
   EXPECT_THAT(xml, HasSubstr("ss:Bold=\"1\""));
   EXPECT_THAT(xml, HasSubstr("<Column ss:Width=\"90\"/>"));  // 16 characters
@@ -200,6 +202,8 @@ TEST(ConvertOutput, ReplacesAnExistingFileAndKeepsItsPermissions) {
     ::chmod((folder / output).c_str(), 0640);
     const RunResult result = Convert(folder, {"in.csv", output});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "");
     EXPECT_NE(folder.Read(output), "OLD");
     struct stat info {};
     ASSERT_EQ(::stat((folder / output).c_str(), &info), 0);
@@ -215,6 +219,7 @@ TEST(ConvertOutput, CreatesAMissingFolderWithItsParents) {
   folder.Write("in.csv", "a,1\n");
   const RunResult result = Convert(folder, {"in.csv", "new/deeper/"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(folder.List(), (std::vector<std::string>{"in.csv", "new"}));
   EXPECT_EQ(folder.List("new"), (std::vector<std::string>{"deeper"}));
   EXPECT_EQ(folder.List("new/deeper"),
@@ -242,6 +247,8 @@ TEST(ConvertOutput, UpdatesAnExistingFolderAndKeepsOtherFiles) {
     folder.Write("pkg/notes.txt", "mine");
     const RunResult result = Convert(folder, {"in.csv", "pkg/"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(folder.List("pkg"),
               (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "notes.txt",
                                         "settings.xml", "styles.xml"}));
@@ -259,6 +266,7 @@ TEST(ConvertOutput, ByteOrderMarkAndEmptyInputAreFine) {
   folder.Write("empty.csv", "");
   const RunResult result = Convert(folder, {"bom.csv", "empty.csv", "out.xml"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   const std::string xml = folder.Read("out.xml");
   EXPECT_THAT(xml, HasSubstr("<ss:Data ss:Type=\"String\">a</ss:Data>"));
   EXPECT_THAT(xml, HasSubstr("<Worksheet ss:Name=\"empty\">"));
