@@ -109,7 +109,9 @@ class WindowTest : public ::testing::Test {
   void StartDemo() {
     ASSERT_FALSE(xvfb_.empty() || xdotool_.empty() || import_.empty());
     display_.emplace(xvfb_);
-    env_ = {{"DISPLAY", display_->Name()}};
+    // A sanitized build must not fail on the font cache the window system keeps.
+    env_ = {{"DISPLAY", display_->Name()},
+            {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" KELVANE_WINDOW_SUPPRESSIONS}};
     demo_.emplace(std::vector<std::string>{KELVANE_DEMO_PROGRAM}, dir_.Path(), env_);
     window_ = FindWindow("Form1");
     ASSERT_FALSE(window_.empty()) << "window Form1 not found: " << demo_->Err();
