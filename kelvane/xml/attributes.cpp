@@ -86,8 +86,8 @@ void TKAttributes::Insert(int32_t index, const std::string& name, const std::str
   }
 }
 
+// The capacity step for a count of 0 never changes the array, so the slots stay allocated.
 void TKAttributes::Clear() {
-  Reserve(0);
   count_ = 0;
 }
 

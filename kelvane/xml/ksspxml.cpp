@@ -60,18 +60,8 @@ void TKsspXMLWriter::Flush() {
   buffer_.clear();
 }
 
-std::string& TKsspXMLWriter::BeginPiece(bool convert) {
-  if (!convert || !textConverter_) return buffer_;
-  piece_.clear();
-  return piece_;
-}
-
-void TKsspXMLWriter::EndPiece(bool convert) {
-  if (convert && textConverter_) buffer_.append(textConverter_(piece_));
-}
-
-void TKsspXMLWriter::FlushIfFull() {
-  if (buffer_.size() >= static_cast<std::size_t>(flushThreshold_)) Flush();
+void TKsspXMLWriter::AppendConverted() {
+  buffer_.append(textConverter_(piece_));
 }
 
 void TKsspXMLWriter::AppendPiece(const std::string& piece, bool convert) {
@@ -91,11 +81,6 @@ void TKsspXMLWriter::AppendLineStart(std::string& piece, int32_t offset) const {
   AppendIndent(piece, offset);
 }
 
-void TKsspXMLWriter::AppendAttributes(std::string& piece, const TKAttributes* attrs,
-                                      bool checkEntity) const {
-  if (attrs != nullptr) attrs->AppendText(piece, quoteChar_, checkEntity, true);
-}
-
 void TKsspXMLWriter::TagBody(std::string_view prefix, std::string_view name,
                              const TKAttributes* attrs, bool checkEntity, std::string_view suffix,
                              bool startInNewLine, int32_t offset) {
@@ -103,7 +88,8 @@ void TKsspXMLWriter::TagBody(std::string_view prefix, std::string_view name,
   if (startInNewLine && newLine_) AppendLineStart(piece, offset);
   piece.append(prefix);
   piece.append(name);
-  AppendAttributes(piece, attrs, checkEntity);
+  if (attrs != nullptr && attrs->Count() > 0)
+    attrs->AppendText(piece, quoteChar_, checkEntity, true);
   piece.append(suffix);
   EndPiece(true);
 }

@@ -143,13 +143,21 @@ class TKsspXMLWriter {
   // A piece is built in the string BeginPiece returns (the buffer itself when nothing is
   // to be converted) and handed to the buffer whole by EndPiece; FlushIfFull then writes
   // the buffer once it holds the flush threshold.
-  std::string& BeginPiece(bool convert);
-  void EndPiece(bool convert);
-  void FlushIfFull();
+  std::string& BeginPiece(bool convert) {
+    if (!convert || !textConverter_) return buffer_;
+    piece_.clear();
+    return piece_;
+  }
+  void EndPiece(bool convert) {
+    if (convert && textConverter_) AppendConverted();
+  }
+  void FlushIfFull() {
+    if (buffer_.size() >= static_cast<std::size_t>(flushThreshold_)) Flush();
+  }
+  void AppendConverted();
   void AppendPiece(const std::string& piece, bool convert);
   void AppendLineStart(std::string& piece, int32_t offset) const;
   void AppendIndent(std::string& piece, int32_t offset) const;
-  void AppendAttributes(std::string& piece, const TKAttributes* attrs, bool checkEntity) const;
   void TagBody(std::string_view prefix, std::string_view name, const TKAttributes* attrs,
                bool checkEntity, std::string_view suffix, bool startInNewLine, int32_t offset);
   void PushTag(const std::string& name, bool closeTagNewLine);

@@ -278,7 +278,7 @@ void Escape(const std::string& text, std::string& result, bool& hasMarkup) {
       default: {  // kLess: a tag begins here
         StackData entry;
         entry.prefix = std::move(current);
-        entry.tagText = "<";
+        entry.tagText.push_back('<');
         current.clear();
         ScanTag(text, i, entry);
         if (entry.rejected) {
