@@ -73,18 +73,18 @@ char ParseDelimiter(std::string_view value) {
   return c;
 }
 
-struct OptionSpec {
+struct OptionInfo {
   std::string_view longName;
   char shortName;
   bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"delimiter", 'd', true}, {"sheet-name", 'n', true}, {"header", 0, false},  {"text", 0, false},
     {"quiet", 'q', false},    {"help", 'h', false},      {"version", 0, false},
 };
 
-const OptionSpec* FindOption(std::string_view arg, std::string_view& inlineValue,
+const OptionInfo* FindOption(std::string_view arg, std::string_view& inlineValue,
                              bool& hasInlineValue) {
   hasInlineValue = false;
   if (arg.starts_with("--")) {
@@ -94,13 +94,13 @@ const OptionSpec* FindOption(std::string_view arg, std::string_view& inlineValue
       hasInlineValue = true;
       name = name.substr(0, eq);
     }
-    for (const OptionSpec& spec : kOptions)
-      if (spec.longName == name) return &spec;
+    for (const OptionInfo& option : kOptions)
+      if (option.longName == name) return &option;
     return nullptr;
   }
   if (arg.size() == 2)
-    for (const OptionSpec& spec : kOptions)
-      if (spec.shortName != 0 && spec.shortName == arg[1]) return &spec;
+    for (const OptionInfo& option : kOptions)
+      if (option.shortName != 0 && option.shortName == arg[1]) return &option;
   return nullptr;
 }
 
@@ -123,29 +123,29 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     }
     std::string_view value;
     bool hasInlineValue = false;
-    const OptionSpec* spec = FindOption(arg, value, hasInlineValue);
+    const OptionInfo* option = FindOption(arg, value, hasInlineValue);
     const std::string shown(hasInlineValue ? arg.substr(0, arg.find('=')) : arg);
-    if (spec == nullptr) throw UsageError("unknown option '" + shown + "'");
-    if (spec->takesValue && !hasInlineValue) {
+    if (option == nullptr) throw UsageError("unknown option '" + shown + "'");
+    if (option->takesValue && !hasInlineValue) {
       if (i + 1 == args.size()) throw UsageError("option '" + shown + "' needs a value");
       value = args[++i];
-    } else if (!spec->takesValue && hasInlineValue) {
+    } else if (!option->takesValue && hasInlineValue) {
       throw UsageError("option '" + shown + "' takes no value");
     }
 
-    if (spec->longName == "delimiter") {
+    if (option->longName == "delimiter") {
       options.delimiter = ParseDelimiter(value);
-    } else if (spec->longName == "sheet-name") {
+    } else if (option->longName == "sheet-name") {
       options.sheetNames.emplace_back(value);
-    } else if (spec->longName == "header") {
+    } else if (option->longName == "header") {
       options.header = true;
-    } else if (spec->longName == "text") {
+    } else if (option->longName == "text") {
       options.textOnly = true;
-    } else if (spec->longName == "quiet") {
+    } else if (option->longName == "quiet") {
       options.quiet = true;
-    } else if (spec->longName == "help") {
+    } else if (option->longName == "help") {
       line.action = Action::kHelp;
-    } else if (spec->longName == "version" && line.action != Action::kHelp) {
+    } else if (option->longName == "version" && line.action != Action::kHelp) {
       line.action = Action::kVersion;
     }
   }
