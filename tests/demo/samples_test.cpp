@@ -115,6 +115,65 @@ TEST_F(SamplesTest, FormattingSpreadsheetMLCopiesTheWholeSheet) {
   EXPECT_EQ(Markup(sheets[0].element), Markup(sheets[1].element));
 }
 
+// The thirteen styles of the formatting sample, as the SpreadsheetML Styles section holds
+// them: one row per setting the handler makes.
+TEST_F(SamplesTest, FormattingStylesAreWrittenAsSetUp) {
+  form_.btnCreateClick(nullptr);
+  XmlDocument doc(ReadFile("save_test.xml"), "save_test.xml");
+  auto frame = [](int style) {
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (const char* side : {"Left", "Top", "Right", "Bottom"}) {
+      rows.emplace_back(
+          style, std::string("ss:Borders/ss:Border[@ss:Position='") + side + "']/@ss:Weight", "1");
+    }
+    return rows;
+  };
+  std::vector<std::tuple<int, std::string, std::string>> settings{
+      {0, "ss:Font/@ss:FontName", "Tahoma"},
+      {0, "ss:Font/@ss:Size", "20"},
+      {0, "ss:Font/@ss:Bold", "1"},
+      {0, "ss:Interior/@ss:Color", "#CCFFCC"},
+      {0, "ss:Interior/@ss:Pattern", "Solid"},
+      {0, "ss:Alignment/@ss:Horizontal", "Center"},
+      {0, "ss:Alignment/@ss:Vertical", "Center"},
+      {0, "ss:Alignment/@ss:WrapText", "1"},
+      {1, "ss:Borders/ss:Border[@ss:Position='Left']/@ss:LineStyle", "Continuous"},
+      {2, "ss:Font/@ss:Bold", "1"},
+      {2, "ss:Alignment/@ss:Horizontal", "Center"},
+      {3, "ss:Font/@ss:FontName", "Arial Black"},
+      {3, "ss:Font/@ss:Size", "16"},
+      {4, "ss:Font/@ss:FontName", "Arial"},
+      {4, "ss:Font/@ss:Size", "18"},
+      {5, "ss:Font/@ss:FontName", "Arial Black"},
+      {5, "ss:Font/@ss:Size", "14"},
+      {6, "ss:Borders/ss:Border[@ss:Position='Left']/@ss:Color", "#FF0000"},
+      {6, "ss:Borders/ss:Border[@ss:Position='Top']/@ss:Weight", "3"},
+      {6, "ss:Borders/ss:Border[@ss:Position='Bottom']/@ss:Weight", "3"},
+      {6, "ss:Borders/ss:Border[@ss:Position='DiagonalLeft']/@ss:Weight", "3"},
+      {6, "ss:Borders/ss:Border[@ss:Position='DiagonalRight']/@ss:Weight", "2"},
+      {6, "ss:Borders/ss:Border[@ss:Position='DiagonalRight']/@ss:Color", "#008000"},
+      {6, "ss:Interior/@ss:Color", "#FFFF00"},
+      {6, "ss:Font/@ss:Color", "#FF0000"},
+      {7, "ss:Alignment/@ss:Horizontal", "Left"},
+      {8, "ss:Alignment/@ss:Horizontal", "Center"},
+      {9, "ss:Alignment/@ss:Horizontal", "Right"},
+      {10, "ss:Alignment/@ss:Vertical", "Top"},
+      {11, "ss:Alignment/@ss:Vertical", "Center"},
+      {12, "ss:Alignment/@ss:Vertical", "Bottom"},
+  };
+  for (int style : {1, 2, 7, 8, 9, 10, 11, 12}) {
+    for (auto& row : frame(style))
+      settings.push_back(std::move(row));
+  }
+  EXPECT_EQ(doc.Select("/ss:Workbook/ss:Styles/ss:Style").size(), 14u);
+  for (const auto& [style, path, expected] : settings) {
+    const std::string id = "s" + std::to_string(style + 20);
+    XmlNode element = doc.One("/ss:Workbook/ss:Styles/ss:Style[@ss:ID='" + id + "']");
+    const std::vector<XmlNode> found = doc.Select(path, element);
+    EXPECT_EQ(found.size() == 1 ? Text(found[0]) : "(missing)", expected) << id << " " << path;
+  }
+}
+
 // The package and the unpacked folder (written by the same click) hold the same content.
 class FormattingOdsTest : public SamplesTest, public ::testing::WithParamInterface<bool> {};
 
