@@ -84,22 +84,18 @@ void ExpectFormattingTexts(const Csv& csv) {
   }
 }
 
-// The headers and the 10 x 3 numbers of a formula sheet; returns the numbers. Without the
-// texts the export starts at the first number (column B, row 3).
-std::vector<int> FormulaNumbers(const Csv& csv, bool withTexts) {
-  if (withTexts) {
-    EXPECT_EQ(At(csv, 0, 0), "Пример использования формул в kelvane");
-    const std::vector<std::string> header{"№", "Value 1", "Value 2", "Value 3", "Formula"};
-    for (int column = 0; column < 5; ++column)
-      EXPECT_EQ(At(csv, column, 1), header[column]);
-    EXPECT_EQ(At(csv, 0, 12), "Total");
-  }
-  const int firstColumn = withTexts ? 0 : 1;
-  const int firstRow = withTexts ? 0 : 2;
+// The headers and the 10 x 3 numbers of a formula sheet; returns the numbers.
+std::vector<int> FormulaNumbers(const Csv& csv) {
+  EXPECT_EQ(At(csv, 0, 0), "Пример использования формул в kelvane");
+  const std::vector<std::string> header{"№", "Value 1", "Value 2", "Value 3", "Formula"};
+  for (int column = 0; column < 5; ++column)
+    EXPECT_EQ(At(csv, column, 1), header[column]);
+  EXPECT_EQ(At(csv, 0, 12), "Total");
   std::vector<int> numbers;
   for (int row = 2; row <= 11; ++row) {
+    EXPECT_EQ(At(csv, 0, row), std::to_string(row));
     for (int column = 1; column <= 3; ++column) {
-      const std::string text = At(csv, column - firstColumn, row - firstRow);
+      const std::string text = At(csv, column, row);
       const int value = text.empty() ? -1 : std::stoi(text);
       EXPECT_EQ(std::to_string(value), text) << "column " << column << ", row " << row;
       EXPECT_TRUE(value >= 0 && value <= 99) << text;
@@ -119,15 +115,13 @@ void ExpectTotals(const Csv& csv, int lastColumn) {
   }
 }
 
-void ExpectSample(const SampleFile& sample, const std::vector<Csv>& sheets, bool withTexts) {
-  if (!sample.formulas) {
-    if (withTexts) {
-      ExpectFormattingTexts(sheets[0]);
-      EXPECT_EQ(sheets[0], sheets[1]) << "the copy shows the same cells";
-    }
-    return;
+void ExpectSample(const SampleFile& sample, const std::vector<Csv>& sheets) {
+  if (sample.formulas) {
+    EXPECT_EQ(FormulaNumbers(sheets[0]), FormulaNumbers(sheets[1]));
+  } else {
+    ExpectFormattingTexts(sheets[0]);
+    EXPECT_EQ(sheets[0], sheets[1]) << "the copy shows the same cells";
   }
-  EXPECT_EQ(FormulaNumbers(sheets[0], withTexts), FormulaNumbers(sheets[1], withTexts));
 }
 
 class OfficeTest : public ::testing::TestWithParam<SampleFile> {
@@ -169,7 +163,7 @@ TEST_P(OfficeTest, LibreOfficeShowsTheSheetNamesAndTexts) {
   const std::string stem = fs::path(sample.file).stem().string();
   const std::vector<Csv> sheets = ReadSheets(out.Path(), stem + "-");
   ASSERT_EQ(sheets.size(), 2u);
-  ExpectSample(sample, sheets, true);
+  ExpectSample(sample, sheets);
   if (sample.formulas) {
     // Formulas that LibreOffice evaluates: the A1 totals of the ODS package and the R1C1
     // sheet of the SpreadsheetML file, whose column E is B * C - D.
@@ -186,9 +180,7 @@ TEST_P(OfficeTest, LibreOfficeShowsTheSheetNamesAndTexts) {
   }
 }
 
-// Gnumeric reads both sheets of every file; it shows the texts of the SpreadsheetML files
-// (its ODS reader takes no text from cells without a value type, so only the numbers of
-// the packages are compared).
+// Gnumeric reads both sheets of every file and shows the same texts and numbers.
 TEST_P(OfficeTest, GnumericOpensEveryFile) {
   const SampleFile& sample = GetParam();
   const std::string ssconvert = FindProgram("ssconvert");
@@ -202,7 +194,7 @@ TEST_P(OfficeTest, GnumericOpensEveryFile) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::vector<Csv> sheets = ReadSheets(out.Path(), "");
   ASSERT_EQ(sheets.size(), 2u);
-  ExpectSample(sample, sheets, sample.spreadsheetML);
+  ExpectSample(sample, sheets);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, OfficeTest,
