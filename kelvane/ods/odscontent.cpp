@@ -36,6 +36,7 @@ const std::string kHRef = "xlink:href";
 const std::string kTrue = "true";
 const std::string kFloat = "float";
 const std::string kBoolean = "boolean";
+const std::string kString = "string";
 const std::string kCollapse = "collapse";
 const std::string kDefault = "Default";
 
@@ -268,6 +269,9 @@ class TKODSContentWriter {
     } else if (cell.CellType() == KLBoolean) {
       attrs_.Add(kBooleanValue, BoolToText(TextToBool(cell.Data(), false)), false);
       attrs_.Add(kValueType, kBoolean, false);
+    } else if (!cell.Data().empty()) {
+      // Readers that take a cell's text only from string cells (Gnumeric) would drop it.
+      attrs_.Add(kValueType, kString, false);
     }
     if (!cell.Formula().empty()) attrs_.Add(kFormula, cell.Formula(), false);
   }

@@ -245,7 +245,7 @@ TEST(ODSContent, MergedAreaSpansAtTheCornerAndCoversTheRest) {
                 "\n</table:table-row>"
                 "\n<table:table-row table:style-name=\"ro0\">\n" +
                 cell + "\n" + covered +
-                "\n<table:covered-table-cell table:protected=\"true\">"
+                "\n<table:covered-table-cell table:protected=\"true\" office:value-type=\"string\">"
                 "\n<text:p>hidden under the area</text:p>\n</table:covered-table-cell>"
                 "\n</table:table-row>");
 }
@@ -290,11 +290,16 @@ TEST(ODSContent, ValuesAndValueTypes) {
       {KLBoolean, "",
        "\n<table:table-cell table:protected=\"true\" office:boolean-value=\"false\""
        " office:value-type=\"boolean\"/>"},
+      // Texts are string cells, so that readers which take text only from those keep it.
       {KLDateTime, "2011-03-14T09:05:00",
-       "\n<table:table-cell table:protected=\"true\">"
+       "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
        "\n<text:p>2011-03-14T09:05:00</text:p>\n</table:table-cell>"},
       {KLError, "#N/A",
-       "\n<table:table-cell table:protected=\"true\">\n<text:p>#N/A</text:p>\n</table:table-cell>"},
+       "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
+       "\n<text:p>#N/A</text:p>\n</table:table-cell>"},
+      {KLString, "text",
+       "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
+       "\n<text:p>text</text:p>\n</table:table-cell>"},
       {KLString, "", "\n<table:table-cell table:protected=\"true\"/>"},
   };
   for (const Case& c : cases) {
@@ -363,7 +368,8 @@ TEST(ODSContent, ParagraphsSplitAtLineFeedsWithCarriageReturnsDropped) {
                 workbook.Styles().DefaultStyle().SetProtect(false);
                 cell.SetData(c.data);
               }),
-              std::string("\n<table:table-cell>") + c.content + "\n</table:table-cell>");
+              std::string("\n<table:table-cell office:value-type=\"string\">") + c.content +
+                  "\n</table:table-cell>");
   }
 }
 
@@ -374,7 +380,8 @@ TEST(ODSContent, LinkIsOneUnsplitTextInsideOneParagraph) {
               cell.SetHRef("https://example.org/?a=1&b=2");
               cell.SetHRefScreenTip("tip");
             }),
-            "\n<table:table-cell>\n<text:p><text:a xlink:href=\"https://example.org/?a=1&amp;b=2\">"
+            "\n<table:table-cell office:value-type=\"string\">\n<text:p><text:a "
+            "xlink:href=\"https://example.org/?a=1&amp;b=2\">"
             "one\rtwo\nthree</text:a></text:p>\n</table:table-cell>");
 }
 
@@ -385,11 +392,13 @@ TEST(ODSContent, Annotations) {
     const char* author;
     const char* comment;
     const char* data;
+    const char* attributes;
     const char* content;
   } cases[] = {
-      {"empty comment: an empty pair", false, "", "", "",
+      {"empty comment: an empty pair", false, "", "", "", "",
        "\n<office:annotation>\n</office:annotation>"},
       {"author, display and paragraphs before the data", true, "Anna & Bob", "one\r\ntwo", "x",
+       " office:value-type=\"string\"",
        "\n<office:annotation office:display=\"true\">\n<dc:creator>Anna &amp; Bob</dc:creator>"
        "\n<text:p>one</text:p>\n<text:p>two</text:p>\n</office:annotation>\n<text:p>x</text:p>"},
   };
@@ -403,7 +412,8 @@ TEST(ODSContent, Annotations) {
                 cell.SetComment(c.comment);
                 cell.SetData(c.data);
               }),
-              std::string("\n<table:table-cell>") + c.content + "\n</table:table-cell>");
+              std::string("\n<table:table-cell") + c.attributes + ">" + c.content +
+                  "\n</table:table-cell>");
   }
   // Without ShowComment the comment is not written.
   EXPECT_EQ(SingleCellRow([](TKelvane& workbook, TKCell& cell) {

@@ -173,7 +173,7 @@ std::set<std::string> CsvFields(const std::string& csv) {
   return fields;
 }
 
-TEST(ODSReaders, GnumericReadsTheValues) {
+TEST(ODSReaders, GnumericReadsTheValuesAndTexts) {
   if (!HaveProgram("ssconvert")) return;
   TempDir work;
   const std::string package = SavedPackage(work);
@@ -184,10 +184,12 @@ TEST(ODSReaders, GnumericReadsTheValues) {
             0)
       << ReadFile(log);
   const std::set<std::string> report = CsvFields(ReadFile(work.Path() + "sheet0.csv"));
-  for (const char* value : {"1.5", "TRUE", "3", "FALSE", "1.23456789"})
+  for (const char* value :
+       {"1.5", "TRUE", "3", "FALSE", "1.23456789", "Name", "Sum", "Merged",
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "Example", "Commented", "2011-03-14"})
     EXPECT_TRUE(report.count(value)) << value;
   EXPECT_EQ(CsvFields(ReadFile(work.Path() + "sheet1.csv")),
-            (std::set<std::string>{"10", "-2.5", "7.5"}));
+            (std::set<std::string>{"x", "y", "10", "-2.5", "7.5"}));
 }
 
 // jing's error messages for one member, without the file position in front.
