@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 build=${KELVANE_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON "$@"
+# Every part on: the cache may hold the demo script's choices.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON \
+      -DKELVANE_BUILD_TESTS=ON -DKELVANE_BUILD_BENCH=ON -DKELVANE_BUILD_DEMO=ON \
+      -DKELVANE_BUILD_TOOLS=ON "$@"
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
