@@ -174,8 +174,12 @@ class TKODSContentWriter {
       attrs_.Add("style:use-optimal-row-height", "true", false);
     const int32_t styleID = row.StyleID();
     if (styleID >= 0 && styleID < styles.Count() &&
-        styles.Items(styleID).BGColor() != styles.DefaultStyle().BGColor())
-      attrs_.Add("fo:background-color", "#" + ColorToHex(styles.Items(styleID).BGColor()), false);
+        styles.Items(styleID).BGColor() != styles.DefaultStyle().BGColor()) {
+      // Appended rather than "#" + text: g++ 12 at -O3 warns falsely about the prepending copy.
+      std::string color = "#";
+      color += ColorToHex(styles.Items(styleID).BGColor());
+      attrs_.Add("fo:background-color", color, false);
+    }
     writer_.WriteEmptyTag("style:table-row-properties", true, false);
     attrs_.Clear();
     writer_.WriteEndTag();

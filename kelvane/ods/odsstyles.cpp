@@ -79,8 +79,11 @@ std::string IntegerText(int32_t value) {
   return std::string(buffer, result.ptr);
 }
 
+// Appended rather than "#" + text: g++ 12 at -O3 warns falsely about the prepending copy.
 std::string ColorText(TGraphicsColor color) {
-  return "#" + ColorToHex(color);
+  std::string text = "#";
+  text += ColorToHex(color);
+  return text;
 }
 
 void AddBorders(TKAttributes& attrs, const TKBorder& border) {
