@@ -117,51 +117,75 @@ bool KeepsAmpersand(std::string_view text, std::size_t index) {
 
 namespace {
 
+// Output into a std::string.
+struct StringSink {
+  std::string& out;
+  void Append(const char* data, std::size_t size) { out.append(data, size); }
+  void Push(char c) { out.push_back(c); }
+};
+
+// Output into memory the caller has sized for the worst case.
+struct PointerSink {
+  char* out;
+  void Append(const char* data, std::size_t size) {
+    std::memcpy(out, data, size);
+    out += size;
+  }
+  void Push(char c) { *out++ = c; }
+};
+
+template <std::size_t N>
+void AppendLiteral(auto& sink, const char (&text)[N]) {
+  sink.Append(text, N - 1);
+}
+
 // Appends what the byte at index (of class cls, not kCopy) becomes.
-void AppendReplacement(std::string& out, std::string_view text, std::size_t index, uint8_t cls,
+template <typename Sink>
+void AppendReplacement(Sink& sink, std::string_view text, std::size_t index, uint8_t cls,
                        EscapeMode mode) {
   switch (cls) {
     case kQuote:
-      out.append("&quot;");
+      AppendLiteral(sink, "&quot;");
       break;
     case kApostrophe:
-      out.append("&apos;");
+      AppendLiteral(sink, "&apos;");
       break;
     case kLess:
-      out.append("&lt;");
+      AppendLiteral(sink, "&lt;");
       break;
     case kGreater:
-      out.append("&gt;");
+      AppendLiteral(sink, "&gt;");
       break;
     case kAmpersand:
       if (mode == EscapeMode::kTextEntities && KeepsAmpersand(text, index))
-        out.push_back('&');
+        sink.Push('&');
       else
-        out.append("&amp;");
+        AppendLiteral(sink, "&amp;");
       break;
     case kTab:
-      out.append("&#9;");
+      AppendLiteral(sink, "&#9;");
       break;
     case kLineFeed:
-      out.append("&#10;");
+      AppendLiteral(sink, "&#10;");
       break;
     case kCarriageReturn:
-      out.append("&#13;");
+      AppendLiteral(sink, "&#13;");
       break;
     default:  // kDrop
       break;
   }
 }
 
-}  // namespace
-
-void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode) {
+// Escapes text[from, to); text as a whole serves the entity test's look-ahead.
+template <typename Sink>
+void EscapeRangeTo(Sink& sink, std::string_view text, std::size_t from, std::size_t to,
+                   EscapeMode mode) {
   const std::array<uint8_t, 256>& classes =
       mode == EscapeMode::kAttribute ? kAttributeClasses : kTextClasses;
   const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* run = begin;
-  const char* p = begin;
+  const char* const end = begin + to;
+  const char* run = begin + from;
+  const char* p = run;
   while (p != end) {
     while (end - p >= 8) {
       uint64_t word;
@@ -173,12 +197,41 @@ void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode) {
     for (; p != stop; ++p) {
       const uint8_t cls = classes[static_cast<unsigned char>(*p)];
       if (cls == kCopy) continue;
-      out.append(run, static_cast<std::size_t>(p - run));
+      sink.Append(run, static_cast<std::size_t>(p - run));
       run = p + 1;
-      AppendReplacement(out, text, static_cast<std::size_t>(p - begin), cls, mode);
+      AppendReplacement(sink, text, static_cast<std::size_t>(p - begin), cls, mode);
     }
   }
-  out.append(run, static_cast<std::size_t>(end - run));
+  sink.Append(run, static_cast<std::size_t>(end - run));
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode) {
+  StringSink sink{out};
+  EscapeRangeTo(sink, text, 0, text.size(), mode);
+}
+
+char* EscapeRange(char* out, std::string_view text, std::size_t from, std::size_t to,
+                  EscapeMode mode) {
+  PointerSink sink{out};
+  EscapeRangeTo(sink, text, from, to, mode);
+  return sink.out;
+}
+
+bool NeedsNoEscaping(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (WordMayNeedWork(word)) return false;
+  }
+  for (; p != end; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>') return false;
+  }
+  return true;
 }
 
 }  // namespace xmldetail

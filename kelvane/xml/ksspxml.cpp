@@ -1,10 +1,23 @@
 #include "kelvane/xml/ksspxml.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "kelvane/xml/xmldetail.h"
 
 namespace kelvane {
+
+namespace {
+
+// The buffer a started writer holds: the flush threshold plus room for the piece that
+// crosses it, so that ordinary pieces never make it grow.
+constexpr std::size_t kInitialCapacity = 64 * 1024;
+// Levels of indentation kept ready to copy; deeper lines build theirs.
+constexpr std::size_t kPreparedLevels = 32;
+// Input bytes escaped per step, so that the worst case room stays small for long texts.
+constexpr std::size_t kEscapeChunk = 4096;
+
+}  // namespace
 
 TKsspXMLWriter::TKsspXMLWriter() {
   tagStack_.resize(static_cast<std::size_t>(tagStackCapacity_));
@@ -36,8 +49,14 @@ void TKsspXMLWriter::SetTextConverter(TTextConverter converter) {
 
 bool TKsspXMLWriter::StartToStream(TStream* stream) {
   if (started_ || stream == nullptr) return false;
-  buffer_.clear();
-  buffer_.reserve(static_cast<std::size_t>(2 * flushThreshold_));
+  used_ = 0;
+  if (capacity_ < kInitialCapacity) {
+    data_ = std::make_unique_for_overwrite<char[]>(kInitialCapacity);
+    capacity_ = kInitialCapacity;
+  }
+  // The indentation settings cannot change while the writer is started.
+  lineStarts_ = lineBreak_;
+  lineStarts_.append(kPreparedLevels * static_cast<std::size_t>(tabLength_), tabSymbol_);
   stream_ = stream;
   started_ = true;
   return true;
@@ -56,42 +75,95 @@ void TKsspXMLWriter::Finish() {
 void TKsspXMLWriter::Flush() {
   if (!started_ || stream_ == nullptr) return;
   // On a failed write the buffer stays as it is, so nothing written so far is lost.
-  if (!buffer_.empty()) stream_->WriteBuffer(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  if (used_ != 0) stream_->WriteBuffer(data_.get(), used_);
+  used_ = 0;
 }
 
-void TKsspXMLWriter::AppendConverted() {
-  buffer_.append(textConverter_(piece_));
+void TKsspXMLWriter::Grow(std::size_t count) {
+  const std::size_t capacity = std::max(2 * capacity_, used_ + count);
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used_ != 0) std::memcpy(data.get(), data_.get(), used_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
-void TKsspXMLWriter::AppendPiece(const std::string& piece, bool convert) {
-  BeginPiece(convert).append(piece);
-  EndPiece(convert);
+// The piece leaves the buffer before the converter runs, so a converter that throws
+// leaves the buffer as it was before the piece.
+void TKsspXMLWriter::ConvertFrom(std::size_t mark) {
+  piece_.assign(data_.get() + mark, used_ - mark);
+  used_ = mark;
+  Put(textConverter_(piece_));
+}
+
+void TKsspXMLWriter::PutEscaped(std::string_view text, bool attribute) {
+  if (xmldetail::NeedsNoEscaping(text)) {
+    Put(text);
+    return;
+  }
+  const xmldetail::EscapeMode mode =
+      attribute ? xmldetail::EscapeMode::kAttribute : xmldetail::EscapeMode::kText;
+  for (std::size_t from = 0; from < text.size(); from += kEscapeChunk) {
+    const std::size_t to = std::min(text.size(), from + kEscapeChunk);
+    char* const out = Room((to - from) * xmldetail::kMaxEscapedBytes);
+    used_ =
+        static_cast<std::size_t>(xmldetail::EscapeRange(out, text, from, to, mode) - data_.get());
+  }
+}
+
+void TKsspXMLWriter::PutAttributes(const TKAttributes& attrs, bool checkEntity) {
+  const char quote = quoteChar_ == '\'' ? '\'' : '"';
+  for (int32_t i = 0; i < attrs.count_; ++i) {
+    const TKAttrArray& pair = attrs.items_[static_cast<std::size_t>(i)];
+    const std::string& name = pair[0];
+    char* out = Room(name.size() + 3);
+    *out++ = ' ';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    *out++ = '=';
+    *out = quote;
+    used_ += name.size() + 3;
+    if (checkEntity)
+      PutEscaped(pair[1], true);
+    else
+      Put(pair[1]);
+    Put(quote);
+  }
+}
+
+void TKsspXMLWriter::PutLineStart(int32_t offset) {
+  const int32_t levels = std::max(depth_ + offset, 0);
+  const std::size_t indent =
+      static_cast<std::size_t>(levels) * static_cast<std::size_t>(tabLength_);
+  const std::size_t size = lineBreak_.size() + indent;
+  if (static_cast<std::size_t>(levels) <= kPreparedLevels) {
+    std::memcpy(Room(size), lineStarts_.data(), size);
+    used_ += size;
+    return;
+  }
+  Put(lineBreak_);
+  std::memset(Room(indent), tabSymbol_, indent);
+  used_ += indent;
+}
+
+void TKsspXMLWriter::AppendPiece(std::string_view piece, bool convert) {
+  const std::size_t mark = BeginPiece();
+  Put(piece);
+  EndPiece(mark, convert);
   FlushIfFull();
-}
-
-void TKsspXMLWriter::AppendIndent(std::string& piece, int32_t offset) const {
-  const int32_t levels = depth_ + offset;
-  if (levels <= 0 || tabLength_ <= 0) return;
-  piece.append(static_cast<std::size_t>(levels) * static_cast<std::size_t>(tabLength_), tabSymbol_);
-}
-
-void TKsspXMLWriter::AppendLineStart(std::string& piece, int32_t offset) const {
-  piece.append(lineBreak_);
-  AppendIndent(piece, offset);
 }
 
 void TKsspXMLWriter::TagBody(std::string_view prefix, std::string_view name,
                              const TKAttributes* attrs, bool checkEntity, std::string_view suffix,
                              bool startInNewLine, int32_t offset) {
-  std::string& piece = BeginPiece(true);
-  if (startInNewLine && newLine_) AppendLineStart(piece, offset);
-  piece.append(prefix);
-  piece.append(name);
-  if (attrs != nullptr && attrs->Count() > 0)
-    attrs->AppendText(piece, quoteChar_, checkEntity, true);
-  piece.append(suffix);
-  EndPiece(true);
+  const std::size_t mark = BeginPiece();
+  if (startInNewLine && newLine_) PutLineStart(offset);
+  char* out = Room(prefix.size() + name.size());
+  std::memcpy(out, prefix.data(), prefix.size());
+  std::memcpy(out + prefix.size(), name.data(), name.size());
+  used_ += prefix.size() + name.size();
+  if (attrs != nullptr && attrs->Count() > 0) PutAttributes(*attrs, checkEntity);
+  Put(suffix);
+  EndPiece(mark, true);
 }
 
 void TKsspXMLWriter::PushTag(const std::string& name, bool closeTagNewLine) {
@@ -101,7 +173,14 @@ void TKsspXMLWriter::PushTag(const std::string& name, bool closeTagNewLine) {
     tagStackCapacity_ = capacity;
   }
   TagsProp& tag = tagStack_[static_cast<std::size_t>(depth_)];
-  tag.name = name;  // reuses the storage of an element closed earlier
+  // A level mostly holds the same element again and again: its end tag is kept then.
+  std::string& closing = tag.closing;
+  if (closing.size() != name.size() + 3 ||
+      std::memcmp(closing.data() + 2, name.data(), name.size()) != 0) {
+    closing.assign("</");
+    closing.append(name);
+    closing.push_back('>');
+  }
   tag.closeTagNewLine = closeTagNewLine;
   ++depth_;
 }
@@ -132,7 +211,10 @@ void TKsspXMLWriter::WriteStartTag(const std::string& name, const std::vector<TK
 void TKsspXMLWriter::WriteEndTag() {
   if (!started_ || depth_ <= 0) return;
   const TagsProp& tag = tagStack_[static_cast<std::size_t>(depth_ - 1)];
-  TagBody("</", tag.name, nullptr, false, ">", tag.closeTagNewLine, -1);
+  const std::size_t mark = BeginPiece();
+  if (tag.closeTagNewLine && newLine_) PutLineStart(-1);
+  Put(tag.closing);
+  EndPiece(mark, true);
   --depth_;
   const int32_t capacity = xmldetail::GrownCapacity(depth_, tagStackCapacity_);
   if (capacity != tagStackCapacity_) {
@@ -164,13 +246,13 @@ void TKsspXMLWriter::WriteElement(const std::string& name, const std::string& te
   if (!started_) return;
   WriteStartTag(name, attrs, startInNewLine, closeTagNewLine, checkEntity);
   // The content is one piece, with its line break when the end tag gets its own line.
-  std::string& piece = BeginPiece(true);
-  if (closeTagNewLine && newLine_) piece.append(lineBreak_);
+  const std::size_t mark = BeginPiece();
+  if (closeTagNewLine && newLine_) Put(lineBreak_);
   if (checkEntity)
-    AppendEscapedXML(piece, text, true);
+    PutEscaped(text, false);
   else
-    piece.append(text);
-  EndPiece(true);
+    Put(text);
+  EndPiece(mark, true);
   FlushIfFull();
   WriteEndTag();
 }
@@ -198,10 +280,10 @@ void TKsspXMLWriter::WriteInstruction(const std::string& name, bool startInNewLi
 
 void TKsspXMLWriter::WriteRaw(const std::string& text, bool convert, bool startInNewLine) {
   if (!started_) return;
-  std::string& piece = BeginPiece(convert);
-  if (startInNewLine && newLine_) piece.append(lineBreak_);
-  piece.append(text);
-  EndPiece(convert);
+  const std::size_t mark = BeginPiece();
+  if (startInNewLine && newLine_) Put(lineBreak_);
+  Put(text);
+  EndPiece(mark, convert);
   FlushIfFull();
 }
 

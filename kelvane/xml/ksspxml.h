@@ -2,8 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +72,8 @@ class TKAttributes : public TPersistent {
   void AppendText(std::string& out, char quote, bool checkEntity, bool addEmpty) const;
 
  private:
+  friend class TKsspXMLWriter;  // renders the pairs straight into its buffer
+
   void Reserve(int32_t newCount);
   // The match test: gives the first pair named name the value; false when there is none.
   bool UpdateMatch(const std::string& name, const std::string& value);
@@ -136,28 +141,41 @@ class TKsspXMLWriter {
 
  private:
   struct TagsProp {
-    std::string name;
+    std::string closing;  // the whole end tag, "</name>"
     bool closeTagNewLine = false;
   };
 
-  // A piece is built in the string BeginPiece returns (the buffer itself when nothing is
-  // to be converted) and handed to the buffer whole by EndPiece; FlushIfFull then writes
-  // the buffer once it holds the flush threshold.
-  std::string& BeginPiece(bool convert) {
-    if (!convert || !textConverter_) return buffer_;
-    piece_.clear();
-    return piece_;
-  }
-  void EndPiece(bool convert) {
-    if (convert && textConverter_) AppendConverted();
+  // Pending output is data_[0, used_) in a block of capacity_ bytes that only grows. A
+  // piece is written straight into it; when a converter applies, EndPiece takes the piece
+  // (everything from the mark BeginPiece returned) back out and appends it converted.
+  // FlushIfFull then writes the pending bytes once they reach the flush threshold.
+  std::size_t BeginPiece() const { return used_; }
+  void EndPiece(std::size_t mark, bool convert) {
+    if (convert && textConverter_) ConvertFrom(mark);
   }
   void FlushIfFull() {
-    if (buffer_.size() >= static_cast<std::size_t>(flushThreshold_)) Flush();
+    if (used_ >= static_cast<std::size_t>(flushThreshold_)) Flush();
   }
-  void AppendConverted();
-  void AppendPiece(const std::string& piece, bool convert);
-  void AppendLineStart(std::string& piece, int32_t offset) const;
-  void AppendIndent(std::string& piece, int32_t offset) const;
+  // Room for count more bytes at the end of the pending output.
+  char* Room(std::size_t count) {
+    if (capacity_ - used_ < count) Grow(count);
+    return data_.get() + used_;
+  }
+  void Put(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+  void Put(char c) {
+    *Room(1) = c;
+    ++used_;
+  }
+  void Grow(std::size_t count);
+  void ConvertFrom(std::size_t mark);
+  void PutEscaped(std::string_view text, bool attribute);
+  void PutAttributes(const TKAttributes& attrs, bool checkEntity);
+  void PutLineStart(int32_t offset);
+  void AppendPiece(std::string_view piece, bool convert);
   void TagBody(std::string_view prefix, std::string_view name, const TKAttributes* attrs,
                bool checkEntity, std::string_view suffix, bool startInNewLine, int32_t offset);
   void PushTag(const std::string& name, bool closeTagNewLine);
@@ -168,14 +186,17 @@ class TKsspXMLWriter {
   std::vector<TagsProp> tagStack_;
   int32_t depth_ = 0;
   int32_t tagStackCapacity_ = 20;
-  std::string buffer_;
-  std::string piece_;  // a piece waiting for the converter
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::string piece_;  // a piece handed to the converter
   int32_t flushThreshold_ = 4096;
   bool started_ = false;
   TStream* stream_ = nullptr;
   TTextConverter textConverter_;
   bool newLine_ = true;
   std::string lineBreak_ = "\r\n";
+  std::string lineStarts_;  // the line break, then indentation for the first levels
   char tabSymbol_ = ' ';
   int32_t tabLength_ = 0;
 };

@@ -17,6 +17,18 @@ enum class EscapeMode {
 
 void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode);
 
+// The most bytes one input byte becomes ("&quot;", "&apos;").
+constexpr std::size_t kMaxEscapedBytes = 6;
+
+// Escapes text[from, to) into out, which has room for kMaxEscapedBytes per input byte;
+// returns the end of what was written. The entity test looks ahead in the whole text.
+char* EscapeRange(char* out, std::string_view text, std::size_t from, std::size_t to,
+                  EscapeMode mode);
+
+// True when no byte of text needs work in any mode: no byte below 0x20 and none of
+// the quote, apostrophe, ampersand, less-than and greater-than signs.
+bool NeedsNoEscaping(std::string_view text);
+
 // True when the ampersand at 0-based index begins a predefined entity reference or a
 // character reference to a character XML allows; the scan stops at the first semicolon or
 // at a TAB, LF, CR, space, quote, apostrophe, ampersand, less-than or greater-than sign.
