@@ -1,13 +1,12 @@
 // The two entry points: members as files of a folder, or as the entries of one ZIP file.
 #include <zip.h>
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "kelvane/ods/ods.h"
+#include "kelvane/ods/odsdeflate.h"
 
 namespace kelvane {
 
@@ -19,7 +18,7 @@ enum TKODSMember { kContent, kMeta, kSettings, kStyles, kManifest, kMemberCount 
 constexpr std::array<const char*, kMemberCount> kEntryNames = {
     "content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"};
 
-// zlib's default deflate level. libzip's own default (level 0) means its best compression.
+// zlib's default deflate level, the one the members are compressed with.
 constexpr zip_uint32_t kDefaultDeflateLevel = 6;
 
 // External attributes of an ordinary archived file: the archive bit.
@@ -68,41 +67,6 @@ void WriteMemberFile(TKODSMember member, const TKODSSaveArgs& args, const std::s
   file.Close();
 }
 
-// A member's bytes in fixed-size chunks: growing never copies what was written, so the
-// memory held is the member's size (rounded up to one chunk), and libzip reads the chunks
-// in place as the fragments of one entry.
-class TKChunkStream : public TStream {
- public:
-  std::size_t Write(const void* buffer, std::size_t count) override {
-    const char* bytes = static_cast<const char*>(buffer);
-    std::size_t left = count;
-    while (left > 0) {
-      if (chunks_.empty() || used_ == kChunkSize) {
-        chunks_.push_back(std::make_unique<zip_uint8_t[]>(kChunkSize));
-        used_ = 0;
-      }
-      const std::size_t part = std::min(left, kChunkSize - used_);
-      std::memcpy(chunks_.back().get() + used_, bytes, part);
-      used_ += part;
-      bytes += part;
-      left -= part;
-    }
-    return count;
-  }
-
-  std::vector<zip_buffer_fragment_t> Fragments() const {
-    std::vector<zip_buffer_fragment_t> fragments;
-    for (std::size_t i = 0; i < chunks_.size(); ++i)
-      fragments.push_back({chunks_[i].get(), i + 1 < chunks_.size() ? kChunkSize : used_});
-    return fragments;
-  }
-
- private:
-  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
-  std::vector<std::unique_ptr<zip_uint8_t[]>> chunks_;
-  std::size_t used_ = 0;
-};
-
 struct TKZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -130,12 +94,10 @@ TKZipArchive OpenArchive(const std::string& fileName) {
   return TKZipArchive(archive);
 }
 
-// Adds one deflated entry whose data stays in the stream (not copied) until the archive
-// closes.
+// Adds one entry whose deflated bytes stay in member (not copied) until the archive closes.
 void AddEntry(zip_t* archive, const std::string& fileName, const char* entryName,
-              const TKChunkStream& bytes) {
-  const std::vector<zip_buffer_fragment_t> fragments = bytes.Fragments();
-  zip_source_t* source = zip_source_buffer_fragment(archive, fragments.data(), fragments.size(), 0);
+              TKDeflateStream& member) {
+  zip_source_t* source = member.Source(archive);
   if (source == nullptr) ThrowArchiveError(fileName, archive);
   const zip_int64_t index = zip_file_add(archive, entryName, source, ZIP_FL_ENC_GUESS);
   if (index < 0) {
@@ -143,6 +105,7 @@ void AddEntry(zip_t* archive, const std::string& fileName, const char* entryName
     ThrowArchiveError(fileName, archive);
   }
   const auto entry = static_cast<zip_uint64_t>(index);
+  // Deflate, as the source's bytes already are: libzip copies them without recompressing.
   if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, kDefaultDeflateLevel) != 0 ||
       zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_DOS, kArchiveAttribute) != 0)
     ThrowArchiveError(fileName, archive);
@@ -186,13 +149,17 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
-  std::array<TKChunkStream, kMemberCount> buffers;
+  // Each member is deflated as it is written; content.xml, the large one, goes on being
+  // compressed by its worker while the small ones are written.
+  std::array<TKDeflateStream, kMemberCount> members;
   for (int member = 0; member < kMemberCount; ++member)
-    WriteMember(static_cast<TKODSMember>(member), args, &buffers[member]);
+    WriteMember(static_cast<TKODSMember>(member), args, &members[member]);
+  for (TKDeflateStream& member : members)
+    member.Finish();
   // Only now, with every member complete, is the package file touched.
   TKZipArchive archive = OpenArchive(fileName);
   for (int member = 0; member < kMemberCount; ++member)
-    AddEntry(archive.get(), fileName, kEntryNames[member], buffers[member]);
+    AddEntry(archive.get(), fileName, kEntryNames[member], members[member]);
   CloseArchive(archive, fileName);
   return 0;
 }
