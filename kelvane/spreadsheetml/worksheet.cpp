@@ -1,6 +1,7 @@
 // One Worksheet element: the table of columns, rows and cells, the worksheet options and
 // the page breaks. Elements that carry nothing are left out; the next one written gives
 // its position with ss:Index.
+#include <array>
 #include <charconv>
 
 #include "kelvane/save/savehelpers.h"
@@ -45,7 +46,12 @@ class WorksheetWriter {
       : writer_(writer),
         sheet_(sheet),
         styleCount_(workbook.Styles().Count()),
+        columnCount_(sheet.ColumnCount()),
+        rowCount_(sheet.RowCount()),
         merges_(sheet.MergeCells()) {
+    for (int32_t type = KLNumber; type <= KLError; ++type)
+      typeAttributes_[static_cast<std::size_t>(type)].Add(
+          kType, CellTypeText(static_cast<TKCellType>(type)), false);
     styleIDs_.reserve(static_cast<std::size_t>(styleCount_));
     for (int32_t i = 0; i < styleCount_; ++i) {
       std::string& id = styleIDs_.emplace_back(1, 's');
@@ -106,7 +112,7 @@ class WorksheetWriter {
     static const std::string kColumn = "Column";
     TKAttributes& attributes = writer_.Attributes();
     bool columnSkipped = false;
-    for (int32_t c = 0; c < sheet_.ColumnCount(); ++c) {
+    for (int32_t c = 0; c < columnCount_; ++c) {
       attributes.Clear();
       const TKColOptions& column = *sheet_.Columns(c);
       if (!EqualAtHundredths(column.Width(), sheet_.DefaultColumnWidth()))
@@ -125,7 +131,7 @@ class WorksheetWriter {
   }
 
   void WriteRows() {
-    for (int32_t r = 0; r < sheet_.RowCount(); ++r)
+    for (int32_t r = 0; r < rowCount_; ++r)
       WriteRow(r);
   }
 
@@ -146,7 +152,7 @@ class WorksheetWriter {
     cellsWritten_ = 0;
     cellSkipped_ = false;
     merges_.StartRow(r);
-    for (int32_t c = 0; c < sheet_.ColumnCount(); ++c)
+    for (int32_t c = 0; c < columnCount_; ++c)
       WriteCell(c, r);
     if (openedEarly || cellsWritten_ > 0) writer_.WriteEndTag();
   }
@@ -192,12 +198,9 @@ class WorksheetWriter {
     if (ValidStyle(cell.CellStyle()))
       cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
 
-    dataAttributes_.Clear();
     const bool hasData = !cell.Data().empty() || hasFormula;
-    const bool dataPart = hasData || c == sheet_.ColumnCount() - 1;
-    if (dataPart) dataAttributes_.Add(kType, CellTypeText(cell.CellType()), false);
+    const bool dataPart = hasData || c == columnCount_ - 1;
     commentAttributes_.Clear();
-    commentDataAttributes_.Clear();
     const bool commentPart = cell.ShowComment();
     if (commentPart) {
       if (!cell.CommentAuthor().empty())
@@ -219,23 +222,43 @@ class WorksheetWriter {
 
     OpenRow();
     writer_.WriteStartTag(kCell, &cellAttributes_, true, true, true);
-    if (hasData) WriteData(cell.Data(), dataAttributes_);
+    if (hasData) WriteData(cell.Data(), cell.CellType());
     if (commentPart) WriteComment(cell);
     writer_.WriteEndTag();  // Cell
     CellWritten();
   }
 
   // The text arrives escaped from the markup scanner, so the writer must not escape it.
-  void WriteData(const std::string& text, TKAttributes& attributes) {
+  // A cell's Data carries its ss:Type.
+  void WriteData(const std::string& text, TKCellType type) {
     bool hasMarkup = false;
-    EscapeMarkupText(text, escaped_, hasMarkup);
-    if (hasMarkup) attributes.Add(kXmlns, sml::kHtmlNamespace, false);
-    writer_.WriteElement(kData, escaped_, &attributes, true, false, false);
+    const std::string& escaped = EscapedMarkupText(text, escaped_, hasMarkup);
+    const TKAttributes* attributes = &markupAttributes_;
+    if (hasMarkup) {
+      markupAttributes_.Clear();
+      markupAttributes_.Add(kType, CellTypeText(type), false);
+      markupAttributes_.Add(kXmlns, sml::kHtmlNamespace, false);
+    } else if (type >= KLNumber && type <= KLError) {
+      attributes = &typeAttributes_[static_cast<std::size_t>(type)];
+    } else {
+      markupAttributes_.Clear();
+      markupAttributes_.Add(kType, CellTypeText(type), false);
+    }
+    writer_.WriteElement(kData, escaped, attributes, true, false, false);
+  }
+
+  // A comment's Data has no type.
+  void WriteCommentData(const std::string& text) {
+    bool hasMarkup = false;
+    const std::string& escaped = EscapedMarkupText(text, escaped_, hasMarkup);
+    markupAttributes_.Clear();
+    if (hasMarkup) markupAttributes_.Add(kXmlns, sml::kHtmlNamespace, false);
+    writer_.WriteElement(kData, escaped, &markupAttributes_, true, false, false);
   }
 
   void WriteComment(const TKCell& cell) {
     writer_.WriteStartTag(kComment, &commentAttributes_, true, true, true);
-    WriteData(cell.Comment(), commentDataAttributes_);
+    WriteCommentData(cell.Comment());
     writer_.WriteEndTag();
   }
 
@@ -320,10 +343,10 @@ class WorksheetWriter {
     cellAttributes_.Add(kXmlns, sml::kExcelNamespace, false);
     writer_.Attributes().Clear();
     breaksOpened_ = false;
-    for (int32_t c = 1; c < sheet_.ColumnCount(); ++c)
+    for (int32_t c = 1; c < columnCount_; ++c)
       if (sheet_.Columns(c)->PageBreak()) WriteBreak("ColBreaks", "ColBreak", "Column", c);
     CloseBreakGroup();
-    for (int32_t r = 1; r < sheet_.RowCount(); ++r)
+    for (int32_t r = 1; r < rowCount_; ++r)
       if (sheet_.Rows(r)->PageBreak()) WriteBreak("RowBreaks", "RowBreak", "Row", r);
     CloseBreakGroup();
     if (breaksOpened_) writer_.WriteEndTag();  // PageBreaks
@@ -351,12 +374,14 @@ class WorksheetWriter {
   TKsspXMLWriter& writer_;
   const TKSheet& sheet_;
   const int32_t styleCount_;
+  const int32_t columnCount_;
+  const int32_t rowCount_;
   std::vector<std::string> styleIDs_;
   TKMergeScanner merges_;
   TKAttributes cellAttributes_;
-  TKAttributes dataAttributes_;
+  std::array<TKAttributes, KLError + 1> typeAttributes_;  // ss:Type alone, one per cell type
+  TKAttributes markupAttributes_;  // a Data element's list when it is built per cell
   TKAttributes commentAttributes_;
-  TKAttributes commentDataAttributes_;
   std::string number_;
   std::string escaped_;
   int32_t cellsWritten_ = 0;

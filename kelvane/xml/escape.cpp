@@ -227,9 +227,10 @@ bool NeedsNoEscaping(std::string_view text) {
     std::memcpy(&word, p, sizeof word);
     if (WordMayNeedWork(word)) return false;
   }
+  // The attribute classes mark exactly the bytes WordMayNeedWork looks for.
   for (; p != end; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>') return false;
+    if (kAttributeClasses[c] != kCopy) return false;
   }
   return true;
 }

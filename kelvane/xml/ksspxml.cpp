@@ -1,6 +1,7 @@
 #include "kelvane/xml/ksspxml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "kelvane/xml/xmldetail.h"
@@ -17,7 +18,70 @@ constexpr std::size_t kPreparedLevels = 32;
 // Input bytes escaped per step, so that the worst case room stays small for long texts.
 constexpr std::size_t kEscapeChunk = 4096;
 
+// memcpy for the short names, values and line starts most output is made of, without a
+// call: two overlapping word copies cover every size from 4 to 16.
+void CopyBytes(char* out, const char* in, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    uint32_t head;
+    uint32_t tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + size - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + size - 4, &tail, 4);
+  } else if (size < 4) {
+    if (size == 0) return;
+    out[0] = in[0];
+    out[size / 2] = in[size / 2];
+    out[size - 1] = in[size - 1];
+  } else {
+    std::memcpy(out, in, size);
+  }
+}
+
+// Whether a and b hold the same size bytes, by the same word loads as CopyBytes.
+bool SameBytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    uint64_t a1, a2, b1, b2;
+    std::memcpy(&a1, a, 8);
+    std::memcpy(&a2, a + size - 8, 8);
+    std::memcpy(&b1, b, 8);
+    std::memcpy(&b2, b + size - 8, 8);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    uint32_t a1, a2, b1, b2;
+    std::memcpy(&a1, a, 4);
+    std::memcpy(&a2, a + size - 4, 4);
+    std::memcpy(&b1, b, 4);
+    std::memcpy(&b2, b + size - 4, 4);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  return std::memcmp(a, b, size) == 0;
+}
+
 }  // namespace
+
+void TKsspXMLWriter::Put(std::string_view text) {
+  CopyBytes(Room(text.size()), text.data(), text.size());
+  used_ += text.size();
+}
+
+void TKsspXMLWriter::Put(char c) {
+  *Room(1) = c;
+  ++used_;
+}
 
 TKsspXMLWriter::TKsspXMLWriter() {
   tagStack_.resize(static_cast<std::size_t>(tagStackCapacity_));
@@ -117,7 +181,7 @@ void TKsspXMLWriter::PutAttributes(const TKAttributes& attrs, bool checkEntity) 
     const std::string& name = pair[0];
     char* out = Room(name.size() + 3);
     *out++ = ' ';
-    std::memcpy(out, name.data(), name.size());
+    CopyBytes(out, name.data(), name.size());
     out += name.size();
     *out++ = '=';
     *out = quote;
@@ -136,7 +200,7 @@ void TKsspXMLWriter::PutLineStart(int32_t offset) {
       static_cast<std::size_t>(levels) * static_cast<std::size_t>(tabLength_);
   const std::size_t size = lineBreak_.size() + indent;
   if (static_cast<std::size_t>(levels) <= kPreparedLevels) {
-    std::memcpy(Room(size), lineStarts_.data(), size);
+    CopyBytes(Room(size), lineStarts_.data(), size);
     used_ += size;
     return;
   }
@@ -158,8 +222,8 @@ void TKsspXMLWriter::TagBody(std::string_view prefix, std::string_view name,
   const std::size_t mark = BeginPiece();
   if (startInNewLine && newLine_) PutLineStart(offset);
   char* out = Room(prefix.size() + name.size());
-  std::memcpy(out, prefix.data(), prefix.size());
-  std::memcpy(out + prefix.size(), name.data(), name.size());
+  CopyBytes(out, prefix.data(), prefix.size());
+  CopyBytes(out + prefix.size(), name.data(), name.size());
   used_ += prefix.size() + name.size();
   if (attrs != nullptr && attrs->Count() > 0) PutAttributes(*attrs, checkEntity);
   Put(suffix);
@@ -176,7 +240,7 @@ void TKsspXMLWriter::PushTag(const std::string& name, bool closeTagNewLine) {
   // A level mostly holds the same element again and again: its end tag is kept then.
   std::string& closing = tag.closing;
   if (closing.size() != name.size() + 3 ||
-      std::memcmp(closing.data() + 2, name.data(), name.size()) != 0) {
+      !SameBytes(closing.data() + 2, name.data(), name.size())) {
     closing.assign("</");
     closing.append(name);
     closing.push_back('>');

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,15 +160,8 @@ class TKsspXMLWriter {
     if (capacity_ - used_ < count) Grow(count);
     return data_.get() + used_;
   }
-  void Put(std::string_view text) {
-    if (text.empty()) return;
-    std::memcpy(Room(text.size()), text.data(), text.size());
-    used_ += text.size();
-  }
-  void Put(char c) {
-    *Room(1) = c;
-    ++used_;
-  }
+  void Put(std::string_view text);
+  void Put(char c);
   void Grow(std::size_t count);
   void ConvertFrom(std::size_t mark);
   void PutEscaped(std::string_view text, bool attribute);

@@ -337,4 +337,14 @@ void EscapeMarkupText(const std::string& text, std::string& result, bool& hasMar
   Escape(allowed, result, hasMarkup);
 }
 
+const std::string& EscapedMarkupText(const std::string& text, std::string& result,
+                                     bool& hasMarkup) {
+  if (xmldetail::NeedsNoEscaping(text)) {
+    hasMarkup = false;
+    return text;
+  }
+  EscapeMarkupText(text, result, hasMarkup);
+  return result;
+}
+
 }  // namespace kelvane

@@ -10,4 +10,8 @@ namespace kelvane {
 // is ready to be written without further escaping.
 void EscapeMarkupText(const std::string& text, std::string& result, bool& hasMarkup);
 
+// The same result without a copy for the common text in which no byte needs work: text
+// itself then (hasMarkup false), else result after EscapeMarkupText.
+const std::string& EscapedMarkupText(const std::string& text, std::string& result, bool& hasMarkup);
+
 }  // namespace kelvane
