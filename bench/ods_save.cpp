@@ -1,14 +1,25 @@
 // Saving a 100,000 x 10 sheet as an ODS package and as a folder, and the parts of that
 // time: content.xml alone into memory, all five members into memory (everything but the
 // compression and the file writes), and deflating content.xml alone.
+//
+// Before the benchmarks it prints two figures: the package save's time against deflating
+// content.xml alone (runs interleaved, medians), and the peak resident memory of a package
+// save beside the model's own, both measured in a fresh child process.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "kelvane/kelvane.h"
 
@@ -115,29 +126,34 @@ void BM_AllMembersToMemory(benchmark::State& state) {
   Report(state, bytes);
 }
 
-// Deflating content.xml alone at the package's level: the compression share of a save.
-void BM_DeflateContent(benchmark::State& state) {
-  const TKelvane& workbook = Workbook();
+std::string ContentXML() {
   TMemoryStream stream;
-  WriteODSContent(workbook, &stream, {0}, {"Data"}, {}, "UTF-8", "");
-  const std::string_view bytes = stream.Bytes();
-  std::string out(bytes.size() / 4 + 1024, '\0');
+  WriteODSContent(Workbook(), &stream, {0}, {"Data"}, {}, "UTF-8", "");
+  return stream.TakeBytes();
+}
+
+// Raw deflate at zlib's default level into one buffer; returns the compressed size.
+std::size_t DeflateAlone(const std::string& bytes, std::string& out) {
+  out.resize(deflateBound(nullptr, static_cast<uLong>(bytes.size())) + 1024);
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  const std::size_t compressed = z.total_out;
+  deflateEnd(&z);
+  return compressed;
+}
+
+// Deflating content.xml alone at the package's level: the limit a package save approaches.
+void BM_DeflateContent(benchmark::State& state) {
+  const std::string bytes = ContentXML();
+  std::string out;
   std::size_t compressed = 0;
-  for (auto _ : state) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    compressed = 0;
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-      z.next_out = reinterpret_cast<Bytef*>(out.data());
-      z.avail_out = static_cast<uInt>(out.size());
-      result = deflate(&z, Z_FINISH);
-      compressed += out.size() - z.avail_out;
-    }
-    deflateEnd(&z);
-  }
+  for (auto _ : state)
+    compressed = DeflateAlone(bytes, out);
   Report(state, compressed);
 }
 
@@ -166,6 +182,103 @@ BENCHMARK(BM_DeflateContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveODSToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveODSToFolder)->Unit(benchmark::kMillisecond);
 
+// Peak resident set size of this process in bytes (VmHWM).
+long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+  }
+  return -1;
+}
+
+struct MemoryFigures {
+  long model;  // peak growth while building the workbook
+  long save;   // further peak growth while saving it as a package
+};
+
+// In a child, so that the peaks start from a clean process: builds the workbook, then saves
+// it as a package.
+bool MeasureMemoryInChild(const std::string& package, MemoryFigures& figures) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(fds[0]);
+    const long start = PeakResidentBytes();
+    TKelvane workbook;
+    BuildWorkbook(&workbook);
+    const long built = PeakResidentBytes();
+    const bool saved = SaveODSToFile(workbook, package) == 0;
+    const MemoryFigures measured = {built - start, PeakResidentBytes() - built};
+    const bool written = write(fds[1], &measured, sizeof measured) == sizeof measured;
+    _exit(saved && written ? 0 : 1);
+  }
+  close(fds[1]);
+  const bool readOk = read(fds[0], &figures, sizeof figures) == sizeof figures;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return readOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void PrintMemory() {
+  TempFolder folder;
+  MemoryFigures figures{};
+  if (!MeasureMemoryInChild(folder.Path() + "memory.ods", figures)) {
+    std::printf("peak memory: measurement failed\n");
+    return;
+  }
+  const double model = static_cast<double>(figures.model) / 1e6;
+  const double save = static_cast<double>(figures.save) / 1e6;
+  std::printf(
+      "peak memory: model %.1f MB, package save %.1f MB more (%.0f%% of the model; "
+      "goal at most 25%%)\n",
+      model, save, 100.0 * save / model);
+}
+
+double MedianMs(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Interleaved runs, so that a noisy machine slows both sides alike.
+void PrintRatio(int runs) {
+  const std::string content = ContentXML();
+  std::string out;
+  TempFolder folder;
+  const std::string package = folder.Path() + "ratio.ods";
+  std::vector<double> deflateMs, saveMs;
+  const auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  for (int run = 0; run < runs; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(DeflateAlone(content, out));
+    deflateMs.push_back(since(start));
+    start = std::chrono::steady_clock::now();
+    if (SaveODSToFile(Workbook(), package) != 0) std::printf("save failed\n");
+    saveMs.push_back(since(start));
+  }
+  const double deflate = MedianMs(deflateMs);
+  const double save = MedianMs(saveMs);
+  std::printf(
+      "content.xml %.1f MB: deflate alone %.0f ms, package save %.0f ms, ratio %.2f "
+      "(goal at most 1.15; medians of %d)\n\n",
+      static_cast<double>(content.size()) / 1e6, deflate, save, save / deflate, runs);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  PrintMemory();  // first: the parent has built nothing yet
+  PrintRatio(5);
+  std::fflush(stdout);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,9 +12,8 @@ namespace kelvane {
 
 namespace {
 
-// Input chunks: large enough that handing one over is rare, few enough that waiting
-// markup stays at a couple of MiB.
-constexpr std::size_t kChunkSize = std::size_t{256} << 10;
+// Input chunks in existence at most: the markup waiting for compression stays at a couple
+// of MiB.
 constexpr int kMaxChunks = 8;
 // The deflated bytes grow in pieces of this size; a piece is never copied.
 constexpr std::size_t kOutputChunkSize = std::size_t{256} << 10;

@@ -28,6 +28,9 @@ namespace kelvane {
 // (a writer that threw midway) stops the worker and waits for it.
 class TKDeflateStream : public TStream {
  public:
+  // The size of the pieces handed to the worker.
+  static constexpr std::size_t kChunkSize = std::size_t{256} << 10;
+
   TKDeflateStream();
   TKDeflateStream(const TKDeflateStream&) = delete;
   TKDeflateStream& operator=(const TKDeflateStream&) = delete;

@@ -93,6 +93,8 @@ TEST(ODSPackage, FolderAndPackageHoldTheSameFiveMembers) {
       SCOPED_TRACE(MemberNames()[i]);
       EXPECT_EQ(entries[i].name, MemberNames()[i]);
       EXPECT_EQ(entries[i].method, ZIP_CM_DEFLATE);
+      EXPECT_EQ(entries[i].versionNeeded, 20);
+      EXPECT_EQ(entries[i].crc, Crc32(entries[i].bytes));
       EXPECT_EQ(entries[i].flags & 0x6, 0) << "not deflated at the default level";
       EXPECT_LT(entries[i].compressedSize, entries[i].bytes.size());
       EXPECT_EQ(entries[i].opsys, ZIP_OPSYS_DOS);
@@ -201,6 +203,33 @@ TEST(ODSPackage, PackageIsCreatedOnlyAfterEveryMemberIsComplete) {
   // Without the failure the existing file is replaced by the package.
   ASSERT_EQ(SaveODSToFile(workbook, existing), 0);
   EXPECT_EQ(ReadZip(existing).size(), 5u);
+}
+
+TEST(ODSPackage, FailureWhileContentIsBeingCompressedLeavesNothingBehind) {
+  // content.xml spans many chunks, so its compression is under way when the converter
+  // fails: late in content.xml itself, or in a later member.
+  struct Case {
+    const char* name;
+    std::string failOn;
+  } cases[] = {{"late in content.xml", "BOOM"}, {"in styles.xml", "office:document-styles"}};
+  TKelvane workbook;
+  BuildLargeWorkbook(workbook, 20000);
+  workbook.Sheets().Sheet(0)->Cell(9, 19999)->SetData("BOOM");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const std::string fresh = folder.Path() + "fresh.ods";
+    const std::string existing = folder.Path() + "existing.ods";
+    WriteText(existing, "old");
+    const TTextConverter failing = [&c](const std::string& text) {
+      if (text.find(c.failOn) != std::string::npos) throw std::runtime_error("cannot convert");
+      return text;
+    };
+    EXPECT_THROW(SaveODSToFile(workbook, fresh, {}, {}, failing), std::runtime_error);
+    EXPECT_THROW(SaveODSToFile(workbook, existing, {}, {}, failing), std::runtime_error);
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"existing.ods"});
+    EXPECT_EQ(ReadFile(existing), "old");
+  }
 }
 
 TEST(ODSPackage, PackageThatCannotBeCreatedRaisesAnErrorNamingIt) {

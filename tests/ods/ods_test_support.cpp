@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,11 @@ TempDir::TempDir() {
   path_ = pattern + "/";
 }
 
+uint32_t Crc32(const std::string& bytes) {
+  return static_cast<uint32_t>(
+      crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
@@ -108,20 +114,27 @@ uint32_t LittleEndian(const std::string& bytes, std::size_t at, int size) {
   return value;
 }
 
-// The general purpose flags of each central directory entry (the archive has no comment).
-std::vector<uint16_t> CentralDirectoryFlags(const std::string& bytes) {
+struct DirectoryFields {
+  uint16_t versionNeeded;
+  uint16_t flags;
+};
+
+// The version needed and general purpose flags of each central directory entry (the
+// archive has no comment).
+std::vector<DirectoryFields> CentralDirectoryFields(const std::string& bytes) {
   const std::size_t end = bytes.size() - 22;
   if (LittleEndian(bytes, end, 4) != 0x06054b50) throw std::runtime_error("no end record");
   const uint32_t count = LittleEndian(bytes, end + 10, 2);
   std::size_t at = LittleEndian(bytes, end + 16, 4);
-  std::vector<uint16_t> flags;
+  std::vector<DirectoryFields> fields;
   for (uint32_t i = 0; i < count; ++i) {
     if (LittleEndian(bytes, at, 4) != 0x02014b50) throw std::runtime_error("bad directory");
-    flags.push_back(static_cast<uint16_t>(LittleEndian(bytes, at + 8, 2)));
+    fields.push_back({static_cast<uint16_t>(LittleEndian(bytes, at + 6, 2)),
+                      static_cast<uint16_t>(LittleEndian(bytes, at + 8, 2))});
     at += 46 + LittleEndian(bytes, at + 28, 2) + LittleEndian(bytes, at + 30, 2) +
           LittleEndian(bytes, at + 32, 2);
   }
-  return flags;
+  return fields;
 }
 
 }  // namespace
@@ -139,6 +152,7 @@ std::vector<ZipEntry> ReadZip(const std::string& fileName) {
     entry.name = stat.name;
     entry.method = stat.comp_method;
     entry.compressedSize = stat.comp_size;
+    entry.crc = stat.crc;
     zip_file_get_external_attributes(archive, i, 0, &entry.opsys, &entry.attributes);
     entry.bytes.resize(stat.size);
     zip_file_t* file = zip_fopen_index(archive, i, 0);
@@ -149,10 +163,12 @@ std::vector<ZipEntry> ReadZip(const std::string& fileName) {
     entries.push_back(std::move(entry));
   }
   zip_discard(archive);
-  const std::vector<uint16_t> flags = CentralDirectoryFlags(ReadFile(fileName));
-  if (flags.size() != entries.size()) throw std::runtime_error("entry count differs");
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    entries[i].flags = flags[i];
+  const std::vector<DirectoryFields> fields = CentralDirectoryFields(ReadFile(fileName));
+  if (fields.size() != entries.size()) throw std::runtime_error("entry count differs");
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].versionNeeded = fields[i].versionNeeded;
+    entries[i].flags = fields[i].flags;
+  }
   return entries;
 }
 

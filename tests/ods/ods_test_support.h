@@ -26,6 +26,7 @@ std::vector<std::string> ValuesBetween(const std::string& text, const std::strin
                                        const std::string& after);
 
 std::string ReadFile(const std::string& path);
+uint32_t Crc32(const std::string& bytes);
 bool FileExists(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -48,13 +49,17 @@ struct ZipEntry {
   uint8_t opsys = 0;
   uint32_t attributes = 0;
   uint64_t compressedSize = 0;
+  uint32_t crc = 0;
+  // Version needed to extract, from the central directory (20 for deflate).
+  uint16_t versionNeeded = 0;
   // General purpose flags of the central directory; bits 1 and 2 record the deflate level
   // (0: normal).
   uint16_t flags = 0;
   std::string bytes;
 };
 
-// Every entry of a ZIP file, in directory order, read back with libzip.
+// Every entry of a ZIP file, in directory order, read back with libzip (which checks that
+// local headers and central directory agree).
 std::vector<ZipEntry> ReadZip(const std::string& fileName);
 
 // Member file names in package order.
