@@ -23,6 +23,11 @@ void ExpectCases(const MarkupCase* begin, const MarkupCase* end) {
     EscapeMarkupText(c->text, result, hasMarkup);
     EXPECT_EQ(result, c->expected) << c->text;
     EXPECT_EQ(hasMarkup, c->hasMarkup) << c->text;
+    // The form that skips the copy for plain texts gives the same result.
+    std::string scratch;
+    bool scratchMarkup = !c->hasMarkup;
+    EXPECT_EQ(EscapedMarkupText(c->text, scratch, scratchMarkup), c->expected) << c->text;
+    EXPECT_EQ(scratchMarkup, c->hasMarkup) << c->text;
   }
 }
 
@@ -44,6 +49,30 @@ TEST(MarkupTest, TextWithoutTags) {
       {"\t\xD0\x96\xFF", "\t\xD0\x96\xFF", false},
   };
   EXPECT_MARKUP_CASES(cases);
+}
+
+// Every byte that needs work is found wherever it stands in a longer text, in the
+// word-at-a-time part of the scan as well as in its tail.
+TEST(MarkupTest, PlainTextsAreHandedBackUncopied) {
+  std::string scratch = "left over";
+  bool hasMarkup = true;
+  const std::string plain = "item 42 \xD0\x96 0.25 (x) [y] {z} #;=/?";
+  EXPECT_EQ(&EscapedMarkupText(plain, scratch, hasMarkup), &plain);
+  EXPECT_FALSE(hasMarkup);
+
+  const char special[] = {'\t', '\n', '\r', '\x01', '\x1F', '"', '&', '\'', '<', '>'};
+  for (char c : special) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'a');
+      text[at] = c;
+      std::string expected;
+      bool expectedMarkup = false;
+      EscapeMarkupText(text, expected, expectedMarkup);
+      std::string result;
+      const std::string& escaped = EscapedMarkupText(text, result, hasMarkup);
+      EXPECT_EQ(escaped, expected) << static_cast<int>(c) << " at " << at;
+    }
+  }
 }
 
 TEST(MarkupTest, AcceptedPairsStayAsWritten) {

@@ -271,6 +271,61 @@ TEST_F(WriterTest, DeepNestingClosesEveryElement) {
   EXPECT_EQ(Output(), expected + "\r\n");
 }
 
+TEST_F(WriterTest, IndentationBeyondFortyLevels) {
+  writer.SetTabLength(2);
+  writer.SetTabSymbol('\t');
+  ASSERT_TRUE(writer.StartToStream(&stream));
+  const int depth = 45;
+  std::string expected;
+  for (int i = 0; i < depth; ++i) {
+    writer.WriteStartTag("e", true, true, true);
+    expected += "\r\n" + std::string(2 * i, '\t') + "<e>";
+  }
+  writer.WriteEmptyTag("x");
+  expected += "\r\n" + std::string(2 * depth, '\t') + "<x/>";
+  for (int i = depth - 1; i >= 0; --i)
+    expected += "\r\n" + std::string(2 * i, '\t') + "</e>";
+  EXPECT_EQ(Output(), expected + "\r\n");
+}
+
+// One level holds elements of different names in turn; each gets its own end tag.
+TEST_F(WriterTest, EndTagsFollowTheElementAtEachLevel) {
+  Start();
+  writer.SetNewLine(false);
+  const char* const names[] = {"Cell", "Cell",    "Cel",     "Cellx", "Dell", "ab",
+                               "cd",   "ss:Data", "ss:Datb", "a",     "Cell"};
+  std::string expected;
+  writer.WriteStartTag("r", false, false, true);
+  expected += "<r>";
+  for (const char* name : names) {
+    writer.WriteStartTag(name, false, false, true);
+    writer.WriteElement("v", name, false, false, true);
+    writer.WriteEndTag();
+    expected += std::string("<") + name + "><v>" + name + "</v></" + name + ">";
+  }
+  writer.WriteEndTag();
+  expected += "</r>";
+  EXPECT_EQ(Output(), expected);
+}
+
+// Texts and values far longer than the buffer a writer starts with, with bytes to escape
+// throughout, come out whole.
+TEST_F(WriterTest, LongTextsAndValues) {
+  Start();
+  std::string text;
+  for (int i = 0; i < 30000; ++i)
+    text += (i % 7 == 0) ? "<&\"" : "ab\t";
+  TKAttributes attrs;
+  attrs.Add("v", text, false);
+  attrs.Add("w", std::string(70000, 'z'), false);
+  writer.WriteElement("e", text, &attrs, false, false, true);
+  const std::string raw(200000, 'r');
+  writer.WriteRaw(raw, true, false);
+  writer.WriteElement("f", text, nullptr, false, false, false);
+  EXPECT_EQ(Output(), "<e" + attrs.ToText() + ">" + EscapeXML(text, true) + "</e>" + raw + "<f>" +
+                          text + "</f>\r\n");
+}
+
 TEST_F(WriterTest, ConverterSeesEachWholePiece) {
   writer.SetTextConverter(Bracket);
   Start();
