@@ -1,5 +1,6 @@
-// Saving SpreadsheetML: a 100,000 x 10 sheet of numbers and short texts to memory and to a
-// file, and a sheet with 5,000 merged areas. Counters: bytes and cells per second.
+// Saving SpreadsheetML: a 100,000 x 10 sheet of numbers and short texts to memory, to a
+// file and to a stream that keeps nothing (the writer's own cost), and a sheet with 5,000
+// merged areas. Counters: bytes and cells per second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -59,6 +60,20 @@ const TKelvane& MergedGrid() {
   return *workbook;
 }
 
+// Counts the bytes and keeps none of them.
+class DiscardingStream : public TStream {
+ public:
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    benchmark::DoNotOptimize(buffer);
+    size_ += count;
+    return count;
+  }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
 void SetCounters(benchmark::State& state, std::size_t bytes, int64_t cells) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
   state.counters["cells/s"] =
@@ -82,6 +97,16 @@ void BM_SaveGridToMemory(benchmark::State& state) {
   SaveToMemory(state, Grid());
 }
 
+void BM_SaveGridToDiscard(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    DiscardingStream stream;
+    SaveSpreadsheetMLToStream(Grid(), &stream);
+    bytes = stream.Size();
+  }
+  SetCounters(state, bytes, static_cast<int64_t>(kColumns) * kRows);
+}
+
 void BM_SaveGridToFile(benchmark::State& state) {
   const TKelvane& workbook = Grid();
   const std::string path = (std::filesystem::temp_directory_path() /
@@ -100,6 +125,7 @@ void BM_SaveMergedToMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveGridToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGridToDiscard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGridToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveMergedToMemory)->Unit(benchmark::kMillisecond);
 
