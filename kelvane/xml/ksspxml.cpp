@@ -20,7 +20,7 @@ constexpr std::size_t kEscapeChunk = 4096;
 
 // memcpy for the short names, values and line starts most output is made of, without a
 // call: two overlapping word copies cover every size from 4 to 16.
-void CopyBytes(char* out, const char* in, std::size_t size) {
+[[gnu::always_inline]] inline void CopyBytes(char* out, const char* in, std::size_t size) {
   if (size >= 8 && size <= 16) {
     uint64_t head;
     uint64_t tail;
@@ -46,7 +46,7 @@ void CopyBytes(char* out, const char* in, std::size_t size) {
 }
 
 // Whether a and b hold the same size bytes, by the same word loads as CopyBytes.
-bool SameBytes(const char* a, const char* b, std::size_t size) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8 && size <= 16) {
     uint64_t a1, a2, b1, b2;
     std::memcpy(&a1, a, 8);
@@ -73,12 +73,12 @@ bool SameBytes(const char* a, const char* b, std::size_t size) {
 
 }  // namespace
 
-void TKsspXMLWriter::Put(std::string_view text) {
+[[gnu::always_inline]] inline void TKsspXMLWriter::Put(std::string_view text) {
   CopyBytes(Room(text.size()), text.data(), text.size());
   used_ += text.size();
 }
 
-void TKsspXMLWriter::Put(char c) {
+[[gnu::always_inline]] inline void TKsspXMLWriter::Put(char c) {
   *Room(1) = c;
   ++used_;
 }
@@ -194,7 +194,7 @@ void TKsspXMLWriter::PutAttributes(const TKAttributes& attrs, bool checkEntity) 
   }
 }
 
-void TKsspXMLWriter::PutLineStart(int32_t offset) {
+[[gnu::always_inline]] inline void TKsspXMLWriter::PutLineStart(int32_t offset) {
   const int32_t levels = std::max(depth_ + offset, 0);
   const std::size_t indent =
       static_cast<std::size_t>(levels) * static_cast<std::size_t>(tabLength_);
