@@ -1,4 +1,4 @@
-// Deflating a member on a worker thread while it is written, and the libzip source that
+// Deflating a member on worker threads while it is written, and the libzip source that
 // passes the deflated bytes on unchanged.
 #include "kelvane/ods/odsdeflate.h"
 
@@ -12,45 +12,105 @@ namespace kelvane {
 
 namespace {
 
-// Input chunks in existence at most: the markup waiting for compression stays at a couple
-// of MiB.
-constexpr int kMaxChunks = 8;
-// The deflated bytes grow in pieces of this size; a piece is never copied.
-constexpr std::size_t kOutputChunkSize = std::size_t{256} << 10;
+// Workers beside the writing thread: one keeps up with the markup on two cores; more only
+// help where cores are free, and three already compress faster than the markup is made.
+constexpr unsigned kMaxWorkers = 3;
+// Blocks in existence at most per worker (one being compressed, one waiting), plus the
+// one being filled: the markup waiting for compression stays at a few MiB.
+constexpr std::size_t kBlocksPerWorker = 2;
 
 // zlib's default level with the default window and memory use; raw deflate, since the
 // ZIP entry carries neither a zlib header nor an Adler checksum.
 constexpr int kDeflateLevel = Z_DEFAULT_COMPRESSION;
 constexpr int kRawWindowBits = -MAX_WBITS;
 constexpr int kMemLevel = 8;
+constexpr std::size_t kWindowSize = std::size_t{1} << MAX_WBITS;
 
 // What the entry needs to be extracted: deflate, version 2.0; bits 1 and 2 of the general
 // purpose flags stay 0, the mark of normal compression.
 constexpr zip_uint8_t kDeflateVersionNeeded = 20;
 constexpr zip_uint16_t kLevelFlagsMask = 0x0006;
 
+unsigned WorkerCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxWorkers);
+}
+
+// One zlib compressor, reset for every block.
+class TKDeflater {
+ public:
+  TKDeflater() {
+    const int result = deflateInit2(&zlib_, kDeflateLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
+                                    Z_DEFAULT_STRATEGY);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    if (result != Z_OK) throw std::runtime_error("Cannot start deflate compression");
+  }
+  TKDeflater(const TKDeflater&) = delete;
+  TKDeflater& operator=(const TKDeflater&) = delete;
+  ~TKDeflater() { deflateEnd(&zlib_); }
+
+  // Deflates size bytes after the given dictionary, up to a byte boundary, or to the end of
+  // the stream when last. Returns the deflated bytes in a buffer of their exact size.
+  std::unique_ptr<Bytef[]> Deflate(const Bytef* bytes, std::size_t size, const Bytef* dictionary,
+                                   std::size_t dictionarySize, bool last,
+                                   std::size_t& deflatedSize) {
+    if (deflateReset(&zlib_) != Z_OK ||
+        (dictionarySize > 0 &&
+         deflateSetDictionary(&zlib_, dictionary, static_cast<uInt>(dictionarySize)) != Z_OK))
+      throw std::runtime_error("Deflate compression failed");
+    // The bound of one pass, and room for the flush marker; grown should it not do.
+    std::size_t capacity = deflateBound(&zlib_, static_cast<uLong>(size)) + 64;
+    if (capacity > scratchCapacity_) {
+      scratch_ = std::make_unique_for_overwrite<Bytef[]>(capacity);
+      scratchCapacity_ = capacity;
+    }
+    zlib_.next_in = const_cast<Bytef*>(bytes);  // zlib's interface; it only reads them
+    zlib_.avail_in = static_cast<uInt>(size);
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    std::size_t produced = 0;
+    for (;;) {
+      zlib_.next_out = scratch_.get() + produced;
+      zlib_.avail_out = static_cast<uInt>(scratchCapacity_ - produced);
+      const int result = deflate(&zlib_, flush);
+      if (result == Z_STREAM_ERROR) throw std::runtime_error("Deflate compression failed");
+      produced = scratchCapacity_ - zlib_.avail_out;
+      if (last ? result == Z_STREAM_END : zlib_.avail_in == 0 && zlib_.avail_out > 0) break;
+      Grow(produced);
+    }
+    std::unique_ptr<Bytef[]> deflated = std::make_unique_for_overwrite<Bytef[]>(produced);
+    std::memcpy(deflated.get(), scratch_.get(), produced);
+    deflatedSize = produced;
+    return deflated;
+  }
+
+ private:
+  void Grow(std::size_t produced) {
+    std::unique_ptr<Bytef[]> larger = std::make_unique_for_overwrite<Bytef[]>(2 * scratchCapacity_);
+    std::memcpy(larger.get(), scratch_.get(), produced);
+    scratch_ = std::move(larger);
+    scratchCapacity_ *= 2;
+  }
+
+  z_stream zlib_{};
+  std::unique_ptr<Bytef[]> scratch_;
+  std::size_t scratchCapacity_ = 0;
+};
+
 }  // namespace
 
 TKDeflateStream::TKDeflateStream() {
   zip_error_init(&sourceError_);
-  free_.reserve(kMaxChunks);
-  const int result = deflateInit2(&zlib_, kDeflateLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
-                                  Z_DEFAULT_STRATEGY);
-  if (result == Z_MEM_ERROR) throw std::bad_alloc();
-  if (result != Z_OK) throw std::runtime_error("Cannot start deflate compression");
   crc_ = crc32(0L, Z_NULL, 0);
 }
 
 TKDeflateStream::~TKDeflateStream() {
-  if (worker_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      cancelled_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
   }
-  deflateEnd(&zlib_);
+  changed_.notify_all();
+  for (std::thread& worker : workers_)
+    if (worker.joinable()) worker.join();
   zip_error_fini(&sourceError_);
 }
 
@@ -59,12 +119,12 @@ std::size_t TKDeflateStream::Write(const void* buffer, std::size_t count) {
   std::size_t left = count;
   while (left > 0) {
     if (!filling_) Acquire();
-    const std::size_t part = std::min(left, kChunkSize - filled_);
-    std::memcpy(filling_.get() + filled_, bytes, part);
-    filled_ += part;
+    const std::size_t part = std::min(left, kBlockSize - filling_->size);
+    std::memcpy(filling_->input.get() + filling_->size, bytes, part);
+    filling_->size += part;
     bytes += part;
     left -= part;
-    if (filled_ == kChunkSize) Submit();
+    if (filling_->size == kBlockSize) Submit(false);
   }
   return count;
 }
@@ -72,120 +132,133 @@ std::size_t TKDeflateStream::Write(const void* buffer, std::size_t count) {
 void TKDeflateStream::Acquire() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock,
-                  [this] { return failure_ || !free_.empty() || chunksCreated_ < kMaxChunks; });
+    changed_.wait(lock, [this] {
+      return failure_ || !free_.empty() ||
+             blocksCreated_ < kBlocksPerWorker * std::max<std::size_t>(workers_.size(), 1) + 1;
+    });
     if (failure_) std::rethrow_exception(failure_);
     if (!free_.empty()) {
       filling_ = std::move(free_.back());
       free_.pop_back();
+      filling_->size = 0;
       return;
     }
   }
-  filling_ = std::make_unique_for_overwrite<Bytef[]>(kChunkSize);
-  ++chunksCreated_;
+  auto block = std::make_unique<TKBlock>();
+  block->input = std::make_unique_for_overwrite<Bytef[]>(kBlockSize);
+  block->dictionary = std::make_unique_for_overwrite<Bytef[]>(kWindowSize);
+  filling_ = std::move(block);
+  ++blocksCreated_;
 }
 
-void TKDeflateStream::Submit() {
+void TKDeflateStream::Submit(bool last) {
+  if (!filling_) Acquire();
+  TKBlock& block = *filling_;
   // The checksum is taken here, on the writing thread, which has time to spare beside
   // the compression.
-  crc_ = crc32(crc_, filling_.get(), static_cast<uInt>(filled_));
-  size_ += filled_;
-  if (!worker_.joinable()) worker_ = std::thread(&TKDeflateStream::Run, this);
+  crc_ = crc32_z(crc_, block.input.get(), block.size);
+  size_ += block.size;
+  block.index = blockCount_++;
+  block.last = last;
+  block.dictionarySize = windowSize_;
+  if (windowSize_ > 0) std::memcpy(block.dictionary.get(), window_.get(), windowSize_);
+  if (!last) {
+    // Every block but the last is full, so its end is a whole window.
+    if (!window_) window_ = std::make_unique_for_overwrite<Bytef[]>(kWindowSize);
+    std::memcpy(window_.get(), block.input.get() + block.size - kWindowSize, kWindowSize);
+    windowSize_ = kWindowSize;
+  }
+  if (workers_.empty()) {
+    const unsigned count = WorkerCount();
+    workers_.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+      workers_.emplace_back(&TKDeflateStream::Run, this);
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back({std::move(filling_), filled_});
+    deflated_.emplace_back();
+    queue_.push_back(std::move(filling_));
   }
-  filled_ = 0;
   changed_.notify_all();
 }
 
 void TKDeflateStream::Run() {
   try {
+    TKDeflater deflater;
     for (;;) {
-      TKPending next;
+      std::unique_ptr<TKBlock> block;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return cancelled_ || inputDone_ || !queue_.empty(); });
-        if (cancelled_) return;
-        if (queue_.empty()) break;
-        next = std::move(queue_.front());
+        changed_.wait(lock,
+                      [this] { return cancelled_ || failure_ || inputDone_ || !queue_.empty(); });
+        if (cancelled_ || failure_ || queue_.empty()) return;
+        block = std::move(queue_.front());
         queue_.pop_front();
       }
-      Deflate(next.bytes.get(), next.size, Z_NO_FLUSH);
+      TKDeflated deflated;
+      deflated.bytes = deflater.Deflate(block->input.get(), block->size, block->dictionary.get(),
+                                        block->dictionarySize, block->last, deflated.size);
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        free_.push_back(std::move(next.bytes));  // never reallocates: reserved for all
+        deflated_[block->index] = std::move(deflated);
+        free_.push_back(std::move(block));
       }
       changed_.notify_all();
     }
-    Deflate(nullptr, 0, Z_FINISH);
   } catch (...) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      failure_ = std::current_exception();
+      if (!failure_) failure_ = std::current_exception();
     }
     changed_.notify_all();
   }
 }
 
-void TKDeflateStream::Deflate(const Bytef* bytes, std::size_t size, int flush) {
-  zlib_.next_in = const_cast<Bytef*>(bytes);  // zlib's interface; it only reads them
-  zlib_.avail_in = static_cast<uInt>(size);
-  int result = Z_OK;
-  do {
-    if (zlib_.avail_out == 0) {
-      output_.push_back(std::make_unique_for_overwrite<Bytef[]>(kOutputChunkSize));
-      zlib_.next_out = output_.back().get();
-      zlib_.avail_out = static_cast<uInt>(kOutputChunkSize);
-    }
-    result = deflate(&zlib_, flush);
-    if (result == Z_STREAM_ERROR) throw std::runtime_error("Deflate compression failed");
-  } while (flush == Z_FINISH ? result != Z_STREAM_END : zlib_.avail_out == 0);
-}
-
 void TKDeflateStream::Finish() {
-  if (!worker_.joinable()) {
-    // Everything fits the first chunk: no worker is worth starting.
-    if (filled_ > 0) {
-      crc_ = crc32(crc_, filling_.get(), static_cast<uInt>(filled_));
-      size_ += filled_;
-      Deflate(filling_.get(), filled_, Z_NO_FLUSH);
+  if (workers_.empty()) {
+    // Everything fits one block: no worker is worth starting.
+    TKDeflater deflater;
+    TKDeflated deflated;
+    const Bytef* bytes = filling_ ? filling_->input.get() : nullptr;
+    const std::size_t size = filling_ ? filling_->size : 0;
+    if (size > 0) crc_ = crc32_z(crc_, bytes, size);
+    size_ = size;
+    deflated.bytes = deflater.Deflate(bytes, size, nullptr, 0, true, deflated.size);
+    deflated_.push_back(std::move(deflated));
+  } else {
+    Submit(true);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      inputDone_ = true;
     }
-    Deflate(nullptr, 0, Z_FINISH);
-    filling_.reset();
-    filled_ = 0;
-    return;
+    changed_.notify_all();
+    for (std::thread& worker : workers_)
+      worker.join();
+    workers_.clear();
+    if (failure_) std::rethrow_exception(failure_);
   }
-  if (filled_ > 0) Submit();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    inputDone_ = true;
-  }
-  changed_.notify_all();
-  worker_.join();
   filling_.reset();
+  window_.reset();
   queue_.clear();
   free_.clear();
-  if (failure_) std::rethrow_exception(failure_);
-}
-
-uint64_t TKDeflateStream::CompressedSize() const {
-  if (output_.empty()) return 0;
-  return (output_.size() - 1) * uint64_t{kOutputChunkSize} + (kOutputChunkSize - zlib_.avail_out);
+  compressedSize_ = 0;
+  for (const TKDeflated& deflated : deflated_)
+    compressedSize_ += deflated.size;
 }
 
 std::size_t TKDeflateStream::ReadCompressed(void* out, std::size_t count) {
   Bytef* target = static_cast<Bytef*>(out);
-  const uint64_t total = CompressedSize();
   std::size_t copied = 0;
-  while (copied < count && readPosition_ < total) {
-    const std::size_t chunk = static_cast<std::size_t>(readPosition_ / kOutputChunkSize);
-    const std::size_t offset = static_cast<std::size_t>(readPosition_ % kOutputChunkSize);
-    const std::size_t part = static_cast<std::size_t>(
-        std::min<uint64_t>({count - copied, kOutputChunkSize - offset, total - readPosition_}));
-    std::memcpy(target + copied, output_[chunk].get() + offset, part);
+  while (copied < count && readBlock_ < deflated_.size()) {
+    const TKDeflated& block = deflated_[readBlock_];
+    const std::size_t part = std::min(count - copied, block.size - readOffset_);
+    if (part > 0) std::memcpy(target + copied, block.bytes.get() + readOffset_, part);
     copied += part;
-    readPosition_ += part;
+    readOffset_ += part;
+    if (readOffset_ == block.size) {
+      ++readBlock_;
+      readOffset_ = 0;
+    }
   }
   return copied;
 }
@@ -199,7 +272,8 @@ zip_int64_t TKDeflateStream::SourceCallback(void* userdata, void* data, zip_uint
   TKDeflateStream& stream = *static_cast<TKDeflateStream*>(userdata);
   switch (command) {
     case ZIP_SOURCE_OPEN:
-      stream.readPosition_ = 0;
+      stream.readBlock_ = 0;
+      stream.readOffset_ = 0;
       return 0;
     case ZIP_SOURCE_READ:
       return static_cast<zip_int64_t>(

@@ -18,18 +18,21 @@
 
 namespace kelvane {
 
-// Collects a member in fixed-size chunks. Once a first chunk is full, a worker thread
-// deflates the chunks as they come (raw deflate at zlib's default level), so generating
-// the markup and compressing it overlap; at most a few chunks wait, and only the
-// compressed bytes are kept. A member that fits one chunk is deflated by Finish on the
-// caller's thread without a worker.
+// Collects a member in fixed-size blocks. Once a first block is full, worker threads
+// deflate the blocks as they come (raw deflate at zlib's default level), so generating the
+// markup and compressing it overlap, and on a machine with cores to spare several blocks
+// are compressed at once. Each block is primed with the 32 KiB before it and ends on a
+// byte boundary (a sync flush, the last one ends the stream), so the blocks' outputs in
+// order form one deflate stream that compresses as well as a single pass. At most a few
+// blocks wait; only the compressed bytes are kept. A member that fits one block is
+// deflated by Finish on the caller's thread without a worker.
 //
-// Write and Finish rethrow a failure of the worker. Destroying the stream before Finish
-// (a writer that threw midway) stops the worker and waits for it.
+// Write and Finish rethrow a failure of a worker. Destroying the stream before Finish (a
+// writer that threw midway) stops the workers and waits for them.
 class TKDeflateStream : public TStream {
  public:
-  // The size of the pieces handed to the worker.
-  static constexpr std::size_t kChunkSize = std::size_t{256} << 10;
+  // The size of the blocks handed to the workers.
+  static constexpr std::size_t kBlockSize = std::size_t{512} << 10;
 
   TKDeflateStream();
   TKDeflateStream(const TKDeflateStream&) = delete;
@@ -43,7 +46,7 @@ class TKDeflateStream : public TStream {
   // After Finish: the member's size, its CRC-32 and the size of its deflated bytes.
   uint64_t Size() const { return size_; }
   uint32_t Crc() const { return static_cast<uint32_t>(crc_); }
-  uint64_t CompressedSize() const;
+  uint64_t CompressedSize() const { return compressedSize_; }
 
   // After Finish: a libzip source that yields the deflated bytes as they are, for an
   // entry whose compression is deflate (libzip copies them without recompressing). The
@@ -51,47 +54,53 @@ class TKDeflateStream : public TStream {
   zip_source_t* Source(zip_t* archive);
 
  private:
-  using TKChunk = std::unique_ptr<Bytef[]>;
-  struct TKPending {
-    TKChunk bytes;
-    std::size_t size;
+  using TKBytes = std::unique_ptr<Bytef[]>;
+  struct TKBlock {
+    TKBytes input;  // kBlockSize bytes
+    std::size_t size = 0;
+    TKBytes dictionary;  // the end of the block before it
+    std::size_t dictionarySize = 0;
+    std::size_t index = 0;
+    bool last = false;
+  };
+  struct TKDeflated {
+    TKBytes bytes;
+    std::size_t size = 0;
   };
 
-  // Waits for a free chunk (or creates one while fewer than the limit exist).
+  // Waits for a free block (or creates one while fewer than the limit exist).
   void Acquire();
-  // Hands the chunk being filled to the worker, starting it on first use.
-  void Submit();
+  // Hands the block being filled to the workers, starting them on first use.
+  void Submit(bool last);
   void Run();
-  // Deflates size bytes (none with Z_FINISH) into the output chunks.
-  void Deflate(const Bytef* bytes, std::size_t size, int flush);
   std::size_t ReadCompressed(void* out, std::size_t count);
   static zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t length,
                                     zip_source_cmd_t command);
 
-  // Touched by the caller's thread only (and by the worker's owner after joining).
-  TKChunk filling_;
-  std::size_t filled_ = 0;
+  // Touched by the caller's thread only.
+  std::unique_ptr<TKBlock> filling_;
+  TKBytes window_;  // the end of the last block handed over
+  std::size_t windowSize_ = 0;
+  std::size_t blockCount_ = 0;
+  std::size_t blocksCreated_ = 0;
   uint64_t size_ = 0;
   uLong crc_ = 0;
-  int chunksCreated_ = 0;
-  uint64_t readPosition_ = 0;
+  std::vector<std::thread> workers_;
+  // After Finish: the reading position of the libzip source.
+  uint64_t compressedSize_ = 0;
+  std::size_t readBlock_ = 0;
+  std::size_t readOffset_ = 0;
   zip_error_t sourceError_;
 
-  // Shared with the worker, under mutex_.
+  // Shared with the workers, under mutex_.
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<TKPending> queue_;
-  std::vector<TKChunk> free_;
+  std::deque<std::unique_ptr<TKBlock>> queue_;
+  std::vector<std::unique_ptr<TKBlock>> free_;
+  std::vector<TKDeflated> deflated_;  // by block index
   bool inputDone_ = false;
   bool cancelled_ = false;
   std::exception_ptr failure_;
-
-  // Touched by the worker while it runs, by the caller's thread before it starts and
-  // after it has been joined.
-  z_stream zlib_{};
-  std::vector<TKChunk> output_;
-
-  std::thread worker_;
 };
 
 }  // namespace kelvane

@@ -1,5 +1,5 @@
 // The member stream that deflates on a worker thread: what it hands to libzip must read
-// back as exactly the bytes written, across chunk boundaries and on every path out.
+// back as exactly the bytes written, across block boundaries and on every path out.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -14,10 +14,10 @@ namespace {
 
 using namespace odstest;
 
-constexpr std::size_t kChunk = TKDeflateStream::kChunkSize;
+constexpr std::size_t kBlock = TKDeflateStream::kBlockSize;
 
 // Markup-like text that compresses well, or pseudo-random bytes that do not (their
-// deflated form spans many output pieces).
+// deflated form spans output larger than its input).
 std::string Bytes(std::size_t size, bool compressible) {
   std::string bytes(size, '\0');
   uint32_t seed = 2024;
@@ -58,7 +58,7 @@ ZipEntry PackAndReadBack(const std::string& bytes, std::size_t writeSize) {
   return entries[0];
 }
 
-TEST(ODSDeflateStream, ReadsBackWhatWasWrittenAcrossChunkBoundaries) {
+TEST(ODSDeflateStream, ReadsBackWhatWasWrittenAcrossBlockBoundaries) {
   struct Case {
     const char* name;
     std::size_t size;
@@ -67,11 +67,11 @@ TEST(ODSDeflateStream, ReadsBackWhatWasWrittenAcrossChunkBoundaries) {
   } cases[] = {
       {"nothing", 0, 1, true},
       {"one byte", 1, 1, true},
-      {"one byte short of a chunk, no worker", kChunk - 1, 4096, true},
-      {"exactly one chunk", kChunk, kChunk, true},
-      {"one byte past a chunk", kChunk + 1, 7777, true},
-      {"more chunks than may wait at once, in one write", 20 * kChunk + 13, 20 * kChunk + 13, true},
-      {"incompressible, many output pieces", 6 * kChunk + 5, 65536, false},
+      {"one byte short of a block, no worker", kBlock - 1, 4096, true},
+      {"exactly one block", kBlock, kBlock, true},
+      {"one byte past a block", kBlock + 1, 7777, true},
+      {"more blocks than may wait at once, in one write", 12 * kBlock + 13, 12 * kBlock + 13, true},
+      {"incompressible, output larger than its input", 6 * kBlock + 5, 65536, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,8 +87,8 @@ TEST(ODSDeflateStream, ReadsBackWhatWasWrittenAcrossChunkBoundaries) {
 
 TEST(ODSDeflateStream, DestroyedBeforeFinishStopsItsWorker) {
   // A member writer that throws midway leaves the stream unfinished: the worker must stop
-  // without waiting for more input, with queued chunks or none.
-  for (const std::size_t size : {kChunk / 2, 3 * kChunk, 30 * kChunk + 1}) {
+  // without waiting for more input, with queued blocks or none.
+  for (const std::size_t size : {kBlock / 2, 3 * kBlock, 16 * kBlock + 1}) {
     SCOPED_TRACE(size);
     const std::string bytes = Bytes(size, true);
     TKDeflateStream stream;
