@@ -223,7 +223,7 @@ set output '{os.path.join(folder, "compare.png")}'
 set multiplot layout 1,2 title 'Writing N rows x 10 columns from CSV (medians of {results["runs"]} runs)'
 set logscale xy
 set grid
-set key top left Left reverse box opaque font ',9'
+set key bottom right Left reverse box opaque font ',9'
 set xrange [{xmin}:{xmax}]
 set xlabel 'rows (N)'
 set format x '%.0s%c'
@@ -249,7 +249,9 @@ def write(results, folder, work):
              "Each program writes the same data set from the same CSV file: N rows × 10 columns, "
              "five columns of numbers with decimals and five of short texts, a few of them with "
              "`&`, `<` or non-ASCII letters (bench/peers/gen_data.py, deterministic). Every "
-             f"figure is the median of {results['runs']} run(s) of the whole process measured with "
+             f"figure is the median of {results['runs']} runs of the whole process measured with "
+             if results["runs"] > 1 else
+             "figure comes from one run of the whole process measured with "
              "`/usr/bin/time -v`: wall time, CPU time (user + system), peak resident memory, "
              "output size. The runs of all writers are interleaved, so ratios compare figures "
              "taken side by side.", "",
