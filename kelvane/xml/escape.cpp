@@ -222,28 +222,22 @@ char* EscapeRange(char* out, std::string_view text, std::size_t from, std::size_
 bool NeedsNoEscaping(std::string_view text) {
   const char* p = text.data();
   const std::size_t size = text.size();
-  // Words overlap where the size is not a multiple of eight; a byte looked at twice does
-  // no harm.
-  if (size >= 8) {
-    uint64_t word;
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-      std::memcpy(&word, p + i, sizeof word);
-      if (WordMayNeedWork(word)) return false;
-    }
-    std::memcpy(&word, p + size - 8, sizeof word);
-    return !WordMayNeedWork(word);
+  // Short texts, the usual cell and attribute values, cost less byte by byte. The attribute
+  // classes mark exactly the bytes WordMayNeedWork looks for.
+  if (size < 16) {
+    for (std::size_t i = 0; i < size; ++i)
+      if (kAttributeClasses[static_cast<unsigned char>(p[i])] != kCopy) return false;
+    return true;
   }
-  if (size >= 4) {
-    uint32_t head;
-    uint32_t tail;
-    std::memcpy(&head, p, sizeof head);
-    std::memcpy(&tail, p + size - 4, sizeof tail);
-    return !WordMayNeedWork(static_cast<uint64_t>(head) | static_cast<uint64_t>(tail) << 32);
+  // The last word ends with the text and may overlap the one before; a byte looked at
+  // twice does no harm.
+  uint64_t word;
+  for (std::size_t i = 0; i + 8 < size; i += 8) {
+    std::memcpy(&word, p + i, sizeof word);
+    if (WordMayNeedWork(word)) return false;
   }
-  // The attribute classes mark exactly the bytes WordMayNeedWork looks for.
-  for (std::size_t i = 0; i < size; ++i)
-    if (kAttributeClasses[static_cast<unsigned char>(p[i])] != kCopy) return false;
-  return true;
+  std::memcpy(&word, p + size - 8, sizeof word);
+  return !WordMayNeedWork(word);
 }
 
 }  // namespace xmldetail

@@ -51,8 +51,8 @@ TEST(MarkupTest, TextWithoutTags) {
   EXPECT_MARKUP_CASES(cases);
 }
 
-// Every byte that needs work is found wherever it stands in a longer text, in the
-// word-at-a-time part of the scan as well as in its tail.
+// A plain text comes back as itself; every byte that needs work is found wherever it
+// stands, in short texts and in the word-at-a-time scan of longer ones.
 TEST(MarkupTest, PlainTextsAreHandedBackUncopied) {
   std::string scratch = "left over";
   bool hasMarkup = true;
@@ -61,16 +61,18 @@ TEST(MarkupTest, PlainTextsAreHandedBackUncopied) {
   EXPECT_FALSE(hasMarkup);
 
   const char special[] = {'\t', '\n', '\r', '\x01', '\x1F', '"', '&', '\'', '<', '>'};
-  for (char c : special) {
-    for (std::size_t at = 0; at < 19; ++at) {
-      std::string text(19, 'a');
-      text[at] = c;
-      std::string expected;
-      bool expectedMarkup = false;
-      EscapeMarkupText(text, expected, expectedMarkup);
-      std::string result;
-      const std::string& escaped = EscapedMarkupText(text, result, hasMarkup);
-      EXPECT_EQ(escaped, expected) << static_cast<int>(c) << " at " << at;
+  for (std::size_t size : {5, 15, 16, 19, 33}) {
+    for (char c : special) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text[at] = c;
+        std::string expected;
+        bool expectedMarkup = false;
+        EscapeMarkupText(text, expected, expectedMarkup);
+        std::string result;
+        EXPECT_EQ(EscapedMarkupText(text, result, hasMarkup), expected)
+            << static_cast<int>(c) << " at " << at << " of " << size;
+      }
     }
   }
 }
