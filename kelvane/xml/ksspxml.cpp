@@ -216,9 +216,9 @@ void TKsspXMLWriter::AppendPiece(std::string_view piece, bool convert) {
   FlushIfFull();
 }
 
-void TKsspXMLWriter::TagBody(std::string_view prefix, std::string_view name,
-                             const TKAttributes* attrs, bool checkEntity, std::string_view suffix,
-                             bool startInNewLine, int32_t offset) {
+[[gnu::always_inline]] inline void TKsspXMLWriter::TagBody(
+    std::string_view prefix, std::string_view name, const TKAttributes* attrs, bool checkEntity,
+    std::string_view suffix, bool startInNewLine, int32_t offset) {
   const std::size_t mark = BeginPiece();
   if (startInNewLine && newLine_) PutLineStart(offset);
   char* out = Room(prefix.size() + name.size());
@@ -230,7 +230,8 @@ void TKsspXMLWriter::TagBody(std::string_view prefix, std::string_view name,
   EndPiece(mark, true);
 }
 
-void TKsspXMLWriter::PushTag(const std::string& name, bool closeTagNewLine) {
+[[gnu::always_inline]] inline void TKsspXMLWriter::PushTag(const std::string& name,
+                                                           bool closeTagNewLine) {
   const int32_t capacity = xmldetail::GrownCapacity(depth_ + 1, tagStackCapacity_);
   if (capacity != tagStackCapacity_) {
     tagStack_.resize(static_cast<std::size_t>(capacity));
