@@ -150,7 +150,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
   // Each member is deflated as it is written; content.xml, the large one, goes on being
-  // compressed by its worker while the small ones are written.
+  // compressed by its workers while the small ones are written.
   std::array<TKDeflateStream, kMemberCount> members;
   for (int member = 0; member < kMemberCount; ++member)
     WriteMember(static_cast<TKODSMember>(member), args, &members[member]);
