@@ -30,10 +30,11 @@ std::string TMemoryStream::TakeBytes() {
   return bytes;
 }
 
-TFileStream::TFileStream(const std::string& fileName) : fileName_(fileName) {
+TFileStream::TFileStream(const std::string& fileName)
+    : fileName_(fileName), buffer_(std::make_unique<char[]>(kFileBufferSize)) {
   file_ = std::fopen(fileName.c_str(), "wb");
   if (file_ == nullptr) throw EFileError(FileErrorText("Cannot create file", fileName, errno));
-  std::setvbuf(file_, nullptr, _IOFBF, kFileBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kFileBufferSize);
 }
 
 TFileStream::~TFileStream() {

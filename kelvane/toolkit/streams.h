@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ class TFileStream : public TStream {
 
  private:
   std::string fileName_;
+  // stdio keeps its own small buffer unless it is given one: large writes need this one.
+  std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;
 };
 
