@@ -127,7 +127,9 @@ def goal_rows(size, entry):
         rows.append(("ODS package at most 1.15 × zlib's deflate alone of the same content.xml",
                      f"`SaveODSToFile` {num(ods['save_s'])} s ÷ deflate {num(limit)} s = "
                      f"{ods['save_s'] / limit:.2f}× (whole kelvane-convert process "
-                     f"{num(k_ods['wall']['median'])} s = {k_ods['wall']['median'] / limit:.2f}×)",
+                     f"{num(k_ods['wall']['median'])} s = {k_ods['wall']['median'] / limit:.2f}×; "
+                     f"its CPU time {num(k_ods['cpu']['median'])} s = "
+                     f"{k_ods['cpu']['median'] / deflate['cpu']['median']:.2f}× the deflate's)",
                      verdict(ods["save_s"] <= 1.15 * limit)))
     else:
         rows.append(("ODS package at most 1.15 × zlib's deflate alone", missing, ""))
