@@ -58,9 +58,12 @@ StagedOutput::StagedOutput(std::string output, OutputKind kind)
     PrepareFile();
 }
 
+// Sent by the destructor to the watcher alone, so that it stops at once.
+constexpr int kWakeSignal = SIGUSR1;
+
 InterruptCleanup::InterruptCleanup(std::string folder) : folder_(std::move(folder)) {
   sigemptyset(&signals_);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, kWakeSignal})
     sigaddset(&signals_, signal);
   ::pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
   watcher_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
@@ -68,6 +71,7 @@ InterruptCleanup::InterruptCleanup(std::string folder) : folder_(std::move(folde
 
 InterruptCleanup::~InterruptCleanup() {
   watcher_.request_stop();
+  ::pthread_kill(watcher_.native_handle(), kWakeSignal);
   watcher_.join();
   // A signal that came after the watcher stopped takes its usual course now.
   ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
@@ -77,7 +81,7 @@ void InterruptCleanup::Watch(const std::stop_token& stop) {
   constexpr timespec kPoll = {0, 100'000'000};
   while (!stop.stop_requested()) {
     const int signal = ::sigtimedwait(&signals_, nullptr, &kPoll);
-    if (signal <= 0) continue;
+    if (signal <= 0 || signal == kWakeSignal) continue;
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
     // End the way the signal would have ended the program.
