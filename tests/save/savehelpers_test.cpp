@@ -17,9 +17,13 @@
 #include "kelvane/model/kelvane.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
+#include "tests/support/scoped.h"
 
 namespace kelvane {
 namespace {
+
+using testsupport::ScopedTimeZone;
+using testsupport::TempFolder;
 
 using Strings = std::vector<std::string>;
 using Ints = std::vector<int32_t>;
@@ -313,28 +317,6 @@ TEST(EqualAtHundredthsTest, RoundsBothSidesTiesToEven) {
 
 // --- Time zones --------------------------------------------------------------------------
 
-// Sets TZ for the scope of a test and restores the previous value.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (previous_)
-      setenv("TZ", previous_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
-
 TEST(LocalToUTCTest, AppliesZoneOffsetAndDaylightSaving) {
   struct Case {
     const char* zone;
@@ -358,26 +340,6 @@ TEST(LocalToUTCTest, AppliesZoneOffsetAndDaylightSaving) {
 }
 
 // --- Folders -------------------------------------------------------------------------------
-
-// A fresh folder under the temporary directory, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-save-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(EnsureFolderPathTest, AppendsSeparatorAndTellsExistence) {
   TempFolder folder;

@@ -13,9 +13,12 @@
 #include "../fuzz/wellformed.h"
 #include "richworkbook.h"
 #include "smltest.h"
+#include "tests/support/scoped.h"
 
 namespace kelvane {
 namespace {
+
+using testsupport::TempFolder;
 
 using test::Crlf;
 using test::DateTimeOf;
@@ -57,26 +60,6 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
   out << content;
 }
-
-// A fresh folder under the temporary directory, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-sml-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 void OneEmptySheet(TKelvane& workbook, TDateTime created) {
   workbook.Sheets().SetCount(1);

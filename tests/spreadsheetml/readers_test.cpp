@@ -14,32 +14,14 @@
 #include "../fuzz/wellformed.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "richworkbook.h"
+#include "tests/support/scoped.h"
 
 namespace kelvane {
 namespace {
 
+using testsupport::TempFolder;
+
 using Table = std::vector<std::vector<std::string>>;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kelvane-readers-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -10,8 +10,11 @@
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
+#include "tests/support/scoped.h"
 
 namespace kelvane::test {
+
+using testsupport::ScopedTimeZone;
 
 // Expected texts are written with "\n"; the documents break lines with CR LF.
 inline std::string Crlf(const std::string& text) {
@@ -61,28 +64,6 @@ inline std::string DocumentText(const TKelvane& workbook) {
   SaveSpreadsheetMLToStream(workbook, &stream);
   return std::string(stream.Bytes());
 }
-
-// Sets TZ for the scope of a test and restores the previous value.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (previous_)
-      setenv("TZ", previous_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
 
 // Date-time of a calendar date and time of day.
 inline TDateTime DateTimeOf(int year, int month, int day, int hour, int minute, int second) {

@@ -7,29 +7,12 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include "tests/support/scoped.h"
 
 namespace kelvane {
 namespace {
 
-// Sets TZ for one test and restores it afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedTimeZone;
 
 constexpr double kSecond = 1.0 / 86400.0;
 
