@@ -17,7 +17,7 @@
 #include "kelvane/model/kelvane.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
-#include "tests/support/scoped.h"
+#include "tests/support/testsupport.h"
 
 namespace kelvane {
 namespace {

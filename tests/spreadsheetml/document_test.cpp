@@ -13,12 +13,14 @@
 #include "../fuzz/wellformed.h"
 #include "richworkbook.h"
 #include "smltest.h"
-#include "tests/support/scoped.h"
+#include "tests/support/testsupport.h"
 
 namespace kelvane {
 namespace {
 
+using testsupport::ReadFile;
 using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 using test::Crlf;
 using test::DateTimeOf;
@@ -48,18 +50,6 @@ class FailingStream : public TStream {
   bool failOnce_;
   bool failed_ = false;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
 
 void OneEmptySheet(TKelvane& workbook, TDateTime created) {
   workbook.Sheets().SetCount(1);

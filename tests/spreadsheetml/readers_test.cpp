@@ -14,26 +14,16 @@
 #include "../fuzz/wellformed.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "richworkbook.h"
-#include "tests/support/scoped.h"
+#include "tests/support/testsupport.h"
 
 namespace kelvane {
 namespace {
 
+using testsupport::ReadFile;
 using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 using Table = std::vector<std::vector<std::string>>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";

@@ -10,7 +10,7 @@
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
-#include "tests/support/scoped.h"
+#include "tests/support/testsupport.h"
 
 namespace kelvane::test {
 

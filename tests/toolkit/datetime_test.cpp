@@ -7,7 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include "tests/support/scoped.h"
+#include "tests/support/testsupport.h"
 
 namespace kelvane {
 namespace {

@@ -1,12 +1,14 @@
-// Scoped helpers the test programs share: a time zone set for one test, and a temporary
-// folder removed with everything in it.
+// Helpers the test programs share: a time zone set for one test, a temporary folder removed
+// with everything in it, and whole-file reads and writes.
 #pragma once
 
 #include <stdlib.h>
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -56,5 +58,17 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
 
 }  // namespace kelvane::testsupport
