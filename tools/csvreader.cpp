@@ -51,17 +51,24 @@ void CsvScanner::ThrowUnterminated(const char* quote) const {
   throw CsvUnterminatedQuote(line);
 }
 
-CsvShape MeasureCsv(std::string_view text, char delimiter) {
+CsvShape MeasureCsv(std::string_view text, char delimiter,
+                    const std::function<void(std::size_t offset)>& report,
+                    std::int64_t fieldsPerReport) {
   CsvShape shape;
   CsvScanner scanner(text, delimiter);
   CsvField field;
   std::int64_t fields = 0;
+  std::int64_t untilReport = fieldsPerReport;
   while (scanner.Next(field)) {
     ++fields;
     if (field.lastInRecord) {
       shape.columns = std::max(shape.columns, fields);
       ++shape.rows;
       fields = 0;
+    }
+    if (--untilReport == 0 && report) {
+      report(scanner.Offset());
+      untilReport = fieldsPerReport;
     }
   }
   return shape;

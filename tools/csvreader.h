@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,8 +74,11 @@ struct CsvShape {
   std::int64_t columns = 0;
 };
 
-// Reads text once to find its shape. Throws CsvUnterminatedQuote.
-CsvShape MeasureCsv(std::string_view text, char delimiter);
+// Reads text once to find its shape. Throws CsvUnterminatedQuote. When given, report is
+// called with the reading offset after every fieldsPerReport fields.
+CsvShape MeasureCsv(std::string_view text, char delimiter,
+                    const std::function<void(std::size_t offset)>& report = {},
+                    std::int64_t fieldsPerReport = 1 << 14);
 
 inline bool CsvScanner::Next(CsvField& field) {
   if (pos_ == end_ && !afterDelimiter_) return false;

@@ -36,23 +36,12 @@ std::size_t FilledPart(std::size_t size, std::size_t offset) {
 
 CsvShape Measure(std::string_view csv, char delimiter, ProgressSink* progress) {
   const std::size_t total = csv.size();
-  CsvShape shape;
-  CsvScanner scanner(csv, delimiter);
-  CsvField field;
-  std::int64_t fields = 0;
-  std::int64_t untilReport = kFieldsPerReport;
-  while (scanner.Next(field)) {
-    ++fields;
-    if (field.lastInRecord) {
-      shape.columns = std::max(shape.columns, fields);
-      ++shape.rows;
-      fields = 0;
-    }
-    if (--untilReport == 0 && progress != nullptr) {
-      progress->Advance(MeasuredPart(scanner.Offset()), total);
-      untilReport = kFieldsPerReport;
-    }
-  }
+  std::function<void(std::size_t)> report;
+  if (progress != nullptr)
+    report = [progress, total](std::size_t offset) {
+      progress->Advance(MeasuredPart(offset), total);
+    };
+  const CsvShape shape = MeasureCsv(csv, delimiter, report, kFieldsPerReport);
   if (shape.rows > kMaxCount) throw InputTooLarge("more than 2147483647 rows");
   if (shape.columns > kMaxCount) throw InputTooLarge("more than 2147483647 columns");
   return shape;
