@@ -2,30 +2,20 @@
 // each built in a fresh child process, then the time to build and resize a grid.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "bench/benchsupport.h"
 #include "kelvane/kelvane.h"
 
 namespace {
 
 using kelvane::TKelvane;
 using kelvane::TKSheet;
-
-// Peak resident set size of this process in bytes (VmHWM).
-long PeakResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
-  }
-  return -1;
-}
+using kelvane::bench::PeakResidentBytes;
+using kelvane::bench::RunInChild;
 
 struct Shape {
   const char* name;
@@ -60,26 +50,6 @@ Figures Measure(const Shape& shape) {
           static_cast<double>(heapAfter - heapBefore) / cells};
 }
 
-// Runs Measure in a child so that every shape starts from the same clean heap and peak.
-bool MeasureInChild(const Shape& shape, Figures& figures) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    close(fds[0]);
-    const Figures measured = Measure(shape);
-    const bool written = write(fds[1], &measured, sizeof measured) == sizeof measured;
-    _exit(written ? 0 : 1);
-  }
-  close(fds[1]);
-  const bool read_ok = read(fds[0], &figures, sizeof figures) == sizeof figures;
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void PrintMemoryTable() {
   const Shape shapes[] = {
       {"1000 x 1000 empty", 1000, 1000, nullptr},
@@ -93,7 +63,7 @@ void PrintMemoryTable() {
   std::printf("%-26s %14s %14s\n", "shape (columns x rows)", "peak RSS B/cell", "heap B/cell");
   for (const Shape& shape : shapes) {
     Figures figures{};
-    if (MeasureInChild(shape, figures)) {
+    if (RunInChild([&shape](bool&) { return Measure(shape); }, figures)) {
       std::printf("%-26s %14.1f %14.1f\n", shape.name, figures.peakPerCell, figures.heapPerCell);
     } else {
       std::printf("%-26s %14s\n", shape.name, "failed");

@@ -7,8 +7,6 @@
 // save beside the model's own, both measured in a fresh child process.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,10 +15,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "kelvane/kelvane.h"
 
 namespace {
@@ -182,15 +180,7 @@ BENCHMARK(BM_DeflateContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveODSToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveODSToFolder)->Unit(benchmark::kMillisecond);
 
-// Peak resident set size of this process in bytes (VmHWM).
-long PeakResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
-  }
-  return -1;
-}
+using kelvane::bench::PeakResidentBytes;
 
 struct MemoryFigures {
   long model;  // peak growth while building the workbook
@@ -200,27 +190,16 @@ struct MemoryFigures {
 // In a child, so that the peaks start from a clean process: builds the workbook, then saves
 // it as a package.
 bool MeasureMemoryInChild(const std::string& package, MemoryFigures& figures) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    close(fds[0]);
-    const long start = PeakResidentBytes();
-    TKelvane workbook;
-    BuildWorkbook(&workbook);
-    const long built = PeakResidentBytes();
-    const bool saved = SaveODSToFile(workbook, package) == 0;
-    const MemoryFigures measured = {built - start, PeakResidentBytes() - built};
-    const bool written = write(fds[1], &measured, sizeof measured) == sizeof measured;
-    _exit(saved && written ? 0 : 1);
-  }
-  close(fds[1]);
-  const bool readOk = read(fds[0], &figures, sizeof figures) == sizeof figures;
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return readOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return kelvane::bench::RunInChild(
+      [&package](bool& ok) {
+        const long start = PeakResidentBytes();
+        TKelvane workbook;
+        BuildWorkbook(&workbook);
+        const long built = PeakResidentBytes();
+        ok = SaveODSToFile(workbook, package) == 0;
+        return MemoryFigures{built - start, PeakResidentBytes() - built};
+      },
+      figures);
 }
 
 void PrintMemory() {
