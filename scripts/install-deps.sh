@@ -8,7 +8,7 @@ level=${1:-test}
 build_pkgs=(build-essential cmake pkg-config git zlib1g-dev libzip-dev libfltk1.3-dev
             libgtest-dev libgmock-dev libbenchmark-dev)
 test_pkgs=(clang libclang-rt-14-dev libxml2-utils libxml2-dev libreoffice-calc-nogui gnumeric jing
-           xvfb xdotool x11-apps imagemagick unzip)
+           xvfb xdotool x11-apps imagemagick unzip python3-pandas python3-odf python3-openpyxl)
 bench_pkgs=(libxlsxwriter-dev python3-odf gnuplot-nox time)
 
 pkgs=("${build_pkgs[@]}")
@@ -19,11 +19,30 @@ case "$level" in
   *) echo "usage: $0 [build|test|bench]" >&2; exit 64 ;;
 esac
 
+# Node.js runs SheetJS in the reader tests; Debian's packages where the machine has none.
+if [ "$level" != build ] && ! command -v npm >/dev/null 2>&1; then
+  pkgs+=(nodejs npm)
+fi
+
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+install_readers() {
+  # SheetJS for the reader tests, into tests/readers/node_modules (no lock file: the
+  # version is pinned in package.json).
+  [ "$level" = build ] && return 0
+  local readers
+  readers="$(cd "$(dirname "$0")/.." && pwd)/tests/readers"
+  [ -f "$readers/node_modules/xlsx/package.json" ] && return 0
+  (cd "$readers" &&
+     npm install --no-package-lock --no-audit --no-fund --loglevel=error)
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_readers
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
@@ -37,3 +56,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_readers
