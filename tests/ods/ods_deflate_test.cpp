@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelvane/ods/odsdeflate.h"
+#include "kelvane/zip/deflatestream.h"
 #include "ods_test_support.h"
 
 namespace kelvane {

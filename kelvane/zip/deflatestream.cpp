@@ -1,6 +1,6 @@
 // Deflating a member on worker threads while it is written, and the libzip source that
 // passes the deflated bytes on unchanged.
-#include "kelvane/ods/odsdeflate.h"
+#include "kelvane/zip/deflatestream.h"
 
 #include <algorithm>
 #include <cstring>

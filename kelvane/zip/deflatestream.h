@@ -1,4 +1,4 @@
-// A package member deflated while it is written, and handed to libzip already compressed.
+// A package entry deflated while it is written, and handed to libzip already compressed.
 #pragma once
 
 #include <zip.h>
@@ -18,7 +18,7 @@
 
 namespace kelvane {
 
-// Collects a member in fixed-size blocks. Once a first block is full, worker threads
+// Collects an entry in fixed-size blocks. Once a first block is full, worker threads
 // deflate the blocks as they come (raw deflate at zlib's default level), so generating the
 // markup and compressing it overlap, and on a machine with cores to spare several blocks
 // are compressed at once. Each block is primed with the 32 KiB before it and ends on a

@@ -1,0 +1,107 @@
+// Collecting a package's entries and writing them with libzip in one go.
+#include "kelvane/zip/package.h"
+
+#include <zip.h>
+
+#include <utility>
+
+#include "kelvane/zip/deflatestream.h"
+
+namespace kelvane {
+
+namespace {
+
+// zlib's default deflate level, the one the deflated entries are compressed with.
+constexpr zip_uint32_t kDefaultDeflateLevel = 6;
+
+// External attributes of an ordinary archived file: the archive bit.
+constexpr zip_uint32_t kArchiveAttribute = 32;
+
+struct TKZipDiscard {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using TKZipArchive = std::unique_ptr<zip_t, TKZipDiscard>;
+
+[[noreturn]] void ThrowZipError(const std::string& fileName, zip_error_t* error) {
+  const std::string text = zip_error_strerror(error);
+  zip_error_fini(error);
+  throw EFileError("Cannot write package \"" + fileName + "\": " + text);
+}
+
+[[noreturn]] void ThrowArchiveError(const std::string& fileName, zip_t* archive) {
+  throw EFileError("Cannot write package \"" + fileName +
+                   "\": " + zip_error_strerror(zip_get_error(archive)));
+}
+
+TKZipArchive OpenArchive(const std::string& fileName) {
+  int code = 0;
+  zip_t* archive = zip_open(fileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (archive == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    ThrowZipError(fileName, &error);
+  }
+  return TKZipArchive(archive);
+}
+
+}  // namespace
+
+struct TKZipPackage::TKEntry {
+  std::string name;
+  std::string stored;                         // the bytes of a stored entry
+  std::unique_ptr<TKDeflateStream> deflated;  // null for a stored entry
+};
+
+TKZipPackage::TKZipPackage(std::string fileName) : fileName_(std::move(fileName)) {}
+
+TKZipPackage::~TKZipPackage() = default;
+
+void TKZipPackage::AddStored(const std::string& entryName, std::string_view bytes) {
+  auto entry = std::make_unique<TKEntry>();
+  entry->name = entryName;
+  entry->stored = bytes;
+  entries_.push_back(std::move(entry));
+}
+
+TStream& TKZipPackage::AddDeflated(const std::string& entryName) {
+  auto entry = std::make_unique<TKEntry>();
+  entry->name = entryName;
+  entry->deflated = std::make_unique<TKDeflateStream>();
+  TStream& stream = *entry->deflated;
+  entries_.push_back(std::move(entry));
+  return stream;
+}
+
+void TKZipPackage::Commit() {
+  for (const std::unique_ptr<TKEntry>& entry : entries_)
+    if (entry->deflated) entry->deflated->Finish();
+  // Only now, with every entry complete, is the package file touched.
+  TKZipArchive archive = OpenArchive(fileName_);
+  for (const std::unique_ptr<TKEntry>& entry : entries_) {
+    // Both kinds of source leave their bytes in the entry (not copied) until the archive
+    // closes.
+    zip_source_t* source = entry->deflated ? entry->deflated->Source(archive.get())
+                                           : zip_source_buffer(archive.get(), entry->stored.data(),
+                                                               entry->stored.size(), 0);
+    if (source == nullptr) ThrowArchiveError(fileName_, archive.get());
+    const zip_int64_t index =
+        zip_file_add(archive.get(), entry->name.c_str(), source, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+      zip_source_free(source);
+      ThrowArchiveError(fileName_, archive.get());
+    }
+    const auto added = static_cast<zip_uint64_t>(index);
+    // A deflated entry's source yields deflated bytes: libzip copies them without
+    // recompressing.
+    const bool deflated = entry->deflated != nullptr;
+    if (zip_set_file_compression(archive.get(), added, deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 deflated ? kDefaultDeflateLevel : 0) != 0 ||
+        zip_file_set_external_attributes(archive.get(), added, 0, ZIP_OPSYS_DOS,
+                                         kArchiveAttribute) != 0)
+      ThrowArchiveError(fileName_, archive.get());
+  }
+  if (zip_close(archive.get()) != 0) ThrowArchiveError(fileName_, archive.get());
+  archive.release();  // zip_close has freed it
+}
+
+}  // namespace kelvane

@@ -1,0 +1,47 @@
+// A ZIP package written all-or-nothing: entries are collected first, and the file appears
+// only when every entry is complete and the archive has been closed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelvane/toolkit/streams.h"
+
+namespace kelvane {
+
+class TKDeflateStream;
+
+// The writer of one package file. Entries keep the order they are added in, so an entry
+// that must come first (an ODS package's stored `mimetype`) is added first. A deflated
+// entry is compressed on worker threads while it is written; Commit waits for them.
+// Nothing touches the file system before Commit: a writer that throws midway, or a package
+// destroyed without Commit, leaves no file behind and an existing file untouched.
+class TKZipPackage {
+ public:
+  explicit TKZipPackage(std::string fileName);
+  TKZipPackage(const TKZipPackage&) = delete;
+  TKZipPackage& operator=(const TKZipPackage&) = delete;
+  ~TKZipPackage();
+
+  // Adds an entry whose bytes are stored as they are, without compression.
+  void AddStored(const std::string& entryName, std::string_view bytes);
+  // Adds an entry deflated as it is written through the returned stream, which stays valid
+  // until Commit or the destruction of the package.
+  TStream& AddDeflated(const std::string& entryName);
+  // Ends every deflated entry and writes the file; libzip writes a temporary file beside it
+  // and renames it only on success. Throws EFileError naming the file on failure (and
+  // rethrows a failure of a deflating worker). Call once.
+  void Commit();
+
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  struct TKEntry;
+
+  std::string fileName_;
+  std::vector<std::unique_ptr<TKEntry>> entries_;
+};
+
+}  // namespace kelvane
