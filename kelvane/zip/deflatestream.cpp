@@ -1,4 +1,4 @@
-// Deflating a member on worker threads while it is written, and the libzip source that
+// Deflating an entry on worker threads while it is written, and the libzip source that
 // passes the deflated bytes on unchanged.
 #include "kelvane/zip/deflatestream.h"
 
@@ -12,9 +12,6 @@ namespace kelvane {
 
 namespace {
 
-// Workers beside the writing thread: one keeps up with the markup on two cores; more only
-// help where cores are free, and three already compress faster than the markup is made.
-constexpr unsigned kMaxWorkers = 3;
 // Blocks in existence at most per worker (one being compressed, one waiting), plus the
 // one being filled: the markup waiting for compression stays at a few MiB.
 constexpr std::size_t kBlocksPerWorker = 2;
@@ -31,10 +28,7 @@ constexpr std::size_t kWindowSize = std::size_t{1} << MAX_WBITS;
 constexpr zip_uint8_t kDeflateVersionNeeded = 20;
 constexpr zip_uint16_t kLevelFlagsMask = 0x0006;
 
-unsigned WorkerCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxWorkers);
-}
+}  // namespace
 
 // One zlib compressor, reset for every block.
 class TKDeflater {
@@ -96,11 +90,8 @@ class TKDeflater {
   std::size_t scratchCapacity_ = 0;
 };
 
-}  // namespace
-
-TKDeflateStream::TKDeflateStream() {
+TKDeflateStream::TKDeflateStream(unsigned workers) : workerLimit_(workers) {
   zip_error_init(&sourceError_);
-  crc_ = crc32(0L, Z_NULL, 0);
 }
 
 TKDeflateStream::~TKDeflateStream() {
@@ -154,9 +145,6 @@ void TKDeflateStream::Acquire() {
 void TKDeflateStream::Submit(bool last) {
   if (!filling_) Acquire();
   TKBlock& block = *filling_;
-  // The checksum is taken here, on the writing thread, which has time to spare beside
-  // the compression.
-  crc_ = crc32_z(crc_, block.input.get(), block.size);
   size_ += block.size;
   block.index = blockCount_++;
   block.last = last;
@@ -168,10 +156,16 @@ void TKDeflateStream::Submit(bool last) {
     std::memcpy(window_.get(), block.input.get() + block.size - kWindowSize, kWindowSize);
     windowSize_ = kWindowSize;
   }
+  if (workers_.empty() && (workerLimit_ == 0 || last)) {
+    // No worker may run, or none is worth starting for a member of one block.
+    if (!deflater_) deflater_ = std::make_unique<TKDeflater>();
+    deflated_.push_back(DeflateBlock(*deflater_, block));
+    block.size = 0;
+    return;
+  }
   if (workers_.empty()) {
-    const unsigned count = WorkerCount();
-    workers_.reserve(count);
-    for (unsigned i = 0; i < count; ++i)
+    workers_.reserve(workerLimit_);
+    for (unsigned i = 0; i < workerLimit_; ++i)
       workers_.emplace_back(&TKDeflateStream::Run, this);
   }
   {
@@ -180,6 +174,16 @@ void TKDeflateStream::Submit(bool last) {
     queue_.push_back(std::move(filling_));
   }
   changed_.notify_all();
+}
+
+TKDeflateStream::TKDeflated TKDeflateStream::DeflateBlock(TKDeflater& deflater,
+                                                          const TKBlock& block) {
+  TKDeflated deflated;
+  deflated.bytes = deflater.Deflate(block.input.get(), block.size, block.dictionary.get(),
+                                    block.dictionarySize, block.last, deflated.size);
+  deflated.inputCrc = static_cast<uint32_t>(crc32_z(0, block.input.get(), block.size));
+  deflated.inputSize = block.size;
+  return deflated;
 }
 
 void TKDeflateStream::Run() {
@@ -195,9 +199,7 @@ void TKDeflateStream::Run() {
         block = std::move(queue_.front());
         queue_.pop_front();
       }
-      TKDeflated deflated;
-      deflated.bytes = deflater.Deflate(block->input.get(), block->size, block->dictionary.get(),
-                                        block->dictionarySize, block->last, deflated.size);
+      TKDeflated deflated = DeflateBlock(deflater, *block);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         deflated_[block->index] = std::move(deflated);
@@ -215,18 +217,8 @@ void TKDeflateStream::Run() {
 }
 
 void TKDeflateStream::Finish() {
-  if (workers_.empty()) {
-    // Everything fits one block: no worker is worth starting.
-    TKDeflater deflater;
-    TKDeflated deflated;
-    const Bytef* bytes = filling_ ? filling_->input.get() : nullptr;
-    const std::size_t size = filling_ ? filling_->size : 0;
-    if (size > 0) crc_ = crc32_z(crc_, bytes, size);
-    size_ = size;
-    deflated.bytes = deflater.Deflate(bytes, size, nullptr, 0, true, deflated.size);
-    deflated_.push_back(std::move(deflated));
-  } else {
-    Submit(true);
+  Submit(true);
+  if (!workers_.empty()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       inputDone_ = true;
@@ -239,11 +231,16 @@ void TKDeflateStream::Finish() {
   }
   filling_.reset();
   window_.reset();
+  deflater_.reset();
   queue_.clear();
   free_.clear();
   compressedSize_ = 0;
-  for (const TKDeflated& deflated : deflated_)
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (const TKDeflated& deflated : deflated_) {
     compressedSize_ += deflated.size;
+    crc = crc32_combine(crc, deflated.inputCrc, static_cast<z_off_t>(deflated.inputSize));
+  }
+  crc_ = static_cast<uint32_t>(crc);
 }
 
 std::size_t TKDeflateStream::ReadCompressed(void* out, std::size_t count) {

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "kelvane/toolkit/streams.h"
+#include "kelvane/toolkit/threads.h"
 
 namespace kelvane {
+
+class TKDeflater;
 
 // Collects an entry in fixed-size blocks. Once a first block is full, worker threads
 // deflate the blocks as they come (raw deflate at zlib's default level), so generating the
@@ -25,7 +28,11 @@ namespace kelvane {
 // byte boundary (a sync flush, the last one ends the stream), so the blocks' outputs in
 // order form one deflate stream that compresses as well as a single pass. At most a few
 // blocks wait; only the compressed bytes are kept. A member that fits one block is
-// deflated by Finish on the caller's thread without a worker.
+// deflated by Finish on the caller's thread without a worker, and with no workers allowed
+// every block is deflated there as it fills. The blocks, and so the bytes, are the same
+// for any number of workers. Each block's checksum is taken where it is deflated and the
+// checksums are combined at the end, so the writing thread does no per-byte work beyond
+// copying.
 //
 // Write and Finish rethrow a failure of a worker. Destroying the stream before Finish (a
 // writer that threw midway) stops the workers and waits for them.
@@ -34,7 +41,8 @@ class TKDeflateStream : public TStream {
   // The size of the blocks handed to the workers.
   static constexpr std::size_t kBlockSize = std::size_t{512} << 10;
 
-  TKDeflateStream();
+  // Uses at most `workers` threads beside the caller's (EffectiveSaveThreads by default).
+  explicit TKDeflateStream(unsigned workers = EffectiveSaveThreads());
   TKDeflateStream(const TKDeflateStream&) = delete;
   TKDeflateStream& operator=(const TKDeflateStream&) = delete;
   ~TKDeflateStream() override;
@@ -45,7 +53,7 @@ class TKDeflateStream : public TStream {
 
   // After Finish: the member's size, its CRC-32 and the size of its deflated bytes.
   uint64_t Size() const { return size_; }
-  uint32_t Crc() const { return static_cast<uint32_t>(crc_); }
+  uint32_t Crc() const { return crc_; }
   uint64_t CompressedSize() const { return compressedSize_; }
 
   // After Finish: a libzip source that yields the deflated bytes as they are, for an
@@ -66,6 +74,8 @@ class TKDeflateStream : public TStream {
   struct TKDeflated {
     TKBytes bytes;
     std::size_t size = 0;
+    uint32_t inputCrc = 0;  // of the block's input
+    std::size_t inputSize = 0;
   };
 
   // Waits for a free block (or creates one while fewer than the limit exist).
@@ -73,18 +83,22 @@ class TKDeflateStream : public TStream {
   // Hands the block being filled to the workers, starting them on first use.
   void Submit(bool last);
   void Run();
+  // Deflates block into its slot of deflated_, with the checksum of its input.
+  static TKDeflated DeflateBlock(TKDeflater& deflater, const TKBlock& block);
   std::size_t ReadCompressed(void* out, std::size_t count);
   static zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t length,
                                     zip_source_cmd_t command);
 
   // Touched by the caller's thread only.
+  unsigned workerLimit_;
+  std::unique_ptr<TKDeflater> deflater_;  // the caller's, for blocks deflated inline
   std::unique_ptr<TKBlock> filling_;
   TKBytes window_;  // the end of the last block handed over
   std::size_t windowSize_ = 0;
   std::size_t blockCount_ = 0;
   std::size_t blocksCreated_ = 0;
   uint64_t size_ = 0;
-  uLong crc_ = 0;
+  uint32_t crc_ = 0;
   std::vector<std::thread> workers_;
   // After Finish: the reading position of the libzip source.
   uint64_t compressedSize_ = 0;

@@ -29,10 +29,34 @@ std::string Bytes(std::size_t size, bool compressible) {
   return bytes;
 }
 
-// Writes bytes in pieces of writeSize, packs the stream as the only entry of a package and
-// reads it back.
-ZipEntry PackAndReadBack(const std::string& bytes, std::size_t writeSize) {
-  TKDeflateStream stream;
+// The deflated bytes of a package's first entry, as they are in the file.
+std::string RawFirstEntry(const std::string& fileName) {
+  int code = 0;
+  zip_t* archive = zip_open(fileName.c_str(), ZIP_RDONLY, &code);
+  if (archive == nullptr) throw std::runtime_error("cannot open " + fileName);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  zip_file_t* file = zip_stat_index(archive, 0, 0, &stat) == 0
+                         ? zip_fopen_index(archive, 0, ZIP_FL_COMPRESSED)
+                         : nullptr;
+  std::string raw(file == nullptr ? 0 : stat.comp_size, '\0');
+  const zip_int64_t read = file == nullptr ? -1 : zip_fread(file, raw.data(), raw.size());
+  if (file != nullptr) zip_fclose(file);
+  zip_discard(archive);
+  if (read != static_cast<zip_int64_t>(raw.size()))
+    throw std::runtime_error("cannot read " + fileName);
+  return raw;
+}
+
+struct Packed {
+  ZipEntry entry;
+  std::string raw;  // the deflated bytes
+};
+
+// Writes bytes in pieces of writeSize through a stream with the given number of workers,
+// packs the stream as the only entry of a package and reads it back.
+Packed PackAndReadBack(const std::string& bytes, std::size_t writeSize, unsigned workers) {
+  TKDeflateStream stream(workers);
   for (std::size_t at = 0; at < bytes.size(); at += writeSize)
     stream.WriteBuffer(bytes.data() + at, std::min(writeSize, bytes.size() - at));
   stream.Finish();
@@ -55,7 +79,7 @@ ZipEntry PackAndReadBack(const std::string& bytes, std::size_t writeSize) {
   const std::vector<ZipEntry> entries = ReadZip(fileName);
   if (entries.size() != 1) throw std::runtime_error("not one entry");
   EXPECT_EQ(entries[0].compressedSize, stream.CompressedSize());
-  return entries[0];
+  return {entries[0], RawFirstEntry(fileName)};
 }
 
 TEST(ODSDeflateStream, ReadsBackWhatWasWrittenAcrossBlockBoundaries) {
@@ -74,26 +98,37 @@ TEST(ODSDeflateStream, ReadsBackWhatWasWrittenAcrossBlockBoundaries) {
       {"incompressible, output larger than its input", 6 * kBlock + 5, 65536, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     const std::string bytes = Bytes(c.size, c.compressible);
-    const ZipEntry entry = PackAndReadBack(bytes, c.writeSize);
-    EXPECT_EQ(entry.method, ZIP_CM_DEFLATE);
-    EXPECT_EQ(entry.versionNeeded, 20);
-    EXPECT_EQ(entry.flags & 0x6, 0) << "not marked as normal compression";
-    EXPECT_EQ(entry.crc, Crc32(bytes));
-    EXPECT_TRUE(entry.bytes == bytes);
+    // No worker (every block on the caller's thread), one, and more than blocks may wait
+    // for: the deflated bytes are the same.
+    std::string firstRaw;
+    for (const unsigned workers : {0u, 1u, 3u, 8u}) {
+      SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+      const Packed packed = PackAndReadBack(bytes, c.writeSize, workers);
+      const ZipEntry& entry = packed.entry;
+      EXPECT_EQ(entry.method, ZIP_CM_DEFLATE);
+      EXPECT_EQ(entry.versionNeeded, 20);
+      EXPECT_EQ(entry.flags & 0x6, 0) << "not marked as normal compression";
+      EXPECT_EQ(entry.crc, Crc32(bytes));
+      EXPECT_TRUE(entry.bytes == bytes);
+      if (workers == 0)
+        firstRaw = packed.raw;
+      else
+        EXPECT_TRUE(packed.raw == firstRaw) << "deflated bytes depend on the worker count";
+    }
   }
 }
 
 TEST(ODSDeflateStream, DestroyedBeforeFinishStopsItsWorker) {
   // A member writer that throws midway leaves the stream unfinished: the worker must stop
   // without waiting for more input, with queued blocks or none.
-  for (const std::size_t size : {kBlock / 2, 3 * kBlock, 16 * kBlock + 1}) {
-    SCOPED_TRACE(size);
-    const std::string bytes = Bytes(size, true);
-    TKDeflateStream stream;
-    stream.WriteBuffer(bytes.data(), bytes.size());
-  }
+  for (const unsigned workers : {0u, 1u, 3u})
+    for (const std::size_t size : {kBlock / 2, 3 * kBlock, 16 * kBlock + 1}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, workers " + std::to_string(workers));
+      const std::string bytes = Bytes(size, true);
+      TKDeflateStream stream(workers);
+      stream.WriteBuffer(bytes.data(), bytes.size());
+    }
 }
 
 }  // namespace
