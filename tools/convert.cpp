@@ -1,6 +1,8 @@
 // kelvane-convert: CSV files to one SpreadsheetML or ODS workbook.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -71,6 +73,36 @@ std::string SheetNameFor(const Options& options, std::size_t index) {
   return std::filesystem::path(input).stem().string();
 }
 
+// The sheet name readers accept, said on standard error when it differs from name.
+std::string SafeSheetName(const std::string& name) {
+  std::string safe = ReaderSafeSheetName(name);
+  if (safe != name)
+    Report(0, "sheet name '" + name + "' written as '" + safe +
+                  "' (spreadsheet programs refuse []*?:/\\ and a leading apostrophe)");
+  return safe;
+}
+
+// Tells once, for the first input that had any, that ill-formed UTF-8 was replaced.
+class InvalidTextNotice {
+ public:
+  void Add(const InputFile& input, const FillReport& report) {
+    if (report.invalidUtf8 == 0) return;
+    if (count_ == 0)
+      where_ = input.DisplayName() + ":" + std::to_string(report.firstInvalidUtf8Line);
+    count_ += report.invalidUtf8;
+  }
+  void Tell() const {
+    if (count_ == 0) return;
+    std::string message = where_ + ": invalid UTF-8 replaced by U+FFFD";
+    if (count_ > 1) message += " (" + std::to_string(count_) + " places in all)";
+    Report(0, message);
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::string where_;
+};
+
 using InputList = std::vector<std::unique_ptr<InputFile>>;
 
 // Opens every input first, so that a missing one is reported before any work is done.
@@ -94,14 +126,15 @@ void ReadInputs(const Options& options, OutputKind kind, InputList& inputs, TKel
   if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
 
   workbook.Sheets().SetCount(static_cast<int32_t>(inputs.size()));
+  InvalidTextNotice notice;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     InputFile& input = *inputs[i];
     TKSheet& sheet = *workbook.Sheets().Sheet(static_cast<int32_t>(i));
-    sheet.SetName(SheetNameFor(options, i));
+    sheet.SetName(SafeSheetName(SheetNameFor(options, i)));
     try {
       const std::string_view csv = SkipByteOrderMark(input.Load());
       progress.StartPhase("reading " + input.DisplayName());
-      FillSheet(sheet, csv, settings, &progress);
+      notice.Add(input, FillSheet(sheet, csv, settings, &progress));
     } catch (const InputError& error) {
       throw Failure{kExitInputUnreadable, error.what()};
     } catch (const CsvUnterminatedQuote& error) {
@@ -114,6 +147,7 @@ void ReadInputs(const Options& options, OutputKind kind, InputList& inputs, TKel
     progress.Clear();
     input.Release();
   }
+  notice.Tell();
 }
 
 int Save(const TKelvane& workbook, OutputKind kind, const std::string& target,
@@ -197,9 +231,22 @@ int Convert(const Options& options) {
   return kExitOk;
 }
 
+// Writes text to standard output; a failed write (a full disk, a closed pipe) is an error.
+int PrintAndExit(std::string_view text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout) return kExitOk;
+  const int error = errno;
+  return Report(kExitFailure, std::string("write error: ") +
+                                  (error != 0 ? std::strerror(error) : "standard output"));
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
+  // A file size limit makes a write fail with EFBIG, reported like any failed write,
+  // instead of killing the program with its staging folder left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   CommandLine line;
   try {
@@ -211,11 +258,9 @@ int Main(int argc, char** argv) {
   }
   switch (line.action) {
     case Action::kHelp:
-      std::cout << HelpText();
-      return kExitOk;
+      return PrintAndExit(HelpText());
     case Action::kVersion:
-      std::cout << kProgram << ' ' << KELVANE_VERSION << '\n';
-      return kExitOk;
+      return PrintAndExit(std::string(kProgram) + " " + KELVANE_VERSION + "\n");
     case Action::kConvert:
       break;
   }

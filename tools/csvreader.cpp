@@ -10,17 +10,42 @@ std::string_view SkipByteOrderMark(std::string_view text) {
   return text;
 }
 
+std::size_t LineAt(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  const std::size_t end = std::min(offset, text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') ++line;
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++line;
+  }
+  return line;
+}
+
+namespace {
+
+// part with each CR LF and lone CR as LF.
+void AppendWithLineFeeds(std::string_view part, std::string& out) {
+  for (std::size_t i = 0; i < part.size();) {
+    const std::size_t cr = part.find('\r', i);
+    out.append(part, i, cr == std::string_view::npos ? std::string_view::npos : cr - i);
+    if (cr == std::string_view::npos) return;
+    out.push_back('\n');
+    i = cr + (cr + 1 < part.size() && part[cr + 1] == '\n' ? 2 : 1);
+  }
+}
+
+}  // namespace
+
 void AppendFieldText(const CsvField& field, std::string& out) {
   const std::string_view raw = field.raw;
   if (!field.quoted) {
-    out.append(raw);
+    out.append(raw);  // holds no line break: it would have ended the field
     return;
   }
   // The scanner has checked that a closing quote exists.
   std::size_t i = 1;
   for (;;) {
     const std::size_t quote = raw.find('"', i);
-    out.append(raw, i, quote - i);
+    AppendWithLineFeeds(raw.substr(i, quote - i), out);
     if (quote + 1 < raw.size() && raw[quote + 1] == '"') {
       out.push_back('"');
       i = quote + 2;
@@ -42,13 +67,9 @@ CsvScanner::CsvScanner(std::string_view text, char delimiter)
 }
 
 void CsvScanner::ThrowUnterminated(const char* quote) const {
-  // Physical lines before the quote: CR LF, LF and a lone CR each end one.
-  std::size_t line = 1;
-  for (const char* p = begin_; p != quote; ++p) {
-    if (*p == '\n') ++line;
-    if (*p == '\r' && p[1] != '\n') ++line;  // p + 1 <= quote
-  }
-  throw CsvUnterminatedQuote(line);
+  throw CsvUnterminatedQuote(
+      LineAt(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
+             static_cast<std::size_t>(quote - begin_)));
 }
 
 CsvShape MeasureCsv(std::string_view text, char delimiter,

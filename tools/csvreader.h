@@ -38,11 +38,15 @@ struct CsvField {
   bool lastInRecord = false;  // a line end or the end of the input follows
 };
 
+// The 1-based physical line of text that offset falls on: CR LF, LF and a lone CR each end one.
+std::size_t LineAt(std::string_view text, std::size_t offset);
+
 // text without a leading UTF-8 byte-order mark.
 std::string_view SkipByteOrderMark(std::string_view text);
 
-// The field's text: raw itself for an unquoted field, else without the quotes and with
-// each doubled quote as one.
+// The field's text: raw itself for an unquoted field, else without the quotes, with each
+// doubled quote as one and each line break (CR LF, LF or a lone CR) as one LF, so that a
+// line break reads the same in every output format.
 void AppendFieldText(const CsvField& field, std::string& out);
 
 // Walks the fields of text one by one. The scanner does not copy the text; it must stay

@@ -1,7 +1,6 @@
 #include "tools/inputfile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,23 +47,13 @@ std::string InputFile::DisplayName() const {
 }
 
 std::string_view InputFile::Load() {
-  if (mapping_ != nullptr) return {static_cast<const char*>(mapping_), size_};
-  if (regular_ && size_ > 0) {
-    void* mapping = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (mapping != MAP_FAILED) {
-      mapping_ = mapping;
-      ::madvise(mapping_, size_, MADV_SEQUENTIAL);
-      Close();
-      return {static_cast<const char*>(mapping_), size_};
-    }
-    // A file system without mapping: read it like a pipe.
-    buffer_.reserve(size_);
-  }
+  // Read, not mapped: a mapped file that shrinks while it is read ends the program with
+  // SIGBUS, a read one just comes to its end early.
   if (fd_ < 0) return buffer_;
-  std::size_t used = buffer_.size();
+  if (regular_) buffer_.resize(size_ + 1);  // one more byte sees a file that grew
+  std::size_t used = 0;
   for (;;) {
-    if (buffer_.size() - used < kReadBlock)
-      buffer_.resize(std::max(2 * buffer_.size(), used + kReadBlock));
+    if (used == buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), used + kReadBlock));
     const ssize_t got = ::read(fd_, buffer_.data() + used, buffer_.size() - used);
     if (got == 0) break;
     if (got < 0) {
@@ -75,12 +64,13 @@ std::string_view InputFile::Load() {
   }
   buffer_.resize(used);
   Close();
+  if (regular_ && used < size_)
+    throw InputError("cannot read '" + DisplayName() + "': it became shorter while it was read (" +
+                     std::to_string(size_) + " bytes before, " + std::to_string(used) + " now)");
   return buffer_;
 }
 
 void InputFile::Release() {
-  if (mapping_ != nullptr) ::munmap(mapping_, size_);
-  mapping_ = nullptr;
   std::string().swap(buffer_);
   Close();
 }

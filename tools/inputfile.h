@@ -14,8 +14,8 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Opened at construction so that a missing input is reported before any work; the bytes
-// are mapped (a regular file) or read in large blocks (a pipe, standard input) by Load.
+// Opened at construction so that a missing input is reported before any work; Load reads
+// the bytes. A regular file that is shorter than it was when it was opened is an error.
 class InputFile {
  public:
   // path "-" is standard input. Throws InputError.
@@ -41,8 +41,7 @@ class InputFile {
   int fd_ = -1;
   bool ownsFd_ = false;
   bool regular_ = false;
-  std::size_t size_ = 0;
-  void* mapping_ = nullptr;
+  std::size_t size_ = 0;  // of a regular file, when it was opened
   std::string buffer_;
 };
 

@@ -1,5 +1,7 @@
 #include "tools/options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -73,82 +75,94 @@ char ParseDelimiter(std::string_view value) {
   return c;
 }
 
-struct OptionInfo {
-  std::string_view longName;
-  char shortName;
-  bool takesValue;
+// Values getopt_long returns for the options without a short form.
+enum LongOnly : int { kHeader = 256, kText, kVersion };
+
+// ":" first: a missing value is reported as ':' rather than '?'.
+constexpr const char* kShortOptions = ":d:n:qh";
+
+constexpr option kLongOptions[] = {
+    {"delimiter", required_argument, nullptr, 'd'}, {"sheet-name", required_argument, nullptr, 'n'},
+    {"header", no_argument, nullptr, kHeader},      {"text", no_argument, nullptr, kText},
+    {"quiet", no_argument, nullptr, 'q'},           {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},    {nullptr, 0, nullptr, 0},
 };
 
-constexpr OptionInfo kOptions[] = {
-    {"delimiter", 'd', true}, {"sheet-name", 'n', true}, {"header", 0, false},  {"text", 0, false},
-    {"quiet", 'q', false},    {"help", 'h', false},      {"version", 0, false},
-};
+bool IsKnownOption(int value) {
+  for (const option* o = kLongOptions; o->name != nullptr; ++o)
+    if (o->val == value) return true;
+  return false;
+}
 
-const OptionInfo* FindOption(std::string_view arg, std::string_view& inlineValue,
-                             bool& hasInlineValue) {
-  hasInlineValue = false;
-  if (arg.starts_with("--")) {
-    std::string_view name = arg.substr(2);
-    if (const auto eq = name.find('='); eq != std::string_view::npos) {
-      inlineValue = name.substr(eq + 1);
-      hasInlineValue = true;
-      name = name.substr(0, eq);
-    }
-    for (const OptionInfo& option : kOptions)
-      if (option.longName == name) return &option;
-    return nullptr;
-  }
-  if (arg.size() == 2)
-    for (const OptionInfo& option : kOptions)
-      if (option.shortName != 0 && option.shortName == arg[1]) return &option;
-  return nullptr;
+bool PrefixOfSeveral(std::string_view name) {
+  int matches = 0;
+  for (const option* o = kLongOptions; o->name != nullptr; ++o)
+    if (std::string_view(o->name).starts_with(name)) ++matches;
+  return matches > 1;
+}
+
+// The message for an option getopt_long refused. element is the argument before optind:
+// the one that held a long option, or a short option missing its value (which can only be
+// the last of its argument). An unknown short option is known by optopt alone, since it may
+// stand inside a bundle that optind has not passed yet.
+[[noreturn]] void ThrowRefused(int result, std::string_view element) {
+  const bool isLong =
+      element.starts_with("--") && (result == ':' || optopt == 0 || IsKnownOption(optopt));
+  const std::string shown = isLong ? std::string(element.substr(0, element.find('=')))
+                                   : std::string{'-', static_cast<char>(optopt)};
+  if (result == ':') throw UsageError("option '" + shown + "' needs a value");
+  if (isLong && optopt != 0) throw UsageError("option '" + shown + "' takes no value");
+  if (isLong && PrefixOfSeveral(shown.substr(2)))
+    throw UsageError("option '" + shown + "' is ambiguous");
+  throw UsageError("unknown option '" + shown + "'");
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  // getopt_long reads argv as C strings and reorders the pointers, operands last.
+  std::vector<std::string> storage = {"kelvane-convert"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
   CommandLine line;
   Options& options = line.options;
-  std::vector<std::string> operands;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-      operands.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string_view value;
-    bool hasInlineValue = false;
-    const OptionInfo* option = FindOption(arg, value, hasInlineValue);
-    const std::string shown(hasInlineValue ? arg.substr(0, arg.find('=')) : arg);
-    if (option == nullptr) throw UsageError("unknown option '" + shown + "'");
-    if (option->takesValue && !hasInlineValue) {
-      if (i + 1 == args.size()) throw UsageError("option '" + shown + "' needs a value");
-      value = args[++i];
-    } else if (!option->takesValue && hasInlineValue) {
-      throw UsageError("option '" + shown + "' takes no value");
-    }
-
-    if (option->longName == "delimiter") {
-      options.delimiter = ParseDelimiter(value);
-    } else if (option->longName == "sheet-name") {
-      options.sheetNames.emplace_back(value);
-    } else if (option->longName == "header") {
-      options.header = true;
-    } else if (option->longName == "text") {
-      options.textOnly = true;
-    } else if (option->longName == "quiet") {
-      options.quiet = true;
-    } else if (option->longName == "help") {
-      line.action = Action::kHelp;
-    } else if (option->longName == "version" && line.action != Action::kHelp) {
-      line.action = Action::kVersion;
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a fresh scan each time, also the first
+  for (int c; (c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'd':
+        options.delimiter = ParseDelimiter(optarg);
+        break;
+      case 'n':
+        options.sheetNames.emplace_back(optarg);
+        break;
+      case kHeader:
+        options.header = true;
+        break;
+      case kText:
+        options.textOnly = true;
+        break;
+      case 'q':
+        options.quiet = true;
+        break;
+      case 'h':
+        line.action = Action::kHelp;
+        break;
+      case kVersion:
+        if (line.action != Action::kHelp) line.action = Action::kVersion;
+        break;
+      default:
+        // A refused long option, or a short one at the end of its argument, has moved
+        // optind past its argument; a short one inside a bundle is shown from optopt.
+        ThrowRefused(c, argv[std::max(optind - 1, 1)]);
     }
   }
+  std::vector<std::string> operands(argv.begin() + std::min(optind, argc), argv.end() - 1);
   if (line.action != Action::kConvert) return line;
 
   if (operands.size() < 2) throw UsageError("needs at least one INPUT and an OUTPUT");

@@ -7,6 +7,7 @@
 
 #include "tools/csvreader.h"
 #include "tools/numbers.h"
+#include "tools/utf8.h"
 
 namespace kelvane::convert {
 
@@ -60,8 +61,8 @@ int32_t AddHeaderStyle(TKelvane& workbook) {
   return index;
 }
 
-void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
-               ProgressSink* progress) {
+FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
+                     ProgressSink* progress) {
   const CsvShape shape = Measure(csv, settings.delimiter, progress);
   const auto columns = static_cast<int32_t>(shape.columns);
   const auto rows = static_cast<int32_t>(shape.rows);
@@ -78,11 +79,19 @@ void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settin
   int32_t column = 0;
   int32_t row = 0;
   std::int64_t untilReport = kFieldsPerReport;
+  FillReport report;
   while (scanner.Next(field)) {
     const bool headerField = header && row == 0;
     if (!field.raw.empty()) {
       TKCell& cell = *sheet.Cell(column, row);
       std::string text = FieldText(field);
+      // The raw bytes are ill-formed exactly when the text is: only ASCII bytes differ.
+      if (const std::size_t bad = FindInvalidUtf8(field.raw); bad != std::string_view::npos) {
+        if (report.invalidUtf8 == 0)
+          report.firstInvalidUtf8Line =
+              LineAt(csv, static_cast<std::size_t>(field.raw.data() - csv.data()) + bad);
+        report.invalidUtf8 += RepairUtf8(text);
+      }
       if (header) longest[column] = std::max(longest[column], LongestLineLength(text));
       if (!settings.textOnly && !headerField && IsPlainNumber(text)) cell.SetCellType(KLNumber);
       if (settings.literalMarkup && text.find_first_of("&<") != std::string::npos)
@@ -108,6 +117,15 @@ void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settin
     }
   }
   if (progress != nullptr) progress->Advance(total, total);
+  return report;
+}
+
+std::string ReaderSafeSheetName(std::string name) {
+  RepairUtf8(name);
+  for (char& c : name)
+    if (std::string_view("[]*?:/\\").find(c) != std::string_view::npos) c = '_';
+  if (name.starts_with('\'')) name[0] = '_';
+  return name;
 }
 
 std::string LiteralMarkupText(std::string_view text) {

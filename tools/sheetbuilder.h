@@ -33,6 +33,13 @@ struct SheetSettings {
   int32_t headerStyle = -1;
 };
 
+// What FillSheet changed in the input's text.
+struct FillReport {
+  // Ill-formed UTF-8 sequences replaced by U+FFFD, and the input line of the first one.
+  std::size_t invalidUtf8 = 0;
+  std::size_t firstInvalidUtf8Line = 0;
+};
+
 // Adds the bold header style to the workbook's style table and returns its index.
 int32_t AddHeaderStyle(TKelvane& workbook);
 
@@ -40,9 +47,14 @@ int32_t AddHeaderStyle(TKelvane& workbook);
 // already removed) and fills it: plain numbers become KLNumber cells, other fields text
 // cells; empty fields leave their cells untouched. With a header style the first row's
 // fields stay text and take that style, and every column gets HeaderColumnWidth of its
-// longest text. Throws CsvUnterminatedQuote and InputTooLarge before the sheet changes.
-void FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
-               ProgressSink* progress = nullptr);
+// longest text. Ill-formed UTF-8 in a field is replaced (see RepairUtf8) and reported.
+// Throws CsvUnterminatedQuote and InputTooLarge before the sheet changes.
+FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
+                     ProgressSink* progress = nullptr);
+
+// name with each character spreadsheet programs refuse in a sheet name ([]*?:/\) and a
+// leading apostrophe replaced by "_", and ill-formed UTF-8 by U+FFFD.
+std::string ReaderSafeSheetName(std::string name);
 
 // text with "&" as "&amp;" and "<" as "&lt;".
 std::string LiteralMarkupText(std::string_view text);

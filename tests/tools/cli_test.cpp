@@ -67,6 +67,61 @@ TEST(ConvertUsage, HelpDocumentsTheRulesAndExitCodes) {
   EXPECT_EQ(result.err, "");
 }
 
+TEST(ConvertUsage, HelpAndVersionToAFullDiskFail) {
+  ScratchFolder folder;
+  for (const char* option : {"--help", "--version"}) {
+    RunOptions options;
+    options.stdoutPath = "/dev/full";
+    const RunResult result = Convert(folder, {option}, options);
+    EXPECT_EQ(result.exitCode, 1) << option;
+    EXPECT_EQ(result.err, "kelvane-convert: write error: No space left on device\n") << option;
+  }
+}
+
+// Waits until the converter has made its staging folder in folder (or sub of it).
+void AwaitStaging(const ScratchFolder& folder, const std::string& sub = "") {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    for (const std::string& name : folder.List(sub))
+      if (name.starts_with(".kelvane-convert-")) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no staging folder appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(ConvertInput, AFileThatShrinksWhileItIsReadIsAnInputError) {
+  ScratchFolder folder;
+  folder.Write("big.csv", LargeCsv());
+  const std::size_t size = LargeCsv().size();
+  folder.Write("out.ods", "OLD");
+  // The inputs are opened first; standard input, read first, holds the conversion there.
+  HeldRun run(folder.Path(), ConverterPath(), {"-", "big.csv", "out.ods"});
+  AwaitStaging(folder);
+  ASSERT_EQ(::truncate((folder / "big.csv").c_str(), 10), 0);
+  const RunResult result = run.Finish("a,b\n");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "kelvane-convert: cannot read 'big.csv': it became shorter while it was "
+            "read (" +
+                std::to_string(size) + " bytes before, 10 now)\n");
+  EXPECT_EQ(folder.List(), (std::vector<std::string>{"big.csv", "out.ods"}));
+  EXPECT_EQ(folder.Read("out.ods"), "OLD");
+}
+
+TEST(ConvertInput, InvalidUtf8IsReplacedAndSaidOnce) {
+  ScratchFolder folder;
+  folder.Write("a.csv", "fine,Zürich\nstill fine\nbad \xFF here,\"x\n\xC3(\"\n");
+  folder.Write("b.csv", "\x80\n");
+  const RunResult result = Convert(folder, {"a.csv", "b.csv", "out.xml"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "kelvane-convert: a.csv:3: invalid UTF-8 replaced by U+FFFD (3 places in all)\n");
+  const std::string xml = folder.Read("out.xml");
+  EXPECT_THAT(xml, HasSubstr(">bad \uFFFD here<"));
+  EXPECT_THAT(xml, HasSubstr(">\uFFFD<"));
+  EXPECT_THAT(xml, Not(HasSubstr("\xFF")));
+}
+
 // A failed conversion: its exit code and message, and a folder left exactly as it was.
 struct FailureCase {
   const char* name;
@@ -165,10 +220,12 @@ TEST(ConvertOutput, SheetsAreNamedAfterTheirInputs) {
   fs::create_directory(folder / "dir");
   for (const char* name : {"x.csv", "data.csv", "dir/data.csv", "archive.tar.csv"})
     folder.Write(name, "1\n");
+  RunOptions input;
+  input.stdinText = "2\n";
   const RunResult result = Convert(
       folder,
       {"-n", "First", "x.csv", "data.csv", "dir/data.csv", "archive.tar.csv", "-", "out.xml"},
-      {"2\n"});
+      input);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const std::string xml = folder.Read("out.xml");
@@ -192,6 +249,23 @@ TEST(ConvertOutput, OptionsReachTheSheet) {
   EXPECT_THAT(xml, HasSubstr("<Column ss:Width=\"90\"/>"));  // 16 characters
   EXPECT_THAT(xml, HasSubstr("<ss:Data ss:Type=\"String\">2</ss:Data>"));
   EXPECT_THAT(xml, HasSubstr("<ss:Data ss:Type=\"String\">some longer text</ss:Data>"));
+}
+
+TEST(ConvertOutput, SheetNamesReadersRefuseAreReplacedAndSaid) {
+  ScratchFolder folder;
+  for (const char* name : {"q?.csv", "x:y.csv", "fine.csv"})
+    folder.Write(name, "1\n");
+  const RunResult result = Convert(folder, {"-n", "in/out", "-n", "'quoted", "fine.csv", "fine.csv",
+                                            "q?.csv", "x:y.csv", "out.xml"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string why = "' (spreadsheet programs refuse []*?:/\\ and a leading apostrophe)\n";
+  EXPECT_EQ(result.err, "kelvane-convert: sheet name 'in/out' written as 'in_out" + why +
+                            "kelvane-convert: sheet name ''quoted' written as '_quoted" + why +
+                            "kelvane-convert: sheet name 'q?' written as 'q_" + why +
+                            "kelvane-convert: sheet name 'x:y' written as 'x_y" + why);
+  const std::string xml = folder.Read("out.xml");
+  for (const char* name : {"in_out", "_quoted", "q_", "x_y"})
+    EXPECT_THAT(xml, HasSubstr("<Worksheet ss:Name=\"" + std::string(name) + "\">"));
 }
 
 TEST(ConvertOutput, ReplacesAnExistingFileAndKeepsItsPermissions) {

@@ -40,10 +40,11 @@ const ReadCase kReadCases[] = {
     {"LoneCr", "a\rb\r", ',', {{"a"}, {"b"}}},
     {"QuotedDelimiter", "\"x,y\",z\n", ',', {{"x,y", "z"}}},
     {"DoubledQuotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", ',', {{"say \"hi\"", "\""}}},
-    {"LineBreaksInQuotesKept",
-     "\"l1\nl2\",\"r1\r\nr2\"\nnext\n",
+    // Every kind of line break inside quotes is one line feed, so all formats show one.
+    {"LineBreaksInQuotesAreLineFeeds",
+     "\"l1\nl2\",\"r1\r\nr2\",\"e\rf\",\"\r\r\n\n\r\",\"x\"\"\ry\"\nnext\n",
      ',',
-     {{"l1\nl2", "r1\r\nr2"}, {"next"}}},
+     {{"l1\nl2", "r1\nr2", "e\nf", "\n\n\n\n", "x\"\ny"}, {"next"}}},
     {"EmptyFields", ",,\na,\n", ',', {{"", "", ""}, {"a", ""}}},
     {"EmptyQuotedField", "\"\",x", ',', {{"", "x"}}},
     {"EmptyLineIsARecord", "a\n\nb\n", ',', {{"a"}, {""}, {"b"}}},
@@ -75,6 +76,20 @@ TEST_P(ConvertCsvRead, GivesTheRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertCsvRead, testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertCsvLine, CountsEveryKindOfLineEnd) {
+  struct Case {
+    std::string_view text;
+    std::size_t offset;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {"abc", 0, 1},    {"abc", 3, 1},     {"a\nb", 2, 2},    {"a\r\nb", 3, 2},
+      {"a\r\nb", 2, 1}, {"a\rb\rc", 4, 3}, {"\n\n\n", 99, 4}, {"a\r", 2, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LineAt(c.text, c.offset), c.line) << c.text << " at " << c.offset;
+}
 
 struct UnterminatedCase {
   const char* name;

@@ -35,13 +35,29 @@ TEST(ConvertCommandLine, DelimiterForms) {
   const Case cases[] = {
       {{"-d", ";"}, ';'},       {{"--delimiter", "|"}, '|'},
       {{"--delimiter=:"}, ':'}, {{"--delimiter", "\\t"}, '\t'},
-      {{"-d", "\t"}, '\t'},
+      {{"-d", "\t"}, '\t'},     {{"-d;"}, ';'},
+      {{"-dx"}, 'x'},           {{"--delimiter=;"}, ';'},
+      {{"-qd;"}, ';'},          {{"-qd", "|"}, '|'},
+      {{"--delim", ";"}, ';'},  {{"--delimiter", "-"}, '-'},
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> args = c.option;
     args.insert(args.end(), {"in.csv", "out.xml"});
     EXPECT_EQ(Parse(args).options.delimiter, c.delimiter) << c.option.back();
   }
+}
+
+TEST(ConvertCommandLine, BundledFlagsAndAbbreviations) {
+  const CommandLine line = Parse({"a.csv", "-qnFirst", "--head", "--te", "out.ods"});
+  EXPECT_EQ(line.options.inputs, (std::vector<std::string>{"a.csv"}));
+  EXPECT_EQ(line.options.output, "out.ods");
+  EXPECT_EQ(line.options.sheetNames, (std::vector<std::string>{"First"}));
+  EXPECT_TRUE(line.options.quiet);
+  EXPECT_TRUE(line.options.header);
+  EXPECT_TRUE(line.options.textOnly);
+  // A value that looks like an option is still the value.
+  EXPECT_EQ(Parse({"-n", "-x", "a.csv", "out.ods"}).options.sheetNames,
+            (std::vector<std::string>{"-x"}));
 }
 
 TEST(ConvertCommandLine, DoubleDashEndsOptions) {
@@ -76,6 +92,13 @@ TEST(ConvertCommandLine, UsageErrors) {
       {{"-d", "\r", "a.csv", "out.ods"}, "the delimiter cannot be a double quote or a line break"},
       {{"-", "-", "out.ods"}, "standard input ('-') can be read only once"},
       {{"-n", "A", "-n", "B", "a.csv", "out.ods"}, "more sheet names (2) than inputs (1)"},
+      {{"-qx", "a.csv", "out.ods"}, "unknown option '-x'"},
+      {{"--header", "-xq", "a.csv", "out.ods"}, "unknown option '-x'"},
+      {{"a.csv", "out.ods", "-qd"}, "option '-d' needs a value"},
+      {{"a.csv", "out.ods", "--delimiter"}, "option '--delimiter' needs a value"},
+      {{"--quiet=1", "a.csv", "out.ods"}, "option '--quiet' takes no value"},
+      {{"--he", "a.csv", "out.ods"}, "option '--he' is ambiguous"},
+      {{"-d;;", "a.csv", "out.ods"}, "the delimiter must be one byte (or \\t), not ';;'"},
   };
   for (const Case& c : cases) {
     try {

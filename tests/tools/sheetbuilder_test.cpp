@@ -111,6 +111,34 @@ TEST_F(ConvertFillSheet, EmptyInputGivesAnEmptySheet) {
   EXPECT_EQ(Sheet().RowCount(), 0);
 }
 
+TEST_F(ConvertFillSheet, InvalidUtf8IsReplacedAndTheFirstLineReported) {
+  const FillReport report =
+      FillSheet(Sheet(), "ok,Zürich\n\"two\nlines\",x\xFFy\n\xC3(,\"\xE2\x82\"\n", {});
+  EXPECT_EQ(report.invalidUtf8, 3u);
+  EXPECT_EQ(report.firstInvalidUtf8Line, 3u);  // the quoted field spans lines 2 and 3
+  const std::vector<std::vector<std::string>> expected = {
+      {"ok", "Zürich"},
+      {"two\nlines", "x\uFFFDy"},
+      {"\uFFFD(", "\uFFFD"},
+  };
+  EXPECT_EQ(Cells(), expected);
+  EXPECT_EQ(FillSheet(Sheet(), "Zürich,日本\n", {}).invalidUtf8, 0u);
+}
+
+TEST(ConvertSheetName, CharactersReadersRefuseAreReplaced) {
+  struct Case {
+    std::string name;
+    std::string safe;
+  };
+  const Case cases[] = {
+      {"Sales 2024", "Sales 2024"}, {"a[1]", "a_1_"},         {"*?:", "___"},
+      {"in/out\\x", "in_out_x"},    {"'quoted'", "_quoted'"}, {"it's", "it's"},
+      {"Zürich", "Zürich"},         {"bad\xFF", "bad\uFFFD"}, {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReaderSafeSheetName(c.name), c.safe) << c.name;
+}
+
 TEST_F(ConvertFillSheet, ProgressGrowsAndEndsComplete) {
   struct Recorder : ProgressSink {
     void Advance(std::size_t done, std::size_t total) override { calls.emplace_back(done, total); }
