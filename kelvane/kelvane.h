@@ -1,6 +1,7 @@
-// Everything of kelvane: the model, the toolkit types, XML output and both writers.
+// Everything of kelvane: the model, the toolkit types, XML output, formulas and both writers.
 #pragma once
 
+#include "kelvane/formula/formula.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/savehelpers.h"

@@ -1,0 +1,329 @@
+// Which notation a formula is in, and its translation into A1, R1C1 and OpenFormula.
+#include <optional>
+#include <string>
+
+#include "kelvane/formula/formula.h"
+#include "kelvane/formula/formuladetail.h"
+
+namespace kelvane {
+
+namespace {
+
+using Kind = TKFormulaTokenKind;
+using formuladetail::kMaxColumns;
+using formuladetail::kMaxRows;
+
+bool IsAsciiLetter(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+bool IsAsciiDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+// "of:=", "oooc:=", "msoxl:=": a namespace prefix, a colon and the "=".
+bool IsPrefixed(std::string_view formula) {
+  if (formula.empty() || !IsAsciiLetter(formula[0])) return false;
+  std::size_t at = 1;
+  while (at < formula.size() && (IsAsciiLetter(formula[at]) || IsAsciiDigit(formula[at]) ||
+                                 formula[at] == '.' || formula[at] == '-' || formula[at] == '_'))
+    ++at;
+  return formula.substr(at, 2) == ":=";
+}
+
+// The text is one reference, and nothing else, in notation.
+bool IsWholeReference(std::string_view text, TKFormulaNotation notation) {
+  std::vector<TKFormulaToken> tokens;
+  return TokenizeFormula(text, notation, tokens) && tokens.size() == 1 &&
+         tokens[0].kind == Kind::Reference;
+}
+
+TKFormulaNotation Other(TKFormulaNotation notation) {
+  return notation == TKFormulaNotation::A1 ? TKFormulaNotation::R1C1 : TKFormulaNotation::A1;
+}
+
+// One reading of a formula's expression in one notation.
+struct Attempt {
+  std::vector<TKFormulaToken> tokens;
+  bool readable = false;
+  bool references = false;  // at least one reference
+  bool ownShape = false;    // a reference that the other notation does not read
+  bool otherShape = false;  // a name that the other notation reads as a reference
+
+  Attempt(std::string_view expression, TKFormulaNotation notation) {
+    readable = TokenizeFormula(expression, notation, tokens);
+    for (const TKFormulaToken& token : tokens) {
+      if (token.kind == Kind::Reference) {
+        references = true;
+        if (!IsWholeReference(token.text, Other(notation))) ownShape = true;
+      } else if (token.kind == Kind::Name && IsWholeReference(token.text, Other(notation))) {
+        otherShape = true;
+      }
+    }
+  }
+};
+
+// The notation and, when the formula can be read, its tokens in that notation.
+struct Reading {
+  TKFormulaNotation notation = TKFormulaNotation::None;
+  bool readable = false;
+  std::vector<TKFormulaToken> tokens;
+};
+
+bool HasContent(std::string_view expression) {
+  return expression.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+Reading Read(std::string_view formula) {
+  Reading reading;
+  if (IsPrefixed(formula)) {
+    reading.notation = TKFormulaNotation::Prefixed;
+    return reading;
+  }
+  if (formula.empty() || formula[0] != '=' || !HasContent(formula.substr(1))) return reading;
+  const std::string_view expression = formula.substr(1);
+  Attempt a1(expression, TKFormulaNotation::A1);
+  Attempt r1c1(expression, TKFormulaNotation::R1C1);
+  auto take = [&reading](Attempt& attempt, TKFormulaNotation notation) {
+    reading.readable = true;
+    reading.notation = attempt.references ? notation : TKFormulaNotation::None;
+    reading.tokens = std::move(attempt.tokens);
+  };
+  if (a1.readable && a1.ownShape && !a1.otherShape)
+    take(a1, TKFormulaNotation::A1);
+  else if (r1c1.readable && r1c1.ownShape && !r1c1.otherShape)
+    take(r1c1, TKFormulaNotation::R1C1);
+  else if (a1.ownShape || a1.otherShape || r1c1.ownShape || r1c1.otherShape)
+    return reading;  // references of both shapes
+  else if (a1.readable)
+    take(a1, TKFormulaNotation::A1);  // no reference, or only ones of both shapes
+  else if (r1c1.readable)
+    take(r1c1, TKFormulaNotation::R1C1);
+  return reading;
+}
+
+// A reference end as absolute 0-based indexes on the sheet.
+struct Place {
+  bool hasColumn, hasRow, columnAbsolute, rowAbsolute;
+  int32_t column, row;
+};
+
+std::optional<Place> Resolve(const TKReferencePart& part, TKFormulaNotation notation,
+                             int32_t column, int32_t row) {
+  Place place{part.hasColumn,   part.hasRow, part.columnAbsolute,
+              part.rowAbsolute, part.column, part.row};
+  if (notation == TKFormulaNotation::R1C1) {
+    const int64_t c = part.columnAbsolute ? part.column : int64_t{column} + part.column;
+    const int64_t r = part.rowAbsolute ? part.row : int64_t{row} + part.row;
+    if (part.hasColumn && (c < 0 || c >= kMaxColumns)) return std::nullopt;
+    if (part.hasRow && (r < 0 || r >= kMaxRows)) return std::nullopt;
+    place.column = static_cast<int32_t>(c);
+    place.row = static_cast<int32_t>(r);
+  }
+  return place;
+}
+
+void AppendColumnLetters(std::string& out, int32_t column) {
+  char letters[4];
+  int length = 0;
+  for (int64_t n = int64_t{column} + 1; n > 0; n = (n - 1) / 26)
+    letters[length++] = static_cast<char>('A' + (n - 1) % 26);
+  while (length > 0)
+    out.push_back(letters[--length]);
+}
+
+void AppendA1(std::string& out, const Place& place) {
+  if (place.hasColumn) {
+    if (place.columnAbsolute) out.push_back('$');
+    AppendColumnLetters(out, place.column);
+  }
+  if (place.hasRow) {
+    if (place.rowAbsolute) out.push_back('$');
+    out += std::to_string(int64_t{place.row} + 1);
+  }
+}
+
+void AppendR1C1Coordinate(std::string& out, char letter, bool absolute, int32_t index,
+                          int32_t origin) {
+  out.push_back(letter);
+  if (absolute) {
+    out += std::to_string(int64_t{index} + 1);
+  } else if (index != origin) {
+    out += '[' + std::to_string(int64_t{index} - origin) + ']';
+  }
+}
+
+void AppendR1C1(std::string& out, const Place& place, int32_t column, int32_t row) {
+  if (place.hasRow) AppendR1C1Coordinate(out, 'R', place.rowAbsolute, place.row, row);
+  if (place.hasColumn) AppendR1C1Coordinate(out, 'C', place.columnAbsolute, place.column, column);
+}
+
+bool IsPlainSheetName(const std::string& name) {
+  if (name.empty() || !(IsAsciiLetter(name[0]) || name[0] == '_')) return false;
+  for (const char ch : name)
+    if (!IsAsciiLetter(ch) && !IsAsciiDigit(ch) && ch != '_') return false;
+  return true;
+}
+
+enum class Target { A1, R1C1, OpenFormula };
+
+// Writes one reference token in target notation; false when it points outside the sheet.
+bool AppendReference(std::string& out, const TKFormulaToken& token, TKFormulaNotation from,
+                     Target target, int32_t column, int32_t row) {
+  const std::optional<Place> first = Resolve(token.first, from, column, row);
+  const std::optional<Place> last = Resolve(token.last, from, column, row);
+  if (!first || !last) return false;
+  // A1 knows whole rows and columns only as ranges ("4:4", "B:B").
+  const bool range =
+      token.range || (target != Target::R1C1 && (!first->hasColumn || !first->hasRow));
+  if (target != Target::OpenFormula) {
+    out += token.sheetPrefix;
+    auto append = [&](const Place& place) {
+      if (target == Target::A1)
+        AppendA1(out, place);
+      else
+        AppendR1C1(out, place, column, row);
+    };
+    append(*first);
+    if (range) {
+      out.push_back(':');
+      append(*last);
+    }
+    return true;
+  }
+  out.push_back('[');
+  if (token.hasSheet) {
+    out.push_back('$');
+    if (IsPlainSheetName(token.sheet)) {
+      out += token.sheet;
+    } else {
+      out.push_back('\'');
+      for (const char ch : token.sheet) {
+        if (ch == '\'') out.push_back('\'');
+        out.push_back(ch);
+      }
+      out.push_back('\'');
+    }
+  }
+  out.push_back('.');
+  AppendA1(out, *first);
+  if (range) {
+    out += ":.";
+    AppendA1(out, *last);
+  }
+  out.push_back(']');
+  return true;
+}
+
+// The expression with every reference rewritten; other tokens as written.
+std::optional<std::string> Rewrite(const Reading& reading, Target target, int32_t column,
+                                   int32_t row) {
+  std::string out;
+  for (const TKFormulaToken& token : reading.tokens) {
+    if (token.kind != Kind::Reference) {
+      out += token.text;
+    } else if (!AppendReference(out, token, reading.notation, target, column, row)) {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
+    if (ch != upper[i]) return false;
+  }
+  return true;
+}
+
+bool IsOperand(const TKFormulaToken& token, bool before) {
+  return token.kind == Kind::Reference || token.kind == (before ? Kind::Close : Kind::Open);
+}
+
+std::optional<std::string> RewriteOpenFormula(const Reading& reading, int32_t column, int32_t row) {
+  const std::vector<TKFormulaToken>& tokens = reading.tokens;
+  std::string out = "of:=";
+  std::vector<bool> callStack;  // per open parenthesis: does it belong to a function call
+  int arrayDepth = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const TKFormulaToken& token = tokens[i];
+    switch (token.kind) {
+      case Kind::Reference:
+        if (!AppendReference(out, token, reading.notation, Target::OpenFormula, column, row))
+          return std::nullopt;
+        break;
+      case Kind::Open:
+        callStack.push_back(i > 0 && tokens[i - 1].kind == Kind::Function);
+        out += token.text;
+        break;
+      case Kind::Close:
+        if (!callStack.empty()) callStack.pop_back();
+        out += token.text;
+        break;
+      case Kind::ArrayOpen:
+        ++arrayDepth;
+        out += token.text;
+        break;
+      case Kind::ArrayClose:
+        if (arrayDepth > 0) --arrayDepth;
+        out += token.text;
+        break;
+      case Kind::Separator:
+        if (arrayDepth > 0)
+          out += token.text == ";" ? '|' : ';';  // rows, then columns of an array
+        else if (!callStack.empty() && callStack.back())
+          out += ';';  // between the arguments of a call
+        else
+          out += '~';  // a union of references
+        break;
+      case Kind::Name:
+        out += token.text;
+        if (EqualsIgnoringCase(token.text, "TRUE") || EqualsIgnoringCase(token.text, "FALSE"))
+          out += "()";
+        break;
+      case Kind::Space:
+        // A blank between two operands is the intersection operator.
+        if (i > 0 && i + 1 < tokens.size() && IsOperand(tokens[i - 1], true) &&
+            IsOperand(tokens[i + 1], false))
+          out += '!';
+        else
+          out += token.text;
+        break;
+      default:
+        out += token.text;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TKFormulaNotation DetectFormulaNotation(std::string_view formula) {
+  return Read(formula).notation;
+}
+
+std::string FormulaToA1(std::string_view formula, int32_t column, int32_t row) {
+  const Reading reading = Read(formula);
+  if (!reading.readable) return std::string(formula);
+  if (reading.notation != TKFormulaNotation::R1C1) return std::string(formula.substr(1));
+  const std::optional<std::string> a1 = Rewrite(reading, Target::A1, column, row);
+  return a1 ? *a1 : std::string(formula);
+}
+
+std::string FormulaToR1C1(std::string_view formula, int32_t column, int32_t row) {
+  const Reading reading = Read(formula);
+  if (!reading.readable || reading.notation != TKFormulaNotation::A1) return std::string(formula);
+  const std::optional<std::string> r1c1 = Rewrite(reading, Target::R1C1, column, row);
+  return r1c1 ? '=' + *r1c1 : std::string(formula);
+}
+
+std::string FormulaToOpenFormula(std::string_view formula, int32_t column, int32_t row) {
+  const Reading reading = Read(formula);
+  if (!reading.readable) return std::string(formula);
+  const std::optional<std::string> open = RewriteOpenFormula(reading, column, row);
+  return open ? *open : std::string(formula);
+}
+
+}  // namespace kelvane
