@@ -34,6 +34,12 @@ int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
                         const std::string& bom);
 int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream, const TTextConverter& textConverter,
                      const std::string& codePageName, const std::string& bom);
+// The view settings of the written sheets: active cells, tab colours, the sheet shown.
+int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
+                         const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
+                         const TTextConverter& textConverter, const std::string& codePageName,
+                         const std::string& bom);
+// The same for every sheet of the workbook.
 int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
                          const TTextConverter& textConverter, const std::string& codePageName,
                          const std::string& bom);

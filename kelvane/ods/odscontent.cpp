@@ -7,6 +7,7 @@
 
 #include "kelvane/ods/ods.h"
 #include "kelvane/ods/odsframe.h"
+#include "kelvane/ods/odspagesetup.h"
 
 namespace kelvane {
 
@@ -33,6 +34,9 @@ const std::string kDefaultCellStyle = "table:default-cell-style-name";
 const std::string kVisibility = "table:visibility";
 const std::string kDisplay = "office:display";
 const std::string kHRef = "xlink:href";
+const std::string kLinkType = "xlink:type";
+const std::string kSimple = "simple";
+const std::string kTitle = "office:title";
 const std::string kTrue = "true";
 const std::string kFloat = "float";
 const std::string kBoolean = "boolean";
@@ -80,11 +84,16 @@ class TKODSContentWriter {
  public:
   TKODSContentWriter(const TKelvane& workbook, TKsspXMLWriter& writer,
                      const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames)
-      : workbook_(workbook), writer_(writer), attrs_(writer.Attributes()) {
+      : workbook_(workbook), writer_(writer), attrs_(writer.Attributes()), pages_(workbook) {
     for (std::size_t p = 0; p < sheetIndexes.size(); ++p) {
       const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndexes[p]);
       if (sheet == nullptr) continue;
-      sheets_.push_back({sheet, p < sheetNames.size() ? sheetNames[p] : std::string(), {}, {}});
+      sheets_.push_back({sheet,
+                         sheetIndexes[p],
+                         p < sheetNames.size() ? sheetNames[p] : std::string(),
+                         {},
+                         {},
+                         {}});
     }
     const int32_t styleCount = workbook.Styles().Count();
     cellStyleNames_.reserve(static_cast<std::size_t>(styleCount));
@@ -105,7 +114,9 @@ class TKODSContentWriter {
  private:
   struct SheetEntry {
     const TKSheet* sheet;
+    int32_t index;
     std::string name;
+    std::string tableStyle;
     std::vector<int32_t> columnStyles;
     std::vector<int32_t> rowStyles;
   };
@@ -114,6 +125,7 @@ class TKODSContentWriter {
     writer_.WriteStartTag("office:automatic-styles", true, true, false);
     WriteColumnStyles();
     WriteRowStyles();
+    WriteTableStyles();
     WriteCellStyles();
     writer_.WriteEndTag();
   }
@@ -139,7 +151,8 @@ class TKODSContentWriter {
     attrs_.Add("style:family", "table-column", false);
     writer_.WriteStartTag("style:style", true, true, false);
     attrs_.Clear();
-    attrs_.Add("fo:break-before", column.PageBreak() ? "column" : "auto", false);
+    // A page break before the column: LibreOffice drops "column" breaks.
+    attrs_.Add("fo:break-before", column.PageBreak() ? "page" : "auto", false);
     attrs_.Add("style:column-width", CentimetreText(column.WidthMM()), false);
     writer_.WriteEmptyTag("style:table-column-properties", true, false);
     attrs_.Clear();
@@ -185,6 +198,29 @@ class TKODSContentWriter {
     writer_.WriteEndTag();
   }
 
+  // One table style per distinct writing direction and master page, "ta1" onward.
+  void WriteTableStyles() {
+    std::unordered_map<std::string, std::string> names;
+    for (SheetEntry& entry : sheets_) {
+      const std::string master = pages_.MasterPageName(entry.index);
+      const std::string key = (entry.sheet->RightToLeft() ? "r" : "l") + master;
+      const auto [it, inserted] =
+          names.try_emplace(key, NumberedName("ta", static_cast<int32_t>(names.size() + 1)));
+      entry.tableStyle = it->second;
+      if (!inserted) continue;
+      attrs_.Add("style:name", entry.tableStyle, false);
+      attrs_.Add("style:family", "table", false);
+      attrs_.Add("style:master-page-name", master, false);
+      writer_.WriteStartTag("style:style", true, true, false);
+      attrs_.Clear();
+      attrs_.Add("table:display", kTrue, false);
+      attrs_.Add("style:writing-mode", entry.sheet->RightToLeft() ? "rl-tb" : "lr-tb", false);
+      writer_.WriteEmptyTag("style:table-properties", true, false);
+      attrs_.Clear();
+      writer_.WriteEndTag();
+    }
+  }
+
   void WriteCellStyles() {
     for (int32_t i = 0; i < workbook_.Styles().Count(); ++i) {
       attrs_.Add("style:name", cellStyleNames_[static_cast<std::size_t>(i)], false);
@@ -199,6 +235,7 @@ class TKODSContentWriter {
   void WriteTable(const SheetEntry& entry) {
     const TKSheet& sheet = *entry.sheet;
     attrs_.Add("table:name", entry.name, false);
+    attrs_.Add(kStyleName, entry.tableStyle, false);
     if (sheet.Protected()) attrs_.Add(kProtected, kTrue, false);
     writer_.WriteStartTag("table:table", true, true, true);
     attrs_.Clear();
@@ -238,20 +275,26 @@ class TKODSContentWriter {
     const int32_t area = merges.InMergeRange(c);
     const std::string& name = (corner < 0 && area >= 0) ? kCoveredCell : kTableCell;
     AddCellAttributes(sheet, cell, corner);
-    const bool hasContent = cell.ShowComment() || !cell.Data().empty();
+    const bool isBoolean = cell.CellType() == KLBoolean;
+    const bool hasContent = cell.ShowComment() || !cell.Data().empty() || isBoolean;
     if (!hasContent) {
       writer_.WriteEmptyTag(name, true, true);
       attrs_.Clear();
       return;
     }
-    writer_.WriteStartTag(name, true, true, true);
+    // The content follows the start tag without line breaks or indentation: inside a
+    // cell, readers take them for text.
+    writer_.WriteStartTag(name, true, false, true);
     attrs_.Clear();
     if (cell.ShowComment()) WriteAnnotation(cell);
-    if (!cell.Data().empty()) {
+    if (isBoolean)
+      // What the value shows, as readers that take a boolean's text for its value expect.
+      WriteParagraphs(TextToBool(cell.Data(), false) ? "TRUE" : "FALSE");
+    else if (!cell.Data().empty()) {
       if (cell.HRef().empty())
         WriteParagraphs(cell.Data());
       else
-        WriteLinkParagraph(cell.Data(), cell.HRef());
+        WriteLinkParagraph(cell.Data(), cell.HRef(), cell.HRefScreenTip());
     }
     writer_.WriteEndTag();
   }
@@ -282,10 +325,10 @@ class TKODSContentWriter {
 
   void WriteAnnotation(const TKCell& cell) {
     if (cell.AlwaysShowComment()) attrs_.Add(kDisplay, kTrue, false);
-    writer_.WriteStartTag(kAnnotation, true, true, false);
+    writer_.WriteStartTag(kAnnotation, false, false, true);
     attrs_.Clear();
     if (!cell.CommentAuthor().empty())
-      writer_.WriteElement(kCreator, cell.CommentAuthor(), true, false, true);
+      writer_.WriteElement(kCreator, cell.CommentAuthor(), false, false, true);
     WriteParagraphs(cell.Comment());
     writer_.WriteEndTag();
   }
@@ -295,25 +338,28 @@ class TKODSContentWriter {
   void WriteParagraphs(const std::string& text) {
     if (text.empty()) return;
     if (text.find_first_of("\n\r") == std::string::npos) {
-      writer_.WriteElement(kParagraph, text, true, false, true);
+      writer_.WriteElement(kParagraph, text, false, false, true);
       return;
     }
     paragraph_.clear();
     for (const char ch : text) {
       if (ch == '\n') {
-        writer_.WriteElement(kParagraph, paragraph_, true, false, true);
+        writer_.WriteElement(kParagraph, paragraph_, false, false, true);
         paragraph_.clear();
       } else if (ch != '\r') {
         paragraph_.push_back(ch);
       }
     }
-    if (!paragraph_.empty()) writer_.WriteElement(kParagraph, paragraph_, true, false, true);
+    if (!paragraph_.empty()) writer_.WriteElement(kParagraph, paragraph_, false, false, true);
   }
 
-  // The whole text, line breaks kept, as the text of one link.
-  void WriteLinkParagraph(const std::string& text, const std::string& href) {
-    writer_.WriteStartTag(kParagraph, true, false, true);
+  // The whole text, line breaks kept, as the text of one link; its screen tip as title.
+  void WriteLinkParagraph(const std::string& text, const std::string& href,
+                          const std::string& screenTip) {
+    writer_.WriteStartTag(kParagraph, false, false, true);
+    attrs_.Add(kLinkType, kSimple, false);
     attrs_.Add(kHRef, href, false);
+    if (!screenTip.empty()) attrs_.Add(kTitle, screenTip, false);
     writer_.WriteElement(kLink, text, false, false, true);
     attrs_.Clear();
     writer_.WriteEndTag();
@@ -324,6 +370,7 @@ class TKODSContentWriter {
   TKAttributes& attrs_;
   std::vector<SheetEntry> sheets_;
   std::vector<std::string> cellStyleNames_;
+  TKODSPageStyles pages_;
   std::string paragraph_;
 };
 

@@ -14,15 +14,12 @@ struct TKManifestEntry {
   const char* fullPath;
 };
 
-// Entries after the package root. Thumbnails and Configurations2 are listed although the
-// package holds neither; readers accept that.
-constexpr std::array<TKManifestEntry, 7> kEntries = {{
+// Entries after the package root: exactly the members the package holds besides the
+// manifest itself and the mimetype (readers refuse a package that lacks a listed entry).
+constexpr std::array<TKManifestEntry, 4> kEntries = {{
     {"text/xml", "meta.xml"},
     {"text/xml", "settings.xml"},
     {"text/xml", "content.xml"},
-    {"image/png", "Thumbnails/thumbnail.png"},
-    {"", "Configurations2/accelerator/current.xml"},
-    {"application/vnd.sun.xml.ui.configuration", "Configurations2/"},
     {"text/xml", "styles.xml"},
 }};
 

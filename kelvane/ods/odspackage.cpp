@@ -35,7 +35,8 @@ void WriteMember(TKODSMember member, const TKODSSaveArgs& args, TStream* stream)
       WriteODSMeta(args.workbook, stream, args.textConverter, args.codePageName, args.bom);
       break;
     case kSettings:
-      WriteODSSettings(args.workbook, stream, args.textConverter, args.codePageName, args.bom);
+      WriteODSSettings(args.workbook, stream, args.indexes, args.names, args.textConverter,
+                       args.codePageName, args.bom);
       break;
     case kStyles:
       WriteODSStyles(args.workbook, stream, args.textConverter, args.codePageName, args.bom);

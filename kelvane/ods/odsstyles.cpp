@@ -1,9 +1,13 @@
 // styles.xml and the cell style properties content.xml shares with it.
+//
+// ODF has no fill patterns: of a style's fill only the background colour is written, its
+// CellPattern and PatternColor are not.
 #include <charconv>
 #include <string>
 
 #include "kelvane/ods/ods.h"
 #include "kelvane/ods/odsframe.h"
+#include "kelvane/ods/odspagesetup.h"
 
 namespace kelvane {
 
@@ -34,14 +38,20 @@ const char* LineWord(TKBorderType lineStyle) {
       return " dashed";
     case KLDouble:
       return " double";
+    // ODF has no dash-dot lines; dashed is the nearest.
+    case KLDashDot:
+    case KLDashDotDot:
+    case KLSlantDashDot:
+      return " dashed";
     default:
       return " ";
   }
 }
 
-// Only a continuous edge of weight 0 is left out; KLNone edges are written.
+// An edge without a line, or a continuous one of weight 0, is left out: written, a reader
+// would draw a line the model does not have.
 bool EdgeShown(const TKBorderStyle& edge) {
-  return !(edge.LineStyle() == KLContinuous && edge.Weight() == 0);
+  return edge.LineStyle() != KLNone && !(edge.LineStyle() == KLContinuous && edge.Weight() == 0);
 }
 
 const char* VerticalWord(TKVerticalAlignment vertical) {
@@ -68,9 +78,20 @@ const char* HorizontalWord(TKHorizontalAlignment horizontal) {
     case KHJustify:
     case KHJustifyDistributed:
       return "justify";
+    case KHAutomatic:
+      return nullptr;  // by value type: numbers to the right, texts to the left
     default:
       return "start";
   }
+}
+
+// style:cell-protect, or nullptr for a protected cell with a visible formula (the default).
+const char* CellProtectWord(const TKStyle& style, bool writeAll) {
+  if (style.Protect()) {
+    if (style.HideFormula()) return "protected formula-hidden";
+    return writeAll ? "protected" : nullptr;
+  }
+  return style.HideFormula() ? "formula-hidden" : "none";
 }
 
 std::string IntegerText(int32_t value) {
@@ -116,13 +137,23 @@ void WriteTableCellProperties(TKsspXMLWriter& writer, const TKStyle& style,
   if ((style.BGColor() != defaultStyle.BGColor() || writeAll) && style.BGColor() != clWindow)
     attrs.Add("fo:background-color", ColorText(style.BGColor()), false);
   if (alignment.ShrinkToFit()) attrs.Add("style:shrink-to-fit", "true", false);
+  if (alignment.WrapText()) attrs.Add("fo:wrap-option", "wrap", false);
+  if (alignment.VerticalText()) attrs.Add("style:direction", "ttb", false);
+  if (const char* protect = CellProtectWord(style, writeAll))
+    attrs.Add("style:cell-protect", protect, false);
+  if (alignment.Horizontal() == KHFill) attrs.Add("style:repeat-content", "true", false);
   writer.WriteEmptyTag("style:table-cell-properties", true, true);
   attrs.Clear();
 }
 
 void WriteParagraphProperties(TKsspXMLWriter& writer, const TKStyle& style) {
   TKAttributes& attrs = writer.Attributes();
-  attrs.Add("fo:text-align", HorizontalWord(style.Alignment().Horizontal()), false);
+  if (const char* align = HorizontalWord(style.Alignment().Horizontal()))
+    attrs.Add("fo:text-align", align, false);
+  // An indentation level is 10 points.
+  if (style.Alignment().Indent() > 0)
+    attrs.Add("fo:margin-left", FormatDecimals(style.Alignment().Indent() * 0.3528, 3) + "cm",
+              false);
   writer.WriteEmptyTag("style:paragraph-properties", true, true);
   attrs.Clear();
 }
@@ -213,6 +244,18 @@ int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
   attrs.Add("style:family", "table-cell", false);
   writer.WriteStartTag("style:style", true, true, true);
   WriteODSCellStyleProperties(workbook, writer, -1, true);
+  attrs.Clear();
+  writer.WriteEndTag();  // style:style
+  writer.WriteEndTag();  // office:styles
+  const TKODSPageStyles pages(workbook);
+  if (!pages.Empty()) {
+    writer.WriteStartTag("office:automatic-styles", true, true, true);
+    pages.WritePageLayouts(writer);
+    writer.WriteEndTag();
+    writer.WriteStartTag("office:master-styles", true, true, true);
+    pages.WriteMasterPages(writer);
+    writer.WriteEndTag();
+  }
   writer.Finish();
   return 0;
 }

@@ -57,15 +57,21 @@ std::string SingleCellRow(const std::function<void(TKelvane&, TKCell&)>& setUp) 
   return rows.substr(open + 1, rows.rfind("\n</table:table-row>") - open - 1);
 }
 
-TEST(ODSContent, EmptySheetIsATablePairAndNoAutomaticStyles) {
+TEST(ODSContent, EmptySheetIsATablePairAndOnlyItsTableStyle) {
   TKelvane workbook;
   workbook.Sheets().SetCount(1);
   workbook.Sheets().Sheet(0)->SetProtected(true);
   const std::string xml = ContentOf(workbook, {}, {"A&B"});
   const std::string tail =
-      "\r\n <office:automatic-styles>\r\n </office:automatic-styles>"
+      "\r\n <office:automatic-styles>"
+      "\r\n  <style:style style:name=\"ta1\" style:family=\"table\""
+      " style:master-page-name=\"Page1\">"
+      "\r\n   <style:table-properties table:display=\"true\" style:writing-mode=\"lr-tb\"/>"
+      "\r\n  </style:style>"
+      "\r\n </office:automatic-styles>"
       "\r\n <office:body>\r\n  <office:spreadsheet>"
-      "\r\n   <table:table table:name=\"A&amp;B\" table:protected=\"true\">"
+      "\r\n   <table:table table:name=\"A&amp;B\" table:style-name=\"ta1\""
+      " table:protected=\"true\">"
       "\r\n   </table:table></office:spreadsheet>\r\n </office:body>"
       "\r\n</office:document-content>\r\n";
   ASSERT_GE(xml.size(), tail.size());
@@ -136,7 +142,7 @@ TEST(ODSContent, ColumnStyleAndColumnAttributes) {
                       "\n<style:table-column-properties fo:break-before=\"auto\""
                       " style:column-width=\"3.528cm\"/>\n</style:style>"
                       "\n<style:style style:name=\"co1\" style:family=\"table-column\">"
-                      "\n<style:table-column-properties fo:break-before=\"column\""
+                      "\n<style:table-column-properties fo:break-before=\"page\""
                       " style:column-width=\"1.693cm\"/>\n</style:style>"
                       "\n<style:style style:name=\"co2\" style:family=\"table-column\">"
                       "\n<style:table-column-properties fo:break-before=\"auto\""
@@ -246,7 +252,7 @@ TEST(ODSContent, MergedAreaSpansAtTheCornerAndCoversTheRest) {
                 "\n<table:table-row table:style-name=\"ro0\">\n" +
                 cell + "\n" + covered +
                 "\n<table:covered-table-cell table:protected=\"true\" office:value-type=\"string\">"
-                "\n<text:p>hidden under the area</text:p>\n</table:covered-table-cell>"
+                "<text:p>hidden under the area</text:p></table:covered-table-cell>"
                 "\n</table:table-row>");
 }
 
@@ -258,48 +264,50 @@ TEST(ODSContent, ValuesAndValueTypes) {
   } cases[] = {
       {KLNumber, "1,5",
        "\n<table:table-cell table:protected=\"true\" office:value=\"1.5\""
-       " office:value-type=\"float\">\n<text:p>1,5</text:p>\n</table:table-cell>"},
+       " office:value-type=\"float\"><text:p>1,5</text:p></table:table-cell>"},
       {KLNumber, "",
        "\n<table:table-cell table:protected=\"true\" office:value=\"0\""
        " office:value-type=\"float\"/>"},
       {KLNumber, "not a number",
        "\n<table:table-cell table:protected=\"true\" office:value=\"0\""
-       " office:value-type=\"float\">\n<text:p>not a number</text:p>\n</table:table-cell>"},
+       " office:value-type=\"float\"><text:p>not a number</text:p></table:table-cell>"},
       // Full precision: no rounding to seven decimals, no exponent.
       {KLNumber, "1.23456789",
        "\n<table:table-cell table:protected=\"true\" office:value=\"1.23456789\""
-       " office:value-type=\"float\">\n<text:p>1.23456789</text:p>\n</table:table-cell>"},
+       " office:value-type=\"float\"><text:p>1.23456789</text:p></table:table-cell>"},
       {KLNumber, "0.00000001",
        "\n<table:table-cell table:protected=\"true\" office:value=\"0.00000001\""
-       " office:value-type=\"float\">\n<text:p>0.00000001</text:p>\n</table:table-cell>"},
+       " office:value-type=\"float\"><text:p>0.00000001</text:p></table:table-cell>"},
       {KLNumber, " -1 234,5 ",
        "\n<table:table-cell table:protected=\"true\" office:value=\"-1234.5\""
-       " office:value-type=\"float\">\n<text:p> -1 234,5 </text:p>\n</table:table-cell>"},
+       " office:value-type=\"float\"><text:p> -1 234,5 </text:p></table:table-cell>"},
       {KLNumber, "1e21",
        "\n<table:table-cell table:protected=\"true\" office:value=\"1000000000000000000000\""
-       " office:value-type=\"float\">\n<text:p>1e21</text:p>\n</table:table-cell>"},
+       " office:value-type=\"float\"><text:p>1e21</text:p></table:table-cell>"},
+      // A boolean shows TRUE or FALSE, whatever its Data: readers take that text for the
+      // value (pandas read "1" as False).
       {KLBoolean, "T",
        "\n<table:table-cell table:protected=\"true\" office:boolean-value=\"true\""
-       " office:value-type=\"boolean\">\n<text:p>T</text:p>\n</table:table-cell>"},
+       " office:value-type=\"boolean\"><text:p>TRUE</text:p></table:table-cell>"},
       {KLBoolean, "0",
        "\n<table:table-cell table:protected=\"true\" office:boolean-value=\"false\""
-       " office:value-type=\"boolean\">\n<text:p>0</text:p>\n</table:table-cell>"},
+       " office:value-type=\"boolean\"><text:p>FALSE</text:p></table:table-cell>"},
       {KLBoolean, "yes",
        "\n<table:table-cell table:protected=\"true\" office:boolean-value=\"false\""
-       " office:value-type=\"boolean\">\n<text:p>yes</text:p>\n</table:table-cell>"},
+       " office:value-type=\"boolean\"><text:p>FALSE</text:p></table:table-cell>"},
       {KLBoolean, "",
        "\n<table:table-cell table:protected=\"true\" office:boolean-value=\"false\""
-       " office:value-type=\"boolean\"/>"},
+       " office:value-type=\"boolean\"><text:p>FALSE</text:p></table:table-cell>"},
       // Texts are string cells, so that readers which take text only from those keep it.
       {KLDateTime, "2011-03-14T09:05:00",
        "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
-       "\n<text:p>2011-03-14T09:05:00</text:p>\n</table:table-cell>"},
+       "<text:p>2011-03-14T09:05:00</text:p></table:table-cell>"},
       {KLError, "#N/A",
        "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
-       "\n<text:p>#N/A</text:p>\n</table:table-cell>"},
+       "<text:p>#N/A</text:p></table:table-cell>"},
       {KLString, "text",
        "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
-       "\n<text:p>text</text:p>\n</table:table-cell>"},
+       "<text:p>text</text:p></table:table-cell>"},
       {KLString, "", "\n<table:table-cell table:protected=\"true\"/>"},
   };
   for (const Case& c : cases) {
@@ -355,12 +363,12 @@ TEST(ODSContent, ParagraphsSplitAtLineFeedsWithCarriageReturnsDropped) {
     const char* data;
     const char* content;
   } cases[] = {
-      {"A\r\nB\n", "\n<text:p>A</text:p>\n<text:p>B</text:p>"},
-      {"A\n\nB", "\n<text:p>A</text:p>\n<text:p></text:p>\n<text:p>B</text:p>"},
-      {"\n", "\n<text:p></text:p>"},
+      {"A\r\nB\n", "<text:p>A</text:p><text:p>B</text:p>"},
+      {"A\n\nB", "<text:p>A</text:p><text:p></text:p><text:p>B</text:p>"},
+      {"\n", "<text:p></text:p>"},
       {"\r", ""},  // content, yet no paragraph
-      {"a<b & \"c\"", "\n<text:p>a&lt;b &amp; &quot;c&quot;</text:p>"},
-      {"tab\there", "\n<text:p>tab\there</text:p>"},
+      {"a<b & \"c\"", "<text:p>a&lt;b &amp; &quot;c&quot;</text:p>"},
+      {"tab\there", "<text:p>tab\there</text:p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
@@ -369,20 +377,21 @@ TEST(ODSContent, ParagraphsSplitAtLineFeedsWithCarriageReturnsDropped) {
                 cell.SetData(c.data);
               }),
               std::string("\n<table:table-cell office:value-type=\"string\">") + c.content +
-                  "\n</table:table-cell>");
+                  "</table:table-cell>");
   }
 }
 
-TEST(ODSContent, LinkIsOneUnsplitTextInsideOneParagraph) {
+TEST(ODSContent, LinkIsOneUnsplitTextInsideOneParagraphWithItsScreenTip) {
   EXPECT_EQ(SingleCellRow([](TKelvane& workbook, TKCell& cell) {
               workbook.Styles().DefaultStyle().SetProtect(false);
               cell.SetData("one\rtwo\nthree");
               cell.SetHRef("https://example.org/?a=1&b=2");
               cell.SetHRefScreenTip("tip");
             }),
-            "\n<table:table-cell office:value-type=\"string\">\n<text:p><text:a "
-            "xlink:href=\"https://example.org/?a=1&amp;b=2\">"
-            "one\rtwo\nthree</text:a></text:p>\n</table:table-cell>");
+            "\n<table:table-cell office:value-type=\"string\"><text:p><text:a "
+            "xlink:type=\"simple\" xlink:href=\"https://example.org/?a=1&amp;b=2\""
+            " office:title=\"tip\">"
+            "one\rtwo\nthree</text:a></text:p></table:table-cell>");
 }
 
 TEST(ODSContent, Annotations) {
@@ -396,11 +405,11 @@ TEST(ODSContent, Annotations) {
     const char* content;
   } cases[] = {
       {"empty comment: an empty pair", false, "", "", "", "",
-       "\n<office:annotation>\n</office:annotation>"},
+       "<office:annotation></office:annotation>"},
       {"author, display and paragraphs before the data", true, "Anna & Bob", "one\r\ntwo", "x",
        " office:value-type=\"string\"",
-       "\n<office:annotation office:display=\"true\">\n<dc:creator>Anna &amp; Bob</dc:creator>"
-       "\n<text:p>one</text:p>\n<text:p>two</text:p>\n</office:annotation>\n<text:p>x</text:p>"},
+       "<office:annotation office:display=\"true\"><dc:creator>Anna &amp; Bob</dc:creator>"
+       "<text:p>one</text:p><text:p>two</text:p></office:annotation><text:p>x</text:p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,7 +422,7 @@ TEST(ODSContent, Annotations) {
                 cell.SetData(c.data);
               }),
               std::string("\n<table:table-cell") + c.attributes + ">" + c.content +
-                  "\n</table:table-cell>");
+                  "</table:table-cell>");
   }
   // Without ShowComment the comment is not written.
   EXPECT_EQ(SingleCellRow([](TKelvane& workbook, TKCell& cell) {

@@ -95,9 +95,6 @@ TEST(ODSMembers, MetaComesFromTheWorkbookOnly) {
             std::string::npos);
   EXPECT_NE(meta.find("<meta:generator>Kelvanelib/0.0.5$" + ODSBuildTag() + "</meta:generator>"),
             std::string::npos);
-  TKelvane other;
-  BuildRichWorkbook(other);
-  EXPECT_EQ(SettingsOf(other), SettingsOf(workbook));
 }
 
 TEST(ODSMembers, EveryWriterRefusesAMissingStream) {

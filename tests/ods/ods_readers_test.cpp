@@ -206,7 +206,7 @@ std::vector<std::string> SchemaErrors(const TempDir& work, const std::string& sc
   return errors;
 }
 
-TEST(ODSReaders, EveryMemberValidatesApartFromTheTwoKeptDeviations) {
+TEST(ODSReaders, EveryMemberValidates) {
   if (!HaveProgram("jing")) return;
   TKelvane workbook;
   BuildRichWorkbook(workbook);
@@ -215,13 +215,10 @@ TEST(ODSReaders, EveryMemberValidatesApartFromTheTwoKeptDeviations) {
   const std::string odf = "OpenDocument-v1.2-os-schema.rng";
   const std::string manifest = "OpenDocument-v1.2-os-manifest-schema.rng";
   using Errors = std::vector<std::string>;
-  EXPECT_EQ(SchemaErrors(work, odf, "content.xml"),
-            Errors{"element \"text:a\" missing required attribute \"xlink:type\""});
+  EXPECT_EQ(SchemaErrors(work, odf, "content.xml"), Errors{});
   EXPECT_EQ(SchemaErrors(work, odf, "styles.xml"), Errors{});
   EXPECT_EQ(SchemaErrors(work, odf, "meta.xml"), Errors{});
-  EXPECT_EQ(SchemaErrors(work, odf, "settings.xml"),
-            Errors{"element \"office:settings\" incomplete; missing required element "
-                   "\"config:config-item-set\""});
+  EXPECT_EQ(SchemaErrors(work, odf, "settings.xml"), Errors{});
   EXPECT_EQ(SchemaErrors(work, manifest, "META-INF/manifest.xml"), Errors{});
 }
 

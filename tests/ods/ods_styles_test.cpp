@@ -40,9 +40,10 @@ TEST(BorderLineText, WidthWordLineWordAndColor) {
       {KLContinuous, 1, clBlack, "0.26pt solid #000000"},
       {KLDot, 2, 0x000000FF, "2.49pt dotted #FF0000"},
       {KLDash, 3, 0x00FF0000, "4pt dashed #0000FF"},
-      {KLDashDot, 1, 0x0012AB0F, "0.26pt  #0FAB12"},
-      {KLDashDotDot, 1, clBlack, "0.26pt  #000000"},
-      {KLSlantDashDot, 2, clBlack, "2.49pt  #000000"},
+      // ODF has no dash-dot lines: the nearest is dashed.
+      {KLDashDot, 1, 0x0012AB0F, "0.26pt dashed #0FAB12"},
+      {KLDashDotDot, 1, clBlack, "0.26pt dashed #000000"},
+      {KLSlantDashDot, 2, clBlack, "2.49pt dashed #000000"},
       {KLDouble, 3, clWindow, "4pt double #FFFFFF"},
       {KLDouble, 200, clBlack, "4pt double #000000"},  // the model stores 3
   };
@@ -60,9 +61,16 @@ TEST(CellStyleProperties, BorderAttributes) {
     std::function<void(TKBorder&)> setUp;
     const char* attributes;
   } cases[] = {
-      {"defaults: four equal KLNone sides and both diagonals shown", [](TKBorder&) {},
-       R"( fo:border="0pt  #000000" style:diagonal-bl-tr="0pt  #000000")"
-       R"( style:diagonal-tl-br="0pt  #000000" style:vertical-align="automatic")"},
+      // A reader draws lines for "0pt  #000000" edges (Gnumeric: double lines).
+      {"defaults: edges without a line are left out", [](TKBorder&) {},
+       R"( style:vertical-align="automatic")"},
+      {"KLNone edges with a weight and a color are left out too",
+       [](TKBorder& b) {
+         const auto none = Edge(KLNone, 2, 0x000000FF);
+         for (int32_t i = 0; i < 6; ++i)
+           b.SetEdge(i, none.get());
+       },
+       R"( style:vertical-align="automatic")"},
       {"continuous weight 0 everywhere: nothing",
        [&](TKBorder& b) {
          for (int32_t i = 0; i < 6; ++i)
@@ -88,7 +96,7 @@ TEST(CellStyleProperties, BorderAttributes) {
          b.SetDiagonalRight(hidden.get());
        },
        R"( fo:border-left="4pt double #0000FF" fo:border-top="2.49pt dotted #FF0000")"
-       R"( fo:border-right="0pt  #000000" style:diagonal-bl-tr="0.26pt solid #000000")"
+       R"( style:diagonal-bl-tr="0.26pt solid #000000")"
        R"( style:vertical-align="automatic")"},
       {"same line and weight, other color: not equal",
        [&](TKBorder& b) {
@@ -124,15 +132,11 @@ TEST(CellStyleProperties, AlignmentWords) {
       {KVDistributed, "automatic"},
       {KVJustifyDistributed, "automatic"}};
   const std::pair<TKHorizontalAlignment, const char*> horizontal[] = {
-      {KHAutomatic, "start"},
-      {KHLeft, "start"},
-      {KHFill, "start"},
-      {KHCenter, "center"},
-      {KHCenterAcrossSelection, "center"},
-      {KHDistributed, "center"},
-      {KHRight, "end"},
-      {KHJustify, "justify"},
-      {KHJustifyDistributed, "justify"}};
+      {KHAutomatic, nullptr},  // no alignment: numbers right, texts left
+      {KHLeft, "start"},         {KHFill, "start"},
+      {KHCenter, "center"},      {KHCenterAcrossSelection, "center"},
+      {KHDistributed, "center"}, {KHRight, "end"},
+      {KHJustify, "justify"},    {KHJustifyDistributed, "justify"}};
   TKelvane workbook;
   workbook.Styles().SetCount(1);
   TKAlignment& alignment = workbook.Styles().Items(0).Alignment();
@@ -146,8 +150,8 @@ TEST(CellStyleProperties, AlignmentWords) {
   for (const auto& [value, word] : horizontal) {
     alignment.SetHorizontal(value);
     EXPECT_EQ(AttributesOf(CellStylePropertiesOf(workbook, 0, false), "style:paragraph-properties"),
-              std::string(" fo:text-align=\"") + word + "\"")
-        << word;
+              word == nullptr ? std::string() : std::string(" fo:text-align=\"") + word + "\"")
+        << (word == nullptr ? "automatic" : word);
   }
 }
 
@@ -245,10 +249,8 @@ TEST(CellStyleProperties, WholeOutputAndTheListLeftWithTheTextAttributes) {
   writer.Attributes().Clear();
   writer.Finish();
   EXPECT_EQ(stream.Bytes(),
-            "\r\n<style:table-cell-properties fo:border=\"0pt  #000000\""
-            " style:diagonal-bl-tr=\"0pt  #000000\" style:diagonal-tl-br=\"0pt  #000000\""
-            " style:vertical-align=\"automatic\"/>"
-            "\r\n<style:paragraph-properties fo:text-align=\"start\"/>"
+            "\r\n<style:table-cell-properties style:vertical-align=\"automatic\"/>"
+            "\r\n<style:paragraph-properties/>"
             "\r\n<style:text-properties fo:font-weight=\"bold\" style:font-weight-asian=\"bold\""
             " style:font-weight-complex=\"bold\"/>\r\n");
 }
