@@ -3,16 +3,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
 // Raised when Assign is given a source of the wrong class, or none.
-class EConvertError : public std::runtime_error {
+class EConvertError : public EKelvaneError {
  public:
-  using std::runtime_error::runtime_error;
+  using EKelvaneError::EKelvaneError;
 };
 
 // An object that can copy another of its kind with Assign and knows its class name.

@@ -4,22 +4,23 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
 // Raised when a stream writes fewer bytes than asked.
-class EWriteError : public std::runtime_error {
+class EWriteError : public EKelvaneError {
  public:
-  EWriteError() : std::runtime_error("Stream write error") {}
+  EWriteError() : EKelvaneError("Stream write error") {}
 };
 
 // Raised when a file cannot be created, written or closed; the message names the file.
-class EFileError : public std::runtime_error {
+class EFileError : public EKelvaneError {
  public:
-  using std::runtime_error::runtime_error;
+  using EKelvaneError::EKelvaneError;
 };
 
 // A sink of bytes. A stream of one's own overrides Write only.

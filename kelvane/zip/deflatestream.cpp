@@ -6,7 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <stdexcept>
+
+#include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
@@ -37,7 +38,7 @@ class TKDeflater {
     const int result = deflateInit2(&zlib_, kDeflateLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
                                     Z_DEFAULT_STRATEGY);
     if (result == Z_MEM_ERROR) throw std::bad_alloc();
-    if (result != Z_OK) throw std::runtime_error("Cannot start deflate compression");
+    if (result != Z_OK) throw EKelvaneError("Cannot start deflate compression");
   }
   TKDeflater(const TKDeflater&) = delete;
   TKDeflater& operator=(const TKDeflater&) = delete;
@@ -51,7 +52,7 @@ class TKDeflater {
     if (deflateReset(&zlib_) != Z_OK ||
         (dictionarySize > 0 &&
          deflateSetDictionary(&zlib_, dictionary, static_cast<uInt>(dictionarySize)) != Z_OK))
-      throw std::runtime_error("Deflate compression failed");
+      throw EKelvaneError("Deflate compression failed");
     // The bound of one pass, and room for the flush marker; grown should it not do.
     std::size_t capacity = deflateBound(&zlib_, static_cast<uLong>(size)) + 64;
     if (capacity > scratchCapacity_) {
@@ -66,7 +67,7 @@ class TKDeflater {
       zlib_.next_out = scratch_.get() + produced;
       zlib_.avail_out = static_cast<uInt>(scratchCapacity_ - produced);
       const int result = deflate(&zlib_, flush);
-      if (result == Z_STREAM_ERROR) throw std::runtime_error("Deflate compression failed");
+      if (result == Z_STREAM_ERROR) throw EKelvaneError("Deflate compression failed");
       produced = scratchCapacity_ - zlib_.avail_out;
       if (last ? result == Z_STREAM_END : zlib_.avail_in == 0 && zlib_.avail_out > 0) break;
       Grow(produced);
