@@ -16,6 +16,11 @@ enum TKODSMember { kContent, kMeta, kSettings, kStyles, kManifest, kMemberCount 
 constexpr std::array<const char*, kMemberCount> kEntryNames = {
     "content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"};
 
+// The first member of every package, stored, so that a reader can tell the format from the
+// bytes at a fixed offset; the folder holds it too. The manifest does not list it.
+constexpr const char* kMimeTypeName = "mimetype";
+constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+
 struct TKODSSaveArgs {
   const TKelvane& workbook;
   const TKLSaveIntArray& indexes;
@@ -49,15 +54,20 @@ void WriteMember(TKODSMember member, const TKODSSaveArgs& args, TStream* stream)
   }
 }
 
-// Writes one member file; a failed write is reported with the file's name.
-void WriteMemberFile(TKODSMember member, const TKODSSaveArgs& args, const std::string& fileName) {
+// Writes one file of the folder with body; a failed write is reported with the file's name.
+template <typename Body>
+void WriteFolderFile(const std::string& fileName, const Body& body) {
   TFileStream file(fileName);
   try {
-    WriteMember(member, args, &file);
+    body(file);
   } catch (const EWriteError&) {
     throw EFileError("Cannot write file \"" + fileName + "\": Stream write error");
   }
   file.Close();
+}
+
+void WriteMemberFile(TKODSMember member, const TKODSSaveArgs& args, const std::string& fileName) {
+  WriteFolderFile(fileName, [&](TStream& file) { WriteMember(member, args, &file); });
 }
 
 }  // namespace
@@ -73,6 +83,9 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
+  WriteFolderFile(folder + kMimeTypeName, [](TStream& file) {
+    file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
+  });
   for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
     WriteMemberFile(member, args, folder + kEntryNames[member]);
   std::string metaFolder = folder + "META-INF";
@@ -95,6 +108,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
   TKZipPackage package(fileName);
+  package.AddStored(kMimeTypeName, kMimeType);
   for (int member = 0; member < kMemberCount; ++member)
     WriteMember(static_cast<TKODSMember>(member), args, &package.AddDeflated(kEntryNames[member]));
   package.Commit();

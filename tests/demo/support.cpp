@@ -77,8 +77,8 @@ std::vector<std::pair<std::string, std::string>> ZipEntries(const fs::path& pack
 
 std::map<std::string, std::string> FolderMembers(const fs::path& folder) {
   std::map<std::string, std::string> members;
-  for (const char* name :
-       {"content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"}) {
+  for (const char* name : {"mimetype", "content.xml", "meta.xml", "settings.xml", "styles.xml",
+                           "META-INF/manifest.xml"}) {
     members[name] = ReadFile(folder / name);
   }
   return members;

@@ -47,7 +47,8 @@ void WriteFile(const fs::path& file, const std::string& bytes);
 // The entries of a ZIP package in their stored order: name and uncompressed bytes.
 std::vector<std::pair<std::string, std::string>> ZipEntries(const fs::path& package);
 
-// The five members of an unpacked ODS folder, by their package names.
+// The members of an unpacked ODS folder (the mimetype and the five XML members), by their
+// package names.
 std::map<std::string, std::string> FolderMembers(const fs::path& folder);
 
 // The texts of SpreadsheetML and ODS outputs with their creation time stamps blanked.

@@ -65,7 +65,7 @@ void BuildLargeWorkbook(TKelvane& workbook, int32_t rows = 300) {
     }
 }
 
-TEST(ODSPackage, FolderAndPackageHoldTheSameFiveMembers) {
+TEST(ODSPackage, FolderAndPackageHoldTheMimetypeAndTheSameFiveMembers) {
   struct Case {
     const char* name;
     std::vector<int32_t> indexes;
@@ -84,8 +84,16 @@ TEST(ODSPackage, FolderAndPackageHoldTheSameFiveMembers) {
     ASSERT_EQ(SaveODSToFolder(workbook, folder.Path(), c.indexes, c.names, {}, c.codePage, c.bom),
               0);
     ASSERT_EQ(SaveODSToFile(workbook, package, c.indexes, c.names, {}, c.codePage, c.bom), 0);
-    const std::vector<ZipEntry> entries = ReadZip(package);
-    ASSERT_EQ(entries.size(), MemberNames().size());
+    std::vector<ZipEntry> entries = ReadZip(package);
+    ASSERT_EQ(entries.size(), MemberNames().size() + 1);
+    // First and stored, so that the format shows at a fixed offset of the file.
+    EXPECT_EQ(entries[0].name, "mimetype");
+    EXPECT_EQ(entries[0].method, ZIP_CM_STORE);
+    EXPECT_EQ(entries[0].bytes, "application/vnd.oasis.opendocument.spreadsheet");
+    EXPECT_EQ(ReadFile(package).substr(30, 8 + entries[0].bytes.size()),
+              "mimetype" + entries[0].bytes);
+    EXPECT_EQ(ReadFile(folder.Path() + "mimetype"), entries[0].bytes);
+    entries.erase(entries.begin());
     const std::string declaration = c.codePage.empty()
                                         ? "<?xml version=\"1.0\"?>"
                                         : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -104,7 +112,7 @@ TEST(ODSPackage, FolderAndPackageHoldTheSameFiveMembers) {
     }
     EXPECT_EQ(FolderListing(folder.Path()),
               (std::vector<std::string>{"META-INF", "META-INF/manifest.xml", "content.xml",
-                                        "meta.xml", "settings.xml", "styles.xml"}));
+                                        "meta.xml", "mimetype", "settings.xml", "styles.xml"}));
   }
 }
 
@@ -117,8 +125,8 @@ TEST(ODSPackage, MemberOfSeveralMegabytesIsPackedWhole) {
   const std::string content = ReadFile(folder.Path() + "content.xml");
   ASSERT_GT(content.size(), 3u << 20);
   const std::vector<ZipEntry> entries = ReadZip(folder.Path() + "book.ods");
-  ASSERT_EQ(entries.size(), 5u);
-  EXPECT_TRUE(entries[0].bytes == content);
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_TRUE(entries[1].bytes == content);
 }
 
 TEST(ODSPackage, SelectionReachesTheContent) {
@@ -202,7 +210,7 @@ TEST(ODSPackage, PackageIsCreatedOnlyAfterEveryMemberIsComplete) {
   EXPECT_EQ(ReadFile(existing), "old");
   // Without the failure the existing file is replaced by the package.
   ASSERT_EQ(SaveODSToFile(workbook, existing), 0);
-  EXPECT_EQ(ReadZip(existing).size(), 5u);
+  EXPECT_EQ(ReadZip(existing).size(), 6u);
 }
 
 TEST(ODSPackage, FailureWhileContentIsBeingCompressedLeavesNothingBehind) {
@@ -280,7 +288,7 @@ TEST(ODSPackage, FailedMemberWriteRaisesAnErrorNamingTheFile) {
   });
   EXPECT_EQ(status, 0);
   // The members after the failed one are not written.
-  EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"content.xml"});
+  EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"content.xml", "mimetype"}));
 }
 
 TEST(ODSPackage, MetaFolderThatCannotBeCreatedFailsOnTheManifest) {
@@ -296,8 +304,8 @@ TEST(ODSPackage, MetaFolderThatCannotBeCreatedFailsOnTheManifest) {
         << error.what();
   }
   EXPECT_EQ(FolderListing(folder.Path()),
-            (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "settings.xml",
-                                      "styles.xml"}));
+            (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "mimetype",
+                                      "settings.xml", "styles.xml"}));
 }
 
 }  // namespace

@@ -297,8 +297,8 @@ TEST(ConvertOutput, CreatesAMissingFolderWithItsParents) {
   EXPECT_EQ(folder.List(), (std::vector<std::string>{"in.csv", "new"}));
   EXPECT_EQ(folder.List("new"), (std::vector<std::string>{"deeper"}));
   EXPECT_EQ(folder.List("new/deeper"),
-            (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "settings.xml",
-                                      "styles.xml"}));
+            (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "mimetype",
+                                      "settings.xml", "styles.xml"}));
   EXPECT_EQ(folder.List("new/deeper/META-INF"), (std::vector<std::string>{"manifest.xml"}));
   struct stat info {};
   ASSERT_EQ(::stat((folder / "new/deeper").c_str(), &info), 0);
