@@ -12,8 +12,8 @@
 
 namespace kelvane {
 
-// 0 the mimetype and all five members written; 2 no sheet selected; 3 the folder does not exist (it is
-// never created). A member file that cannot be written raises an error naming it.
+// 0 the mimetype and all five members written; 2 no sheet selected; 3 the folder does not exist (it
+// is never created). A member file that cannot be written raises an error naming it.
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                     const std::vector<int32_t>& sheetIndexes = {},
                     const std::vector<std::string>& sheetNames = {},
