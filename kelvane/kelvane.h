@@ -1,4 +1,4 @@
-// Everything of kelvane: the model, the toolkit types, XML output, formulas and both writers.
+// Everything of kelvane: the model, the toolkit types, XML output, formulas and the writers.
 #pragma once
 
 #include "kelvane/formula/formula.h"
@@ -8,6 +8,7 @@
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/toolkit.h"
+#include "kelvane/xlsx/xlsx.h"
 #include "kelvane/xml/ksspxml.h"
 #include "kelvane/xml/markup.h"
 #include "kelvane/xml/richtext.h"

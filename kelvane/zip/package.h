@@ -9,6 +9,8 @@
 
 #include "kelvane/toolkit/streams.h"
 
+struct zip;  // libzip's archive
+
 namespace kelvane {
 
 class TKDeflateStream;
@@ -34,11 +36,17 @@ class TKZipPackage {
   // and renames it only on success. Throws EFileError naming the file on failure (and
   // rethrows a failure of a deflating worker). Call once.
   void Commit();
+  // The same package written to stream instead of the file (the file name only names the
+  // package in errors). Nothing reaches the stream before the archive is complete.
+  void Commit(TStream& stream);
 
   const std::string& FileName() const { return fileName_; }
 
  private:
   struct TKEntry;
+
+  // Ends the deflated entries and adds every entry to archive, in order.
+  void AddEntries(zip* archive);
 
   std::string fileName_;
   std::vector<std::unique_ptr<TKEntry>> entries_;

@@ -1,0 +1,122 @@
+// The entry points: one ZIP package whose parts are deflated as they are written. The
+// worksheets are written first, since they fill the shared strings and the date formats;
+// the parts that come before them in the package get their entries first and their
+// contents afterwards.
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "kelvane/xlsx/xlsx.h"
+#include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/zip/package.h"
+
+namespace kelvane {
+
+namespace {
+
+using namespace xlsx;
+
+std::string Decimal(int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// Writes one part through its own XML writer.
+template <typename WriteBody>
+void WritePart(TStream& stream, const TKPartFormat& format, WriteBody writeBody) {
+  TKsspXMLWriter writer;
+  StartPart(writer, &stream, format);
+  writeBody(writer);
+  writer.Finish();
+}
+
+void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIntArray& indexes,
+                const TKLSaveStrArray& names, const TKPartFormat& format) {
+  std::vector<TKSheetPart> sheets(indexes.size());
+  const TKLSaveStrArray validNames = ValidSheetNames(names);
+  int32_t activeTab = -1;
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    sheets[i].sheet = workbook.Sheets().Sheet(indexes[i]);
+    sheets[i].name = validNames[i];
+    if (activeTab < 0 && sheets[i].sheet->Selected()) activeTab = static_cast<int32_t>(i);
+  }
+  if (activeTab < 0) activeTab = 0;
+
+  TStream& contentTypes = package.AddDeflated("[Content_Types].xml");
+  TStream& packageRelationships = package.AddDeflated("_rels/.rels");
+  TStream& app = package.AddDeflated("docProps/app.xml");
+  TStream& core = package.AddDeflated("docProps/core.xml");
+  TStream& workbookPart = package.AddDeflated("xl/workbook.xml");
+  TStream& workbookRelationships = package.AddDeflated("xl/_rels/workbook.xml.rels");
+  TStream& stylesPart = package.AddDeflated("xl/styles.xml");
+  TStream& stringsPart = package.AddDeflated("xl/sharedStrings.xml");
+
+  TKSharedStrings strings;
+  TKCellFormats formats(workbook.Styles());
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    TKSheetPart& sheet = sheets[i];
+    const auto number = static_cast<int32_t>(i) + 1;
+    const std::string numberText = Decimal(number);
+    WritePart(package.AddDeflated("xl/worksheets/sheet" + numberText + ".xml"), format,
+              [&](TKsspXMLWriter& writer) {
+                WriteWorksheet(writer, workbook, sheet, number - 1 == activeTab, strings, formats);
+              });
+    if (sheet.HasRelationships())
+      WritePart(package.AddDeflated("xl/worksheets/_rels/sheet" + numberText + ".xml.rels"), format,
+                [&](TKsspXMLWriter& writer) { WriteSheetRelationships(writer, sheet, number); });
+    if (sheet.comments.empty()) continue;
+    WritePart(package.AddDeflated("xl/comments" + numberText + ".xml"), format,
+              [&](TKsspXMLWriter& writer) { WriteComments(writer, sheet); });
+    WritePart(package.AddDeflated("xl/drawings/vmlDrawing" + numberText + ".vml"), format,
+              [&](TKsspXMLWriter& writer) { WriteCommentDrawing(writer, sheet, number); });
+  }
+
+  WritePart(contentTypes, format,
+            [&](TKsspXMLWriter& writer) { WriteContentTypes(writer, sheets); });
+  WritePart(packageRelationships, format, WritePackageRelationships);
+  WritePart(app, format,
+            [&](TKsspXMLWriter& writer) { WriteAppProperties(writer, workbook, sheets); });
+  WritePart(core, format, [&](TKsspXMLWriter& writer) { WriteCoreProperties(writer, workbook); });
+  WritePart(workbookPart, format,
+            [&](TKsspXMLWriter& writer) { WriteWorkbook(writer, workbook, sheets, activeTab); });
+  WritePart(workbookRelationships, format,
+            [&](TKsspXMLWriter& writer) { WriteWorkbookRelationships(writer, sheets); });
+  WritePart(stylesPart, format, [&](TKsspXMLWriter& writer) { formats.Write(writer); });
+  WritePart(stringsPart, format,
+            [&](TKsspXMLWriter& writer) { WriteSharedStrings(writer, strings); });
+}
+
+}  // namespace
+
+int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
+                   const std::vector<int32_t>& sheetIndexes,
+                   const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
+                   const std::string& codePageName, const std::string& bom) {
+  TKLSaveIntArray indexes;
+  TKLSaveStrArray names;
+  int32_t count = 0;
+  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  TKZipPackage package(fileName);
+  WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
+  package.Commit();
+  return 0;
+}
+
+int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
+                     const std::vector<int32_t>& sheetIndexes,
+                     const std::vector<std::string>& sheetNames,
+                     const TTextConverter& textConverter, const std::string& codePageName,
+                     const std::string& bom) {
+  TKLSaveIntArray indexes;
+  TKLSaveStrArray names;
+  int32_t count = 0;
+  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  if (stream == nullptr) return 0;
+  TKZipPackage package("stream");
+  WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
+  package.Commit(*stream);
+  return 0;
+}
+
+}  // namespace kelvane

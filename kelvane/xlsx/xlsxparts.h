@@ -1,0 +1,115 @@
+// The parts of an Office Open XML workbook package and the tables the sheet pass fills
+// for the parts written after it (shared strings, cell formats).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelvane/model/kelvane.h"
+#include "kelvane/save/savehelpers.h"
+#include "kelvane/toolkit/streams.h"
+#include "kelvane/xml/ksspxml.h"
+
+namespace kelvane::xlsx {
+
+// How every part begins: the byte-order mark, the declaration, then the root on a line of
+// its own; everything inside the root follows without line breaks or indentation.
+struct TKPartFormat {
+  const TTextConverter& textConverter;
+  const std::string& codePageName;
+  const std::string& bom;
+};
+
+// Starts writer on stream and writes the declaration.
+void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& format);
+
+// The distinct texts of the string cells, numbered in order of first use. The texts are
+// looked up by value but not copied: they must outlive the table (they are the model's).
+class TKSharedStrings {
+ public:
+  TKSharedStrings();
+  int32_t Index(const std::string& text);
+  const std::vector<std::string_view>& Texts() const { return texts_; }
+  uint64_t References() const { return references_; }
+
+ private:
+  void Rehash();
+
+  std::vector<std::string_view> texts_;
+  std::vector<uint64_t> hashes_;  // by text number
+  std::vector<int32_t> slots_;    // open addressing: text number, -1 free
+  uint64_t references_ = 0;
+};
+
+// The xf entries of styles.xml: 0 for the default style, i + 1 for style i, then the
+// variants date cells need when their style shows no date (made during the sheet pass).
+class TKCellFormats {
+ public:
+  explicit TKCellFormats(const TKStyles& styles);
+  // The xf of a cell, row or column style; 0 for an index outside the table.
+  int32_t StyleFormat(int32_t style) const {
+    return style >= 0 && style < styleCount_ ? style + 1 : 0;
+  }
+  // The xf of a date cell of style (withTime: the value has a time of day).
+  int32_t DateFormat(int32_t style, bool withTime);
+  void Write(TKsspXMLWriter& writer) const;
+
+ private:
+  struct TKDateVariant {
+    int32_t style;  // -1 for the default style
+    int32_t numberFormat;
+  };
+  const TKStyle& StyleOf(int32_t style) const;
+
+  const TKStyles& styles_;
+  int32_t styleCount_;
+  std::vector<bool> showsDate_;             // by xf of the model's styles
+  std::vector<int32_t> numberFormats_;      // numFmtId by xf of the model's styles
+  std::vector<std::string> customFormats_;  // numFmtId 164 onward
+  std::vector<TKDateVariant> variants_;
+  std::map<std::pair<int32_t, int32_t>, int32_t> variantIndex_;
+};
+
+// What a written sheet needs in the package besides its own part.
+struct TKSheetPart {
+  const TKSheet* sheet = nullptr;
+  std::string name;
+  struct TKLink {
+    std::string ref;
+    const TKCell* cell;
+  };
+  std::vector<TKLink> externalLinks;                  // in relationship order, rId1 onward
+  std::vector<std::pair<int32_t, int32_t>> comments;  // (column, row) of each comment
+  bool HasRelationships() const { return !externalLinks.empty() || !comments.empty(); }
+};
+
+// One worksheet; fills part's links and comments.
+void WriteWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPart& part,
+                    bool selected, TKSharedStrings& strings, TKCellFormats& formats);
+void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number);
+void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part);
+void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number);
+
+void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings);
+void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts);
+void WritePackageRelationships(TKsspXMLWriter& writer);
+void WriteCoreProperties(TKsspXMLWriter& writer, const TKelvane& workbook);
+void WriteAppProperties(TKsspXMLWriter& writer, const TKelvane& workbook,
+                        const std::vector<TKSheetPart>& parts);
+void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
+                   const std::vector<TKSheetPart>& parts, int32_t activeTab);
+void WriteWorkbookRelationships(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts);
+
+// Sheet names as the format allows them: at most 31 characters, none of : \ / ? * [ ],
+// not beginning or ending with an apostrophe, not empty, unique ignoring ASCII case.
+TKLSaveStrArray ValidSheetNames(const TKLSaveStrArray& names);
+
+// The serial day number of an ISO date-time text ("2011-03-14", "2011-03-14T09:05:03",
+// with fractions of a second); false when the text is no such date or lies before 1900.
+bool DateSerial(const std::string& text, double& serial);
+
+}  // namespace kelvane::xlsx
