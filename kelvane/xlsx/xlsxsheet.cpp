@@ -106,6 +106,14 @@ std::string ColumnWidthText(double points) {
   return FormatDecimals(characters, 8);
 }
 
+// A header or footer text that begins with its section: text before any &L, &C or &R is
+// centred, and readers that split the sections expect the code.
+std::string SectionedText(const std::string& text) {
+  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'L' || text[1] == 'C' || text[1] == 'R'))
+    return text;
+  return "&C" + text;
+}
+
 std::string CellRef(int32_t column, int32_t row) {
   return ColumnLetters(column, true) + Decimal(int64_t{row} + 1);
 }
@@ -420,9 +428,11 @@ class TKWorksheetWriter {
     if (options.HeaderData().empty() && options.FooterData().empty()) return;
     writer_.WriteStartTag("headerFooter", false, false, false);
     if (!options.HeaderData().empty())
-      writer_.WriteElement("oddHeader", options.HeaderData(), nullptr, false, false, true);
+      writer_.WriteElement("oddHeader", SectionedText(options.HeaderData()), nullptr, false, false,
+                           true);
     if (!options.FooterData().empty())
-      writer_.WriteElement("oddFooter", options.FooterData(), nullptr, false, false, true);
+      writer_.WriteElement("oddFooter", SectionedText(options.FooterData()), nullptr, false, false,
+                           true);
     writer_.WriteEndTag();
   }
 

@@ -1,0 +1,290 @@
+// Real readers open the package and read back what the model holds: openpyxl (without a
+// warning), pandas, SheetJS, LibreOffice (values, computed formulas, and the styles of its
+// flat ODF export) and Gnumeric (values, computed formulas). Each test works in a folder of
+// its own and gives LibreOffice its own profile, so the tests can run in parallel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "tests/support/readers.h"
+#include "tests/support/testsupport.h"
+#include "xlsx_test_support.h"
+
+namespace kelvane {
+namespace {
+
+using namespace testsupport;
+using namespace xlsxtest;
+
+struct Expected {
+  const char* key;
+  const char* value;
+};
+
+// Saves the feature workbook; without cached results, the numeric formulas show only what
+// a reader computes.
+std::string SaveFeatures(const TempFolder& folder, bool cachedResults) {
+  TKelvane workbook;
+  BuildFeatureWorkbook(workbook);
+  if (!cachedResults) {
+    workbook.Sheets().Sheet(0)->Cell(1, 2)->SetData("");
+    workbook.Sheets().Sheet(1)->Cell(2, 1)->SetData("");
+  }
+  const std::string file = folder.File("features.xlsx");
+  EXPECT_EQ(SaveXLSXToFile(workbook, file), 0);
+  return file;
+}
+
+void ExpectItems(const std::map<std::string, std::string>& items,
+                 std::initializer_list<Expected> expected) {
+  for (const Expected& e : expected)
+    EXPECT_EQ(ValueOf(items, e.key), e.value) << e.key;
+}
+
+TEST(XLSXReaders, OpenpyxlReadsValuesStylesAndSheetOptionsWithoutWarning) {
+  TempFolder folder;
+  const auto items = ReadBack(Reader::Openpyxl, SaveFeatures(folder, true));
+  EXPECT_EQ(ValueOf(items, "!warning"), "<missing>");
+  ExpectItems(items, {
+                         {"!props.creator", "Ann Author"},
+                         {"!props.lastModifiedBy", "Bob Last"},
+                         {"!props.created", "2026-01-02T03:04:05"},
+                         {"!active", "Data & <more>"},
+                         {"Report!A1", "str:Name"},
+                         {"Report!A1.font", "bold,name=Arial,size=10,color=FF000000"},
+                         {"Report!A1.fill", "solid,FFFFFFCC"},
+                         {"Report!A1.align", "center,None,"},
+                         {"Report!A1.border", "left=thin,right=thin,top=thin,bottom=thin"},
+                         {"Report!A2", "str:\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+                         {"Report!B2", "float:1.5"},
+                         {"Report!B2.z", "0.00"},
+                         {"Report!C2", "bool:True"},
+                         {"Report!D2", "datetime:2011-03-14T09:05:03"},
+                         {"Report!E2", "str:Line one\\nLine two"},
+                         {"Report!E2.align", "None,top,wrap"},
+                         {"Report!A3.font", "italic,underline,name=default,size=14,color=FFFF0000"},
+                         {"Report!A3.fill", "mediumGray,FF808080"},
+                         {"Report!B3", "int:3"},
+                         {"Report!B3.f", "=B2*2"},
+                         {"Report!C3", "bool:False"},
+                         {"Report!D3", "datetime:2026-01-02T00:00:00"},
+                         {"Report!D3.z", "yyyy-mm-dd"},
+                         {"Report!E3", "str:  spaced  "},
+                         {"Report!A4.c", "Check this\\nplease"},
+                         {"Report!A4.ca", "Anna"},
+                         {"Report!B4", "float:1.23456789"},
+                         {"Report!E4", "str:Example"},
+                         {"Report!E4.l", "https://example.org/a?b=1&c=2"},
+                         {"Report!E4.tip", "Open\\nit"},
+                         {"Report!C5", "str:#DIV/0!"},
+                         {"Report!D5", "str:Namex"},
+                         {"Report!D5.f", "=A1&\"x\""},
+                         {"Report!F6", "str:hidden column"},
+                         {"Report!merges", "A5:B5"},
+                         {"Report!C:width", "19.0469"},
+                         {"Report!F:hidden", "true"},
+                         {"Report!3:height", "30"},
+                         {"Report!6:hidden", "true"},
+                         {"Report!page.orientation", "landscape"},
+                         {"Report!page.paperSize", "8"},
+                         {"Report!page.firstPageNumber", "3"},
+                         {"Report!margin.left", "0.393701"},
+                         {"Report!margin.top", "0.984252"},
+                         {"Report!margin.header", "0.511811"},
+                         {"Report!header", "Report"},
+                         {"Report!footer", "Page &P"},
+                         {"Report!tab", "FFFF0000"},
+                         {"Data & <more>!A2", "int:10"},
+                         {"Data & <more>!B2", "float:-2.5"},
+                         {"Data & <more>!C2", "float:-7.5"},
+                         {"Data & <more>!C2.f", "=A2*-0.75"},
+                         {"Data & <more>!rtl", "true"},
+                         {"Data & <more>!protected", "true"},
+                     });
+}
+
+TEST(XLSXReaders, PandasReadsTypedValues) {
+  TempFolder folder;
+  const auto items = ReadBack(Reader::Pandas, SaveFeatures(folder, true));
+  EXPECT_EQ(ValueOf(items, "!warning"), "<missing>");
+  ExpectItems(items, {
+                         {"Report!shape", "6x6"},
+                         {"Report!A1", "str:Name"},
+                         {"Report!A2", "str:\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+                         {"Report!B2", "float:1.5"},
+                         {"Report!C2", "bool:True"},
+                         {"Report!D2", "datetime:2011-03-14T09:05:03"},
+                         {"Report!E2", "str:Line one\\nLine two"},
+                         {"Report!B3", "int:3"},
+                         {"Report!C3", "bool:False"},
+                         {"Report!D3", "datetime:2026-01-02T00:00:00"},
+                         {"Report!E3", "str:  spaced  "},
+                         {"Report!B4", "float:1.23456789"},
+                         {"Report!D5", "str:Namex"},
+                         {"Report!F6", "str:hidden column"},
+                         {"Data & <more>!shape", "2x3"},
+                         {"Data & <more>!B2", "float:-2.5"},
+                         {"Data & <more>!C2", "float:-7.5"},
+                     });
+}
+
+TEST(XLSXReaders, SheetJSReadsValuesFormulasFormatsCommentsAndLinks) {
+  TempFolder folder;
+  const auto items = ReadBack(Reader::SheetJS, SaveFeatures(folder, true));
+  ExpectItems(items, {
+                         {"Report!A1", "s:Name"},
+                         {"Report!B2", "n:1.5"},
+                         {"Report!B2.w", "1.50"},
+                         {"Report!B2.z", "0.00"},
+                         {"Report!C2", "b:true"},
+                         {"Report!D2", "d:2011-03-14T09:05:03.000Z"},
+                         {"Report!E2", "s:Line one\\nLine two"},
+                         {"Report!B3", "n:3"},
+                         {"Report!B3.f", "B2*2"},
+                         {"Report!D3", "d:2026-01-02T00:00:00.000Z"},
+                         {"Report!D3.w", "2026-01-02"},
+                         {"Report!E3", "s:  spaced  "},
+                         {"Report!A4.c", "Check this\\nplease"},
+                         {"Report!B4", "n:1.23456789"},
+                         {"Report!C5", "e:#DIV/0!"},
+                         {"Report!D5.f", "A1&\"x\""},
+                         {"Report!merges", "A5:B5"},
+                         {"Report!F:hidden", "true"},
+                         {"Report!6:hidden", "true"},
+                         {"Data & <more>!B2", "n:-2.5"},
+                         {"Data & <more>!C2.f", "A2*-0.75"},
+                     });
+  // SheetJS hands relationship targets and tool tips on with their character references
+  // undecoded; decoded, they are the model's.
+  EXPECT_EQ(ValueOf(items, "Report!E4.l"), "https://example.org/a?b=1&amp;c=2");
+  EXPECT_EQ(ValueOf(items, "Report!E4.tip"), "Open&#10;it");
+}
+
+// Runs a shell command with its output in log; the exit status.
+int RunLogged(const std::string& command, const std::string& log) {
+  const int status = std::system((command + " >" + ShellQuoted(log) + " 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveProgram(const std::string& name) {
+  if (std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0) return true;
+  ADD_FAILURE() << name << " is not installed; scripts/install-deps.sh test installs it";
+  return false;
+}
+
+void ConvertWithLibreOffice(const TempFolder& folder, const std::string& file,
+                            const std::string& filter) {
+  const std::string command = "timeout 300 soffice -env:UserInstallation=file://" +
+                              folder.File("profile") + " --headless --convert-to " +
+                              ShellQuoted(filter) + " --outdir " + ShellQuoted(folder.File("out")) +
+                              " " + ShellQuoted(file);
+  const std::string log = folder.File("soffice.log");
+  EXPECT_EQ(RunLogged(command, log), 0) << ReadFile(log);
+}
+
+const char* const kCsvFilter =
+    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1";
+
+TEST(XLSXReaders, LibreOfficeReadsEveryCellAndComputesTheFormulas) {
+  if (!HaveProgram("soffice")) return;
+  TempFolder folder;
+  ConvertWithLibreOffice(folder, SaveFeatures(folder, false), kCsvFilter);
+  EXPECT_EQ(ReadFile(folder.File("out/features-Report.csv")),
+            "Name,Value,Flag,When,Note,\n"
+            "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82,1.5,TRUE,03/14/2011 09:05:03,"
+            "\"Line one\nLine two\",\n"
+            "Sum,3,FALSE,2026-01-02,  spaced  ,\n"
+            "Commented,1.23456789,,,Example,\n"
+            "Merged,,#DIV/0!,Namex,,\n"
+            "Hidden,,,,,hidden column\n");
+  EXPECT_EQ(ReadFile(folder.File("out/features-Data & <more>.csv")), "x,y,\n10,-2.5,-7.5\n");
+}
+
+// The text of the style:style element called name.
+std::string StyleNamed(const std::string& fods, const std::string& name) {
+  const std::size_t start = fods.find("<style:style style:name=\"" + name + "\"");
+  if (start == std::string::npos) return "<no style " + name + ">";
+  return fods.substr(start, fods.find("</style:style>", start) - start);
+}
+
+// The start tag of the table cell whose first paragraph is text.
+std::string CellHolding(const std::string& fods, const std::string& text) {
+  const std::size_t at = fods.find("<text:p>" + text + "</text:p>");
+  if (at == std::string::npos) return "<no cell " + text + ">";
+  const std::size_t start = fods.rfind("<table:table-cell ", at);
+  return fods.substr(start, fods.find('>', start) + 1 - start);
+}
+
+std::string StyleOfCell(const std::string& fods, const std::string& text) {
+  const std::string cell = CellHolding(fods, text);
+  const std::string marker = "table:style-name=\"";
+  const std::size_t at = cell.find(marker);
+  if (at == std::string::npos) return "<unstyled " + text + ">";
+  const std::size_t start = at + marker.size();
+  return StyleNamed(fods, cell.substr(start, cell.find('"', start) - start));
+}
+
+TEST(XLSXReaders, LibreOfficeKeepsStylesMergesCommentsAndLinks) {
+  if (!HaveProgram("soffice")) return;
+  TempFolder folder;
+  ConvertWithLibreOffice(folder, SaveFeatures(folder, true), "fods");
+  const std::string fods = ReadFile(folder.File("out/features.fods"));
+  const struct {
+    const char* cell;
+    std::vector<const char*> properties;
+  } cases[] = {
+      {"Name",
+       {"fo:font-weight=\"bold\"", "fo:background-color=\"#ffffcc\"",
+        "fo:border=\"0.74pt solid #000000\"", "fo:text-align=\"center\"",
+        "style:font-name=\"Arial\""}},
+      {"Sum",
+       {"fo:font-style=\"italic\"", "fo:color=\"#ff0000\"", "fo:font-size=\"14pt\"",
+        "style:text-underline-style=\"solid\"", "style:rotation-angle=\"45\"",
+        "style:cell-protect=\"none\""}},
+      {"Line one", {"fo:wrap-option=\"wrap\"", "style:vertical-align=\"top\""}},
+  };
+  for (const auto& c : cases)
+    for (const char* property : c.properties)
+      EXPECT_NE(StyleOfCell(fods, c.cell).find(property), std::string::npos)
+          << c.cell << ": " << property << "\n"
+          << StyleOfCell(fods, c.cell);
+  EXPECT_NE(StyleOfCell(fods, "1.50").find("style:data-style-name="), std::string::npos);
+  EXPECT_NE(CellHolding(fods, "Merged").find("table:number-columns-spanned=\"2\""),
+            std::string::npos);
+  const std::size_t comment = fods.find("<office:annotation office:display=\"true\"");
+  ASSERT_NE(comment, std::string::npos);
+  const std::string annotation =
+      fods.substr(comment, fods.find("</office:annotation>", comment) - comment);
+  EXPECT_NE(annotation.find(">Check this</text:p>"), std::string::npos) << annotation;
+  EXPECT_NE(annotation.find(">please</text:p>"), std::string::npos) << annotation;
+  EXPECT_NE(fods.find("<text:a xlink:href=\"https://example.org/a?b=1&amp;c=2\""),
+            std::string::npos);
+  EXPECT_NE(fods.find("table:visibility=\"collapse\""), std::string::npos);
+  EXPECT_NE(fods.find("table:name=\"Data &amp; &lt;more&gt;\" table:style-name"),
+            std::string::npos);
+}
+
+TEST(XLSXReaders, GnumericReadsTheValuesAndComputesTheFormulas) {
+  if (!HaveProgram("ssconvert")) return;
+  TempFolder folder;
+  const std::string file = SaveFeatures(folder, false);
+  const std::string log = folder.File("ssconvert.log");
+  ASSERT_EQ(RunLogged("timeout 300 ssconvert -S " + ShellQuoted(file) + " " +
+                          ShellQuoted(folder.File("sheet%n.csv")),
+                      log),
+            0)
+      << ReadFile(log);
+  EXPECT_EQ(ReadFile(folder.File("sheet0.csv")),
+            "Name,Value,Flag,When,Note,\n"
+            "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82,1.5,TRUE,\"2011/03/14 09:05:03\","
+            "\"Line one\nLine two\",\n"
+            "Sum,3,FALSE,2026/01/02,\"  spaced  \",\n"
+            "Commented,1.23456789,,,Example,\n"
+            "Merged,,#DIV/0!,Namex,,\n"
+            "Hidden,,,,,\"hidden column\"\n");
+  EXPECT_EQ(ReadFile(folder.File("sheet1.csv")), "x,y,\n10,-2.5,-7.5\n");
+}
+
+}  // namespace
+}  // namespace kelvane
