@@ -18,6 +18,7 @@
 #include <kelvane/kelvane.h>
 
 #include "tools/csvreader.h"
+#include "tools/fdstream.h"
 #include "tools/inputfile.h"
 #include "tools/options.h"
 #include "tools/progress.h"
@@ -150,11 +151,11 @@ void ReadInputs(const Options& options, OutputKind kind, InputList& inputs, TKel
   notice.Tell();
 }
 
-int Save(const TKelvane& workbook, OutputKind kind, const std::string& target,
+int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
          ProgressBar& progress, const std::string& label) {
   switch (kind) {
     case OutputKind::kSpreadsheetML: {
-      TFileStream file(target);
+      FdStream file(staging.CreateTargetFile());
       CountingStream counting(file);
       int status = 0;
       try {
@@ -166,16 +167,16 @@ int Save(const TKelvane& workbook, OutputKind kind, const std::string& target,
         throw std::runtime_error(std::string(error.what()) + " (" +
                                  std::strerror(counting.Error()) + ")");
       }
-      file.Close();
+      if (!file.Close()) throw std::runtime_error(std::strerror(file.Error()));
       return status;
     }
     case OutputKind::kOdsPackage: {
       WriteTicker ticker(progress, label);
-      return SaveODSToFile(workbook, target);
+      return SaveODSToFile(workbook, staging.Target());
     }
     case OutputKind::kOdsFolder: {
       WriteTicker ticker(progress, label);
-      return SaveODSToFolder(workbook, target);
+      return SaveODSToFolder(workbook, staging.Target());
     }
   }
   return -1;
@@ -184,8 +185,7 @@ int Save(const TKelvane& workbook, OutputKind kind, const std::string& target,
 void WriteOutput(const Options& options, OutputKind kind, const TKelvane& workbook,
                  StagedOutput& staging, ProgressBar& progress) {
   try {
-    const int status =
-        Save(workbook, kind, staging.Target(), progress, "writing " + options.output);
+    const int status = Save(workbook, kind, staging, progress, "writing " + options.output);
     if (status != 0)
       throw std::runtime_error("the writer failed with status " + std::to_string(status));
   } catch (const std::bad_alloc&) {
@@ -215,6 +215,8 @@ int Convert(const Options& options) {
     } catch (const OutputError& error) {
       throw Failure{kExitOutputUnwritable, error.what()};
     }
+    for (const std::string& stale : staging->RemovedStale())
+      Report(0, "removed '" + stale + "', left behind by an earlier run that was killed");
     TKelvane workbook;
     ReadInputs(options, *kind, inputs, workbook, progress);
     WriteOutput(options, *kind, workbook, *staging, progress);

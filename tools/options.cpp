@@ -21,7 +21,8 @@ Options:
   -d, --delimiter C      field delimiter, one byte (default ","); "\t" means TAB
   -n, --sheet-name NAME  name of the next input's sheet (repeatable, in input order);
                          by default a sheet is named after its file without the
-                         extension ("stdin" for -); equal names are made unique
+                         extension ("stdin" for -); equal names are made unique;
+                         []*?:/\ and a leading apostrophe become "_"
       --header           the first row is a header: its fields stay text and are bold,
                          and every column gets a width that fits its longest text
       --text             every field stays text (no number cells)
@@ -32,7 +33,9 @@ Options:
 
 CSV: fields are separated by the delimiter, records end at CR LF, LF or CR. A field in
 double quotes may hold delimiters, line breaks and doubled quotes ("" is one quote);
-text after its closing quote is kept as written. A UTF-8 byte-order mark is skipped.
+text after its closing quote is kept as written. A line break inside a field is stored
+as one line feed. A UTF-8 byte-order mark is skipped; ill-formed UTF-8 is replaced by
+U+FFFD (said once, with the file and line of the first).
 Rows shorter than the widest row leave empty cells; an empty line is an empty row.
 
 Numbers: a field becomes a number cell when it is, as a whole,
@@ -46,12 +49,19 @@ of the column's longest field, at least 24 and at most 360 points.
 
 Exit status:
   0   converted
-  1   another failure (out of memory, an input with more than 2147483647 rows or columns)
-  2   an INPUT is missing or cannot be read
+  1   another failure (out of memory, an input with more than 2147483647 rows or columns,
+      a failed write of --help or --version)
+  2   an INPUT is missing or cannot be read, or became shorter while it was read
   3   an INPUT has an unterminated quoted field (the message gives file and line)
   4   OUTPUT has an unknown extension or cannot be written
   64  usage error (unknown option, missing argument, bad delimiter)
 A failed conversion leaves no partial OUTPUT behind and an existing OUTPUT untouched.
+
+OUTPUT is written in a hidden staging folder beside it and renamed into place, after it
+has been flushed to the disk: it is replaced, not rewritten in place. A replaced file
+keeps its owner, group and mode where the process may set them; other hard links to it
+keep the old contents. The staging folders (.kelvane-convert-PID-XXXXXX) of runs that
+were killed are removed by the next run that writes into the same folder.
 
 Example:
   kelvane-convert --header sales.csv costs.csv report.ods

@@ -1,5 +1,6 @@
 // Runs the built kelvane-convert: exit codes, messages, and what is left on disk.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +65,8 @@ TEST(ConvertUsage, HelpDocumentsTheRulesAndExitCodes) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_THAT(result.out, StartsWith("Usage: kelvane-convert [OPTIONS] INPUT.csv... OUTPUT\n"));
   for (const char* text : {"1., .5, +1e5, 1e+05", "6 points + 5.25 points per character",
-                           "  2   an INPUT", "  3   an INPUT", "  4   OUTPUT", "  64  usage"})
+                           "  2   an INPUT", "  3   an INPUT", "  4   OUTPUT", "  64  usage",
+                           "replaced, not rewritten in place", "keeps its owner, group and mode"})
     EXPECT_THAT(result.out, HasSubstr(text));
   EXPECT_EQ(result.err, "");
 }
@@ -344,6 +348,228 @@ TEST(ConvertOutput, ByteOrderMarkAndEmptyInputAreFine) {
   const std::string xml = folder.Read("out.xml");
   EXPECT_THAT(xml, HasSubstr("<ss:Data ss:Type=\"String\">a</ss:Data>"));
   EXPECT_THAT(xml, HasSubstr("<Worksheet ss:Name=\"empty\">"));
+}
+
+TEST(ConvertStaging, AStagingFolderSwappedForALinkRedirectsNothing) {
+  ScratchFolder folder;
+  // A folder the attacker cannot write, with files of the same names as the outputs.
+  fs::create_directory(folder / "victim");
+  for (const char* name : {"out.xml", "out.ods"})
+    folder.Write(std::string("victim/") + name, "PRECIOUS");
+  struct Case {
+    std::string output;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"out.xml", 0, ""},
+      {"out.ods", 0, ""},
+      {"new/", 4,
+       "kelvane-convert: cannot write 'new/': its staging folder was moved by another "
+       "program\n"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      HeldRun run(folder.Path(), ConverterPath(), {"-", c.output});
+      AwaitStaging(folder);
+      // The staging folder moved aside and a link to the victim put in its place, while the
+      // conversion waits for its input.
+      std::string staging;
+      for (const std::string& name : folder.List())
+        if (name.starts_with(".kelvane-convert-")) staging = name;
+      ASSERT_EQ(::rename((folder / staging).c_str(), (folder / "moved").c_str()), 0);
+      ASSERT_EQ(::symlink("victim", (folder / staging).c_str()), 0);
+      const RunResult result = run.Finish("a,b\n1,2\n");
+      EXPECT_EQ(result.exitCode, c.exitCode) << c.output << ": " << result.err;
+      EXPECT_EQ(result.err, c.err) << c.output;
+      EXPECT_EQ(folder.List("victim"), (std::vector<std::string>{"out.ods", "out.xml"}));
+      for (const char* name : {"out.xml", "out.ods"})
+        EXPECT_EQ(folder.Read(std::string("victim/") + name), "PRECIOUS") << c.output;
+      EXPECT_EQ(folder.List("moved"), std::vector<std::string>{}) << c.output;
+      fs::remove(folder / staging);
+      fs::remove_all(folder / "moved");
+    }
+  }
+  EXPECT_THAT(folder.Read("out.xml"), StartsWith("<?xml"));
+  EXPECT_THAT(folder.Read("out.ods"), StartsWith("PK"));
+  EXPECT_EQ(folder.List(), (std::vector<std::string>{"out.ods", "out.xml", "victim"}));
+}
+
+TEST(ConvertStaging, FoldersOfKilledRunsAreRemovedAndNothingElse) {
+  ScratchFolder folder;
+  folder.Write("in.csv", "a\n");
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  const std::string prefix = ".kelvane-convert-";
+  const std::string ofDead = prefix + std::to_string(dead) + "-";
+  for (const char* home : {"", "pkg/"}) {
+    const std::string at = folder / home;
+    fs::create_directories(at);
+    // Removed: a killed run's folder, with what it had written.
+    fs::create_directories(at + ofDead + "Gone01/META-INF");
+    folder.Write(std::string(home) + ofDead + "Gone01/out.xml", "partial");
+    folder.Write(std::string(home) + ofDead + "Gone01/META-INF/manifest.xml", "partial");
+    // Kept: a live process's folder, one whose lock is held, a file and a link under such
+    // names, and names that are no staging folder's.
+    fs::create_directory(at + prefix + std::to_string(::getpid()) + "-Alive1");
+    fs::create_directory(at + ofDead + "Locked");
+    fs::create_directory(at + "victim");
+    folder.Write(std::string(home) + "victim/keep", "mine");
+    folder.Write(std::string(home) + ofDead + "AFile1", "mine");
+    fs::create_directory_symlink("victim", at + ofDead + "ALink1");
+    fs::create_directory(at + prefix + "Old123");
+    fs::create_directory(at + ofDead + "TooLong");
+  }
+  std::vector<int> locks;
+  for (const char* home : {"", "pkg/"}) {
+    locks.push_back(
+        ::open((folder / (std::string(home) + ofDead + "Locked")).c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+  }
+  const std::vector<std::string> keptHere = [&] {
+    std::vector<std::string> names = folder.List();
+    std::erase(names, ofDead + "Gone01");
+    return names;
+  }();
+  for (const char* output : {"out.xml", "pkg/"}) {
+    const RunResult result = Convert(folder, {"in.csv", output});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string home = output == std::string("out.xml") ? "." : folder.Path() + "/pkg";
+    EXPECT_EQ(result.err, "kelvane-convert: removed '" + home + "/" + ofDead +
+                              "Gone01', left behind by an earlier run that was killed\n");
+  }
+  std::vector<std::string> expected = keptHere;
+  expected.push_back("out.xml");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.List(), expected);
+  const std::vector<std::string> inPackage = folder.List("pkg");
+  EXPECT_EQ(std::count(inPackage.begin(), inPackage.end(), ofDead + "Gone01"), 0);
+  EXPECT_EQ(std::count(inPackage.begin(), inPackage.end(), ofDead + "Locked"), 1);
+  EXPECT_EQ(std::count(inPackage.begin(), inPackage.end(), ofDead + "ALink1"), 1);
+  EXPECT_EQ(folder.Read("victim/keep"), "mine");
+  EXPECT_EQ(folder.Read("pkg/victim/keep"), "mine");
+  for (const int fd : locks)
+    ::close(fd);
+}
+
+// The system calls of a conversion, each line with the paths of its descriptors.
+std::vector<std::string> TracedCalls(const ScratchFolder& folder,
+                                     const std::vector<std::string>& args) {
+  std::vector<std::string> traced = {"-f",
+                                     "-qq",
+                                     "-y",
+                                     "-o",
+                                     folder / "trace.txt",
+                                     "-e",
+                                     "trace=fsync,fdatasync,rename,renameat,renameat2",
+                                     ConverterPath()};
+  traced.insert(traced.end(), args.begin(), args.end());
+  const RunResult result = RunIn(folder.Path(), "/usr/bin/strace", traced);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> lines;
+  std::istringstream text(folder.Read("trace.txt"));
+  for (std::string line; std::getline(text, line);)
+    lines.push_back(line);
+  fs::remove(folder / "trace.txt");
+  return lines;
+}
+
+TEST(ConvertOutput, TheResultIsOnTheDiskBeforeAndAfterItsRename) {
+  ScratchFolder folder;
+  folder.Write("in.csv", "a,1\n");
+  fs::create_directory(folder / "pkg");
+  folder.Write("pkg/content.xml", "OLD");
+  struct Case {
+    std::string output;
+    std::string home;     // the folder the result is renamed into
+    std::string member;   // a file flushed before the rename
+    std::string renamed;  // the name the last rename gives
+  };
+  const Case cases[] = {
+      {"out.xml", folder.Path(), "/out.xml>", "\"out.xml\""},
+      {"out.ods", folder.Path(), "/out.ods>", "\"out.ods\""},
+      {"new/", folder.Path(), "/content.xml>", "\"new\""},
+      {"pkg/", folder / "pkg", "/META-INF/manifest.xml>", "\"META-INF\""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> calls = TracedCalls(folder, {"in.csv", c.output});
+    std::size_t rename = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].find("rename") != std::string::npos &&
+          calls[i].find(c.renamed) != std::string::npos)
+        rename = i;
+    ASSERT_LT(rename, calls.size()) << c.output;
+    bool flushedBefore = false;
+    for (std::size_t i = 0; i < rename; ++i)
+      flushedBefore |= calls[i].find("fsync(") != std::string::npos &&
+                       calls[i].find(".kelvane-convert-") != std::string::npos &&
+                       calls[i].find(c.member) != std::string::npos;
+    EXPECT_TRUE(flushedBefore) << c.output << ": " << calls[rename];
+    bool folderAfter = false;
+    for (std::size_t i = rename + 1; i < calls.size(); ++i)
+      folderAfter |= calls[i].find("fsync(") != std::string::npos &&
+                     calls[i].find("<" + c.home + ">)") != std::string::npos;
+    EXPECT_TRUE(folderAfter) << c.output;
+  }
+}
+
+TEST(ConvertOutput, AReplacedFileKeepsItsOwnerGroupAndModeButNotItsLinks) {
+  ScratchFolder folder;
+  folder.Write("in.csv", "a,1\n");
+  // Root may give a file to anyone; another user can only keep its own.
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+  for (const char* output : {"out.xml", "out.ods"}) {
+    folder.Write(output, "OLD");
+    ASSERT_EQ(::chown((folder / output).c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod((folder / output).c_str(), 0640), 0);
+    const std::string link = std::string(output) + ".link";
+    ASSERT_EQ(::link((folder / output).c_str(), (folder / link).c_str()), 0);
+    const RunResult result = Convert(folder, {"in.csv", output});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / output).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner) << output;
+    EXPECT_EQ(info.st_gid, group) << output;
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << output;
+    EXPECT_EQ(info.st_nlink, 1u) << output;
+    EXPECT_EQ(folder.Read(link), "OLD");  // replaced, not rewritten in place
+  }
+}
+
+TEST(ConvertOutput, AFolderWhoseManifestCannotBeReplacedKeepsEveryMember) {
+  ScratchFolder folder;
+  folder.Write("in.csv", "a,1\n");
+  // META-INF links to another file system, where no file of this one can be renamed.
+  std::string elsewhere = "/dev/shm/kconvert-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(elsewhere.data()), nullptr);
+  struct stat here {
+  }, there{};
+  ASSERT_EQ(::stat(folder.Path().c_str(), &here), 0);
+  ASSERT_EQ(::stat(elsewhere.c_str(), &there), 0);
+  ASSERT_NE(here.st_dev, there.st_dev);
+  fs::create_directory(folder / "pkg");
+  for (const char* name : {"content.xml", "meta.xml", "settings.xml", "styles.xml"})
+    folder.Write(std::string("pkg/") + name, "OLD");
+  folder.Write("pkg/notes.txt", "mine");
+  fs::create_directory_symlink(elsewhere, folder / "pkg/META-INF");
+  { std::ofstream(elsewhere + "/manifest.xml") << "OLD"; }
+
+  const RunResult result = Convert(folder, {"in.csv", "pkg/"});
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_EQ(result.err,
+            "kelvane-convert: cannot write 'pkg/': cannot replace META-INF/manifest.xml: Invalid "
+            "cross-device link\n");
+  EXPECT_EQ(folder.List("pkg"),
+            (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "notes.txt",
+                                      "settings.xml", "styles.xml"}));
+  for (const char* name : {"content.xml", "meta.xml", "settings.xml", "styles.xml"})
+    EXPECT_EQ(folder.Read(std::string("pkg/") + name), "OLD") << name;
+  EXPECT_EQ(folder.Read("pkg/META-INF/manifest.xml"), "OLD");
+  fs::remove_all(elsewhere);
 }
 
 TEST(ConvertSignal, AnInterruptedConversionLeavesNothingBehind) {
