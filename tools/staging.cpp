@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files an unpacked ODS package consists of.
-constexpr std::array<const char*, 4> kOdsFiles = {"content.xml", "meta.xml", "settings.xml",
-                                                  "styles.xml"};
+constexpr std::array<const char*, 5> kOdsFiles = {"mimetype", "content.xml", "meta.xml",
+                                                  "settings.xml", "styles.xml"};
 constexpr const char* kManifestFolder = "META-INF";
 constexpr const char* kManifestName = "manifest.xml";
 constexpr const char* kManifest = "META-INF/manifest.xml";

@@ -328,8 +328,8 @@ TEST(ConvertOutput, UpdatesAnExistingFolderAndKeepsOtherFiles) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(folder.List("pkg"),
-              (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "notes.txt",
-                                        "settings.xml", "styles.xml"}));
+              (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "mimetype",
+                                        "notes.txt", "settings.xml", "styles.xml"}));
     EXPECT_THAT(folder.Read("pkg/content.xml"), StartsWith("<?xml"));
     EXPECT_THAT(folder.Read("pkg/META-INF/manifest.xml"), StartsWith("<?xml"));
     EXPECT_EQ(folder.Read("pkg/notes.txt"), "mine");
