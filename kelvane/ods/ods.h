@@ -56,5 +56,8 @@ std::string BorderLineText(const TKBorderStyle& edge);
 void WriteODSCellStyleProperties(const TKelvane& workbook, TKsspXMLWriter& writer,
                                  int32_t styleIndex, bool writeAll);
 void WriteODSFontFaceDecls(TKsspXMLWriter& writer);
+// The same three faces, then one for every other font name the workbook's styles use, in
+// style order: readers resolve style:font-name through these declarations only.
+void WriteODSFontFaceDecls(TKsspXMLWriter& writer, const TKelvane& workbook);
 
 }  // namespace kelvane

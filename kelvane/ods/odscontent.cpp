@@ -103,7 +103,7 @@ class TKODSContentWriter {
 
   void Write() {
     writer_.WriteEmptyTag("office:scripts", true, false);
-    WriteODSFontFaceDecls(writer_);
+    WriteODSFontFaceDecls(writer_, workbook_);
     WriteAutomaticStyles();
     writer_.WriteStartTag("office:body", true, true, false);
     writer_.WriteStartTag("office:spreadsheet", true, false, true);

@@ -4,6 +4,7 @@
 // CellPattern and PatternColor are not.
 #include <charconv>
 #include <string>
+#include <unordered_set>
 
 #include "kelvane/ods/ods.h"
 #include "kelvane/ods/odsframe.h"
@@ -201,6 +202,18 @@ void WriteFontFace(TKsspXMLWriter& writer, const char* name, const char* generic
   attrs.Clear();
 }
 
+void WriteFontFace(TKsspXMLWriter& writer, const TFont& font) {
+  TKAttributes& attrs = writer.Attributes();
+  attrs.Add("style:name", font.Name(), false);
+  // A family name with blanks is quoted, as in CSS.
+  const bool quoted = font.Name().find_first_of(" \t") != std::string::npos;
+  attrs.Add("svg:font-family", quoted ? "'" + font.Name() + "'" : font.Name(), false);
+  if (font.Pitch() != fpDefault)
+    attrs.Add("style:font-pitch", font.Pitch() == fpFixed ? "fixed" : "variable", false);
+  writer.WriteEmptyTag("style:font-face", true, true);
+  attrs.Clear();
+}
+
 }  // namespace
 
 std::string BorderLineText(const TKBorderStyle& edge) {
@@ -229,6 +242,21 @@ void WriteODSFontFaceDecls(TKsspXMLWriter& writer) {
   writer.WriteEndTag();
 }
 
+void WriteODSFontFaceDecls(TKsspXMLWriter& writer, const TKelvane& workbook) {
+  writer.WriteStartTag("office:font-face-decls", true, true, true);
+  WriteFontFace(writer, "Arial", "swiss");
+  WriteFontFace(writer, "Mangal", "system");
+  WriteFontFace(writer, "Tahoma", "system");
+  writer.Attributes().Clear();
+  std::unordered_set<std::string> declared = {"Arial", "Mangal", "Tahoma", ""};
+  const TKStyles& styles = workbook.Styles();
+  for (int32_t i = -1; i < styles.Count(); ++i) {
+    const TFont& font = styles.Items(i).Font();
+    if (declared.insert(font.Name()).second) WriteFontFace(writer, font);
+  }
+  writer.WriteEndTag();
+}
+
 int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
                        const TTextConverter& textConverter, const std::string& codePageName,
                        const std::string& bom) {
@@ -238,7 +266,7 @@ int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
   AddODSNamespaces(attrs, TKODSNamespaceSet::Styles);
   writer.WriteStartTag("office:document-styles", true, true, true);
   attrs.Clear();
-  WriteODSFontFaceDecls(writer);
+  WriteODSFontFaceDecls(writer, workbook);
   writer.WriteStartTag("office:styles", true, true, true);
   attrs.Add("style:name", "Default", false);
   attrs.Add("style:family", "table-cell", false);
