@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xml/richtext.h"
 
 namespace kelvane::xlsx {
 
@@ -136,6 +137,48 @@ bool SameName(const std::string& a, const std::string& b) {
 
 constexpr std::size_t kMaxSheetName = 31;
 
+// Spaces at either end, and line breaks, survive only when the reader keeps them.
+bool NeedsPreserve(const std::string& text) {
+  return !text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                           text.find_first_of("\t\r\n") != std::string::npos);
+}
+
+// An element that sets a property by its presence, or by its value when there is one.
+void Property(TKsspXMLWriter& writer, const char* element, const std::string& value) {
+  if (!value.empty()) writer.Attributes().Add("val", value, false);
+  writer.WriteEmptyTag(element, false, true);
+  writer.Attributes().Clear();
+}
+
+// One run of a rich text: the properties its tags set, then its text.
+void WriteRun(TKsspXMLWriter& writer, const TKTextRun& run, const TKAttributes& preserve) {
+  static const std::string kRun = "r";
+  static const std::string kText = "t";
+  writer.WriteStartTag(kRun, nullptr, false, false, false);
+  const TKTextProperties& properties = run.Properties;
+  if (!properties.IsPlain()) {
+    writer.WriteStartTag("rPr", nullptr, false, false, false);
+    if (!properties.FontName.empty()) Property(writer, "rFont", properties.FontName);
+    if (properties.Bold) Property(writer, "b", "");
+    if (properties.Italic) Property(writer, "i", "");
+    if (properties.StrikeOut) Property(writer, "strike", "");
+    if (!properties.Color.empty()) {
+      writer.Attributes().Add("rgb", "FF" + properties.Color.substr(1), false);
+      writer.WriteEmptyTag("color", false, true);
+      writer.Attributes().Clear();
+    }
+    if (properties.FontSize > 0) Property(writer, "sz", FormatDecimals(properties.FontSize, 2));
+    if (properties.Underline) Property(writer, "u", "");
+    if (properties.Script != TKTextScript::Baseline)
+      Property(writer, "vertAlign",
+               properties.Script == TKTextScript::Superscript ? "superscript" : "subscript");
+    writer.WriteEndTag();
+  }
+  writer.WriteElement(kText, run.Text, NeedsPreserve(run.Text) ? &preserve : nullptr, false, false,
+                      true);
+  writer.WriteEndTag();
+}
+
 }  // namespace
 
 void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& format) {
@@ -195,13 +238,17 @@ void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings) 
   std::string text;
   TKAttributes preserve;
   preserve.Add("xml:space", "preserve", false);
+  std::vector<TKTextRun> runs;
   for (const std::string_view view : strings.Texts()) {
     writer.WriteStartTag(kItem, nullptr, false, false, false);
     text.assign(view);
-    // Spaces at either end, and line breaks, survive only when the reader keeps them.
-    const bool keepSpaces = text.front() == ' ' || text.back() == ' ' ||
-                            text.find_first_of("\t\r\n") != std::string::npos;
-    writer.WriteElement(kText, text, keepSpaces ? &preserve : nullptr, false, false, true);
+    if (text.find('<') != std::string::npos && RichTextRuns(text, runs)) {
+      for (const TKTextRun& run : runs)
+        WriteRun(writer, run, preserve);
+    } else {
+      writer.WriteElement(kText, text, NeedsPreserve(text) ? &preserve : nullptr, false, false,
+                          true);
+    }
     writer.WriteEndTag();
   }
   writer.WriteEndTag();

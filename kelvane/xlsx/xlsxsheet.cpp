@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "kelvane/formula/formula.h"
 #include "kelvane/xlsx/xlsxparts.h"
 
 namespace kelvane::xlsx {
@@ -249,6 +250,7 @@ class TKWorksheetWriter {
     for (int32_t r = 0; r < rows; ++r) {
       const TKRowOptions& row = *sheet_.Rows(r);
       rowNumber_ = Decimal(int64_t{r} + 1);
+      row_ = r;
       const bool customHeight =
           !row.AutoFit() || !EqualAtHundredths(row.Height(), sheet_.DefaultRowHeight());
       const int32_t style = formats_.StyleFormat(row.StyleID());
@@ -346,8 +348,8 @@ class TKWorksheetWriter {
     }
     StartCell(c, style, type);
     if (formula) {
-      const std::string& text = cell.Formula();
-      formula_.assign(text, text[0] == '=' ? 1 : 0);
+      formula_ = FormulaToA1(cell.Formula(), c, row_);
+      if (!formula_.empty() && formula_[0] == '=') formula_.erase(0, 1);
       writer_.WriteElement(kFormulaTag, formula_, nullptr, false, false, true);
     }
     if (!value_.empty()) writer_.WriteElement(kValueTag, value_, nullptr, false, false, true);
@@ -469,6 +471,7 @@ class TKWorksheetWriter {
   std::vector<std::string> columnLetters_;
   std::vector<TKSheetPart::TKLink> links_;
   std::string rowNumber_;
+  int32_t row_ = 0;
   std::string ref_;
   std::string value_;
   std::string formula_;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "kelvane/save/numberformat.h"
 #include "kelvane/xlsx/xlsxparts.h"
 
 namespace kelvane::xlsx {
@@ -81,44 +82,6 @@ constexpr std::array<TKNamedFormat, 18> kNamedFormats = {{
     {"True/False", -1, "\"True\";\"True\";\"False\""},
     {"On/Off", -1, "\"On\";\"On\";\"Off\""},
 }};
-
-// Whether a format code shows a date or a time: a y, m, d, h or s outside quoted texts,
-// escaped characters and bracketed colours or conditions ([h], [m], [s] are elapsed times).
-bool ShowsDate(const std::string& code) {
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    const char ch = code[i];
-    if (ch == '"') {
-      const std::size_t end = code.find('"', i + 1);
-      if (end == std::string::npos) return false;
-      i = end;
-    } else if (ch == '\\' || ch == '_' || ch == '*') {
-      ++i;
-    } else if (ch == '[') {
-      const std::size_t end = code.find(']', i + 1);
-      if (end == std::string::npos) return false;
-      const std::string inside = code.substr(i + 1, end - i - 1);
-      if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string::npos) return true;
-      i = end;
-    } else {
-      switch (ch) {
-        case 'y':
-        case 'Y':
-        case 'm':
-        case 'M':
-        case 'd':
-        case 'D':
-        case 'h':
-        case 'H':
-        case 's':
-        case 'S':
-          return true;
-        default:
-          break;
-      }
-    }
-  }
-  return false;
-}
 
 std::string Decimal(int64_t value) {
   char buffer[24];
@@ -392,9 +355,8 @@ TKCellFormats::TKCellFormats(const TKStyles& styles)
       id = kFirstCustomFormat + static_cast<int32_t>(custom);
     }
     numberFormats_.push_back(id);
-    bool date = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
-    if (id >= kFirstCustomFormat) date = ShowsDate(code);
-    showsDate_.push_back(date);
+    showsDate_.push_back((id >= 14 && id <= 22) || (id >= 45 && id <= 47) ||
+                         (id >= kFirstCustomFormat && IsDateTimeFormat(code)));
   }
 }
 

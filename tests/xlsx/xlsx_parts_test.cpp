@@ -66,6 +66,8 @@ TEST(XLSXCells, EachTypeWritesItsValue) {
       // Formulas lose their "=", keep the cached value and type their text result.
       {KLNumber, "3", "=A1*2", "<c r=\"B2\"><f>A1*2</f><v>3</v></c>"},
       {KLNumber, "", "=A1*2", "<c r=\"B2\"><f>A1*2</f></c>"},
+      // R1C1 formulas in A1, as the cell sees them.
+      {KLNumber, "", "=RC[-1]*R1C1", "<c r=\"B2\"><f>A2*$A$1</f></c>"},
       {KLString, "ab", "=\"a\"&\"b\"",
        "<c r=\"B2\" t=\"str\"><f>&quot;a&quot;&amp;&quot;b&quot;</f><v>ab</v></c>"},
       {KLBoolean, "1", "=1<2", "<c r=\"B2\" t=\"b\"><f>1&lt;2</f><v>1</v></c>"},
@@ -111,6 +113,22 @@ TEST(XLSXCells, SharedStringsAreCountedOnceAndKeepSpacesAndLineBreaks) {
             std::string::npos)
       << strings;
   EXPECT_NE(package.Part(kSheet).find("<c r=\"A2\" t=\"s\"><v>0</v></c>"), std::string::npos);
+}
+
+TEST(XLSXCells, MarkedUpTextsBecomeRuns) {
+  OneCell one;
+  TKSheet& sheet = *one.workbook.Sheets().Sheet(0);
+  sheet.Cell(0, 0)->SetData("<B>Bold</B> and <Font Color=\"#FF0000\" Size=\"14\">red</Font>");
+  sheet.Cell(1, 0)->SetData("<I>x</I><Sup>2</Sup><S>gone</S><U>u</U>");
+  sheet.Cell(0, 1)->SetData("1 < 2 <no tag>");
+  const std::string strings = SavedPackage(one.workbook).Part("xl/sharedStrings.xml");
+  for (const char* item :
+       {"<si><r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space=\"preserve\"> and </t></r>"
+        "<r><rPr><color rgb=\"FFFF0000\"/><sz val=\"14\"/></rPr><t>red</t></r></si>",
+        "<si><r><rPr><i/></rPr><t>x</t></r><r><rPr><vertAlign val=\"superscript\"/></rPr>"
+        "<t>2</t></r><r><rPr><strike/></rPr><t>gone</t></r><r><rPr><u/></rPr><t>u</t></r></si>",
+        "<si><t>1 &lt; 2 &lt;no tag&gt;</t></si>"})
+    EXPECT_NE(strings.find(item), std::string::npos) << item << "\n" << strings;
 }
 
 TEST(XLSXCells, DateFormatsAreAddedOnlyWhereTheStyleShowsNoDate) {

@@ -80,6 +80,7 @@ TEST(XLSXReaders, OpenpyxlReadsValuesStylesAndSheetOptionsWithoutWarning) {
                          {"Report!C5", "str:#DIV/0!"},
                          {"Report!D5", "str:Namex"},
                          {"Report!D5.f", "=A1&\"x\""},
+                         {"Report!E5", "str:Bold and italic"},
                          {"Report!F6", "str:hidden column"},
                          {"Report!merges", "A5:B5"},
                          {"Report!C:width", "19.0469"},
@@ -122,6 +123,7 @@ TEST(XLSXReaders, PandasReadsTypedValues) {
                          {"Report!E3", "str:  spaced  "},
                          {"Report!B4", "float:1.23456789"},
                          {"Report!D5", "str:Namex"},
+                         {"Report!E5", "str:Bold and italic"},
                          {"Report!F6", "str:hidden column"},
                          {"Data & <more>!shape", "2x3"},
                          {"Data & <more>!B2", "float:-2.5"},
@@ -149,6 +151,7 @@ TEST(XLSXReaders, SheetJSReadsValuesFormulasFormatsCommentsAndLinks) {
                          {"Report!B4", "n:1.23456789"},
                          {"Report!C5", "e:#DIV/0!"},
                          {"Report!D5.f", "A1&\"x\""},
+                         {"Report!E5", "s:Bold and italic"},
                          {"Report!merges", "A5:B5"},
                          {"Report!F:hidden", "true"},
                          {"Report!6:hidden", "true"},
@@ -196,7 +199,7 @@ TEST(XLSXReaders, LibreOfficeReadsEveryCellAndComputesTheFormulas) {
             "\"Line one\nLine two\",\n"
             "Sum,3,FALSE,2026-01-02,  spaced  ,\n"
             "Commented,1.23456789,,,Example,\n"
-            "Merged,,#DIV/0!,Namex,,\n"
+            "Merged,,#DIV/0!,Namex,Bold and italic,\n"
             "Hidden,,,,,hidden column\n");
   EXPECT_EQ(ReadFile(folder.File("out/features-Data & <more>.csv")), "x,y,\n10,-2.5,-7.5\n");
 }
@@ -281,7 +284,7 @@ TEST(XLSXReaders, GnumericReadsTheValuesAndComputesTheFormulas) {
             "\"Line one\nLine two\",\n"
             "Sum,3,FALSE,2026/01/02,\"  spaced  \",\n"
             "Commented,1.23456789,,,Example,\n"
-            "Merged,,#DIV/0!,Namex,,\n"
+            "Merged,,#DIV/0!,Namex,\"Bold and italic\",\n"
             "Hidden,,,,,\"hidden column\"\n");
   EXPECT_EQ(ReadFile(folder.File("sheet1.csv")), "x,y,\n10,-2.5,-7.5\n");
 }

@@ -155,6 +155,7 @@ void BuildFeatureWorkbook(TKelvane& workbook) {
   report.MergeCells().AddRectXY(0, 4, 1, 4);
   set(2, 4, "#DIV/0!", KLError);
   set(3, 4, "Namex", KLString)->SetFormula("=A1&\"x\"");
+  set(4, 4, "<B>Bold</B> and <I>italic</I>");
   set(0, 5, "Hidden");
   set(5, 5, "hidden column");
   report.Rows(5)->SetHidden(true);

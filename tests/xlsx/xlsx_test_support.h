@@ -26,9 +26,9 @@ TKPackage SavedPackage(const TKelvane& workbook, const std::vector<int32_t>& she
 // libxml2's complaint about xml, empty when it is well-formed.
 std::string WellFormednessError(const std::string& xml);
 
-// Two sheets: "Report" (header styles, typed values, formulas, dates, a comment, a link,
-// a merged area, sizes, a hidden row and column, page set-up, header and footer, a tab
-// colour) and "Data & <more>" (a formula, protection, right to left, an active cell,
+// Two sheets: "Report" (header styles, typed values, formulas, dates, rich text, a comment,
+// a link, a merged area, sizes, a hidden row and column, page set-up, header and footer, a
+// tab colour) and "Data & <more>" (a formula, protection, right to left, an active cell,
 // selected). Document properties with fixed values; Created is 2026-01-02 03:04:05 local.
 void BuildFeatureWorkbook(TKelvane& workbook);
 
