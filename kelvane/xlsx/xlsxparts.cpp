@@ -1,5 +1,6 @@
 // The small parts of the package: content types, relationships, document properties, the
 // workbook, shared strings; the part frame, sheet names and date serials.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xml/markup.h"
 #include "kelvane/xml/richtext.h"
 
 namespace kelvane::xlsx {
@@ -75,6 +77,24 @@ bool IsAppVersion(const std::string& text) {
   return true;
 }
 
+void AppendUTF8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
 // Days from 1 March of year 0 (proleptic Gregorian), for the date arithmetic below.
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   year -= month <= 2 ? 1 : 0;
@@ -136,6 +156,45 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 constexpr std::size_t kMaxSheetName = 31;
+
+// The characters of an escaped text without tags: the predefined entity references and
+// the character references in it decoded (the escaping keeps no other).
+std::string DecodedReferences(const std::string& escaped) {
+  static constexpr std::array<std::pair<std::string_view, char>, 5> kEntities = {
+      {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+  std::string text;
+  text.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    const std::size_t end = escaped[i] == '&' ? escaped.find(';', i) : std::string::npos;
+    if (end == std::string::npos) {
+      text.push_back(escaped[i]);
+      continue;
+    }
+    const std::string_view name = std::string_view(escaped).substr(i + 1, end - i - 1);
+    bool known = false;
+    for (const auto& [entity, ch] : kEntities) {
+      if (name == entity) {
+        text.push_back(ch);
+        known = true;
+      }
+    }
+    if (!known && name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x';
+      uint32_t code = 0;
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      const auto result =
+          std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+      known = result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+      if (known) AppendUTF8(text, code);
+    }
+    if (!known) {
+      text.push_back('&');
+      continue;
+    }
+    i = end;
+  }
+  return text;
+}
 
 // Spaces at either end, and line breaks, survive only when the reader keeps them.
 bool NeedsPreserve(const std::string& text) {
@@ -239,12 +298,23 @@ void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings) 
   TKAttributes preserve;
   preserve.Add("xml:space", "preserve", false);
   std::vector<TKTextRun> runs;
+  std::string escaped;
   for (const std::string_view view : strings.Texts()) {
     writer.WriteStartTag(kItem, nullptr, false, false, false);
     text.assign(view);
-    if (text.find('<') != std::string::npos && RichTextRuns(text, runs)) {
-      for (const TKTextRun& run : runs)
-        WriteRun(writer, run, preserve);
+    if (text.find_first_of("&<") != std::string::npos) {
+      // Texts carry markup: kept tag pairs become runs, kept references their characters,
+      // as a reader of the other writers' marked-up text shows them.
+      if (RichTextRuns(text, runs)) {
+        for (const TKTextRun& run : runs)
+          WriteRun(writer, run, preserve);
+      } else {
+        bool hasMarkup = false;
+        EscapeMarkupText(text, escaped, hasMarkup);
+        text = DecodedReferences(escaped);
+        writer.WriteElement(kText, text, NeedsPreserve(text) ? &preserve : nullptr, false, false,
+                            true);
+      }
     } else {
       writer.WriteElement(kText, text, NeedsPreserve(text) ? &preserve : nullptr, false, false,
                           true);

@@ -104,12 +104,13 @@ TEST(XLSXCells, SharedStringsAreCountedOnceAndKeepSpacesAndLineBreaks) {
   sheet.Cell(0, 0)->SetData("same");
   sheet.Cell(1, 0)->SetData(" padded ");
   sheet.Cell(0, 1)->SetData("same");
+  // Readers see CR LF as LF either way; through the markup escaping it becomes LF here.
   sheet.Cell(1, 1)->SetData("a & <b>\r\nc");
   const TKPackage package = SavedPackage(one.workbook);
   const std::string& strings = package.Part("xl/sharedStrings.xml");
   EXPECT_NE(strings.find("count=\"4\" uniqueCount=\"3\"><si><t>same</t></si>"
                          "<si><t xml:space=\"preserve\"> padded </t></si>"
-                         "<si><t xml:space=\"preserve\">a &amp; &lt;b&gt;\r\nc</t></si></sst>"),
+                         "<si><t xml:space=\"preserve\">a &amp; &lt;b&gt;\nc</t></si></sst>"),
             std::string::npos)
       << strings;
   EXPECT_NE(package.Part(kSheet).find("<c r=\"A2\" t=\"s\"><v>0</v></c>"), std::string::npos);
@@ -121,13 +122,16 @@ TEST(XLSXCells, MarkedUpTextsBecomeRuns) {
   sheet.Cell(0, 0)->SetData("<B>Bold</B> and <Font Color=\"#FF0000\" Size=\"14\">red</Font>");
   sheet.Cell(1, 0)->SetData("<I>x</I><Sup>2</Sup><S>gone</S><U>u</U>");
   sheet.Cell(0, 1)->SetData("1 < 2 <no tag>");
+  // References the markup keeps stand for their characters, in plain texts too.
+  sheet.Cell(1, 1)->SetData("R&amp;D &lt;B&gt;&#10;&#x416; &nbsp; &");
   const std::string strings = SavedPackage(one.workbook).Part("xl/sharedStrings.xml");
   for (const char* item :
        {"<si><r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space=\"preserve\"> and </t></r>"
         "<r><rPr><color rgb=\"FFFF0000\"/><sz val=\"14\"/></rPr><t>red</t></r></si>",
         "<si><r><rPr><i/></rPr><t>x</t></r><r><rPr><vertAlign val=\"superscript\"/></rPr>"
         "<t>2</t></r><r><rPr><strike/></rPr><t>gone</t></r><r><rPr><u/></rPr><t>u</t></r></si>",
-        "<si><t>1 &lt; 2 &lt;no tag&gt;</t></si>"})
+        "<si><t>1 &lt; 2 &lt;no tag&gt;</t></si>",
+        "<si><t xml:space=\"preserve\">R&amp;D &lt;B&gt;\n\xD0\x96 &amp;nbsp; &amp;</t></si>"})
     EXPECT_NE(strings.find(item), std::string::npos) << item << "\n" << strings;
 }
 
