@@ -123,7 +123,7 @@ void ReadInputs(const Options& options, OutputKind kind, InputList& inputs, TKel
   SheetSettings settings;
   settings.delimiter = options.delimiter;
   settings.textOnly = options.textOnly;
-  settings.literalMarkup = kind == OutputKind::kSpreadsheetML;
+  settings.literalMarkup = kind == OutputKind::kSpreadsheetML || kind == OutputKind::kXlsxPackage;
   if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
 
   workbook.Sheets().SetCount(static_cast<int32_t>(inputs.size()));
@@ -178,6 +178,10 @@ int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
       WriteTicker ticker(progress, label);
       return SaveODSToFolder(workbook, staging.Target());
     }
+    case OutputKind::kXlsxPackage: {
+      WriteTicker ticker(progress, label);
+      return SaveXLSXToFile(workbook, staging.Target());
+    }
   }
   return -1;
 }
@@ -205,7 +209,7 @@ int Convert(const Options& options) {
   const std::optional<OutputKind> kind = OutputKindOf(options.output);
   if (!kind)
     return Report(kExitOutputUnwritable, "unknown output type '" + options.output +
-                                             "' (use NAME.xml, NAME.ods or FOLDER/)");
+                                             "' (use NAME.xml, NAME.ods, NAME.xlsx or FOLDER/)");
   ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
   try {
     InputList inputs = OpenInputs(options);

@@ -14,6 +14,7 @@ constexpr std::string_view kHelp = R"(Usage: kelvane-convert [OPTIONS] INPUT.csv
 Writes one spreadsheet with one sheet per INPUT. The format follows OUTPUT:
   NAME.xml    Excel 2003 XML Spreadsheet (SpreadsheetML)
   NAME.ods    OpenDocument spreadsheet, a ZIP package
+  NAME.xlsx   Office Open XML spreadsheet (.xlsx), a ZIP package
   FOLDER/     OpenDocument spreadsheet unpacked into FOLDER (created when missing)
 The extensions are matched in any case. An INPUT of "-" reads standard input.
 
@@ -194,6 +195,7 @@ std::optional<OutputKind> OutputKindOf(std::string_view output) {
   const std::string_view name = slash == std::string_view::npos ? output : output.substr(slash + 1);
   if (name.size() > 4 && EndsWithNoCase(name, ".xml")) return OutputKind::kSpreadsheetML;
   if (name.size() > 4 && EndsWithNoCase(name, ".ods")) return OutputKind::kOdsPackage;
+  if (name.size() > 5 && EndsWithNoCase(name, ".xlsx")) return OutputKind::kXlsxPackage;
   return std::nullopt;
 }
 

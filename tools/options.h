@@ -20,7 +20,7 @@ enum ExitCode : int {
   kExitUsage = 64,
 };
 
-enum class OutputKind { kSpreadsheetML, kOdsPackage, kOdsFolder };
+enum class OutputKind { kSpreadsheetML, kOdsPackage, kOdsFolder, kXlsxPackage };
 
 struct Options {
   std::vector<std::string> inputs;  // "-" is standard input

@@ -154,11 +154,11 @@ const FailureCase kFailures[] = {
     {"UnknownExtension",
      {"good.csv", "out.txt"},
      4,
-     "unknown output type 'out.txt' (use NAME.xml, NAME.ods or FOLDER/)"},
+     "unknown output type 'out.txt' (use NAME.xml, NAME.ods, NAME.xlsx or FOLDER/)"},
     {"FolderWithoutSlash",
      {"good.csv", "sub"},
      4,
-     "unknown output type 'sub' (use NAME.xml, NAME.ods or FOLDER/)"},
+     "unknown output type 'sub' (use NAME.xml, NAME.ods, NAME.xlsx or FOLDER/)"},
     {"MissingOutputFolder",
      {"good.csv", "nowhere/out.ods"},
      4,
@@ -275,7 +275,7 @@ TEST(ConvertOutput, SheetNamesReadersRefuseAreReplacedAndSaid) {
 TEST(ConvertOutput, ReplacesAnExistingFileAndKeepsItsPermissions) {
   ScratchFolder folder;
   folder.Write("in.csv", "a,1\n");
-  for (const char* output : {"out.xml", "out.ods"}) {
+  for (const char* output : {"out.xml", "out.ods", "out.xlsx"}) {
     folder.Write(output, "OLD");
     ::chmod((folder / output).c_str(), 0640);
     const RunResult result = Convert(folder, {"in.csv", output});
@@ -287,9 +287,10 @@ TEST(ConvertOutput, ReplacesAnExistingFileAndKeepsItsPermissions) {
     ASSERT_EQ(::stat((folder / output).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << output;
   }
-  EXPECT_EQ(folder.List(), (std::vector<std::string>{"in.csv", "out.ods", "out.xml"}));
+  EXPECT_EQ(folder.List(), (std::vector<std::string>{"in.csv", "out.ods", "out.xlsx", "out.xml"}));
   EXPECT_THAT(folder.Read("out.xml"), StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
   EXPECT_THAT(folder.Read("out.ods"), StartsWith("PK"));
+  EXPECT_THAT(folder.Read("out.xlsx"), StartsWith("PK"));
 }
 
 TEST(ConvertOutput, CreatesAMissingFolderWithItsParents) {
@@ -522,7 +523,7 @@ TEST(ConvertOutput, AReplacedFileKeepsItsOwnerGroupAndModeButNotItsLinks) {
   // Root may give a file to anyone; another user can only keep its own.
   const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
   const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
-  for (const char* output : {"out.xml", "out.ods"}) {
+  for (const char* output : {"out.xml", "out.ods", "out.xlsx"}) {
     folder.Write(output, "OLD");
     ASSERT_EQ(::chown((folder / output).c_str(), owner, group), 0);
     ASSERT_EQ(::chmod((folder / output).c_str(), 0640), 0);

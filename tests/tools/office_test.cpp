@@ -105,11 +105,11 @@ void ExpectSameCells(const Grid& input, const Grid& read, const std::string& for
   }
 }
 
-TEST(ConvertOffice, BothFormatsReadBackAsTheInput) {
+TEST(ConvertOffice, EveryFormatReadsBackAsTheInput) {
   ScratchFolder folder;
   folder.Write("data.csv", kInput);
   const Grid input = ReadCsv(kInput);
-  for (const char* output : {"data.ods", "data.xml"}) {
+  for (const char* output : {"data.ods", "data.xml", "data.xlsx"}) {
     const RunResult result = RunIn(folder.Path(), ConverterPath(), {"data.csv", output});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ExpectSameCells(input, ReadCsv(ExportWithOffice(folder, folder / output)), output);
