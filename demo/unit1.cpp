@@ -205,6 +205,8 @@ void TForm1::btnCreateClick(TComponent* /*sender*/) {
                                         textConverter, kCodePageName, kNoBOM));
   CheckSave("save_test.ods", SaveODSToFile(workbook, "save_test.ods", kSheetIndexes, kNoSheetNames,
                                            textConverter, kCodePageName, kNoBOM));
+  CheckSave("save_test.xlsx", SaveXLSXToFile(workbook, "save_test.xlsx", kSheetIndexes,
+                                             kNoSheetNames, textConverter, kCodePageName, kNoBOM));
 }
 
 void TForm1::btnFormulaClick(TComponent* /*sender*/) {
@@ -275,6 +277,9 @@ void TForm1::btnFormulaClick(TComponent* /*sender*/) {
                                         textConverter, kCodePageName, kNoBOM));
   CheckSave("ods_formula.ods", SaveODSToFile(workbook, "ods_formula.ods", kSheetIndexes,
                                              kNoSheetNames, textConverter, kCodePageName, kNoBOM));
+  CheckSave("excelxml_formula.xlsx",
+            SaveXLSXToFile(workbook, "excelxml_formula.xlsx", kSheetIndexes, kNoSheetNames,
+                           textConverter, kCodePageName, kNoBOM));
 }
 
 }  // namespace kelvane_demo

@@ -201,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Samples, OfficeTest,
                          ::testing::Values(SampleFile{"save_test.xml", false, true},
                                            SampleFile{"save_test.ods", false, false},
                                            SampleFile{"excelxml_formula.xml", true, true},
-                                           SampleFile{"ods_formula.ods", true, false}),
+                                           SampleFile{"ods_formula.ods", true, false},
+                                           SampleFile{"save_test.xlsx", false, false},
+                                           SampleFile{"excelxml_formula.xlsx", true, false}),
                          [](const auto& info) {
                            std::string name = info.param.file;
                            for (char& c : name) {

@@ -68,12 +68,12 @@ TEST(BatchTest, WritesTheFiveOutputsOfBothSamples) {
   const RunResult result = RunProgram({KELVANE_DEMO_PROGRAM, "--batch"}, dir.Path(), 120s);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(
-      FilesBelow(dir.Path()),
-      (std::set<std::string>{
-          "save_test.xml", "save_test.ods", "excelxml_formula.xml", "ods_formula.ods", "ods_path/",
-          "ods_path/mimetype", "ods_path/content.xml", "ods_path/meta.xml", "ods_path/settings.xml",
-          "ods_path/styles.xml", "ods_path/META-INF/", "ods_path/META-INF/manifest.xml"}));
+  EXPECT_EQ(FilesBelow(dir.Path()),
+            (std::set<std::string>{
+                "save_test.xml", "save_test.ods", "save_test.xlsx", "excelxml_formula.xml",
+                "ods_formula.ods", "excelxml_formula.xlsx", "ods_path/", "ods_path/mimetype",
+                "ods_path/content.xml", "ods_path/meta.xml", "ods_path/settings.xml",
+                "ods_path/styles.xml", "ods_path/META-INF/", "ods_path/META-INF/manifest.xml"}));
 }
 
 // Two runs write the same bytes apart from the creation time stamps.

@@ -85,9 +85,11 @@ std::map<std::string, std::string> FolderMembers(const fs::path& folder) {
 }
 
 std::string WithoutTimeStamps(std::string text) {
-  for (const std::string tag : {"Created", "meta:creation-date", "dc:date"}) {
+  for (const std::string tag :
+       {"Created", "meta:creation-date", "dc:date", "dcterms:created xsi:type=\"dcterms:W3CDTF\"",
+        "dcterms:modified xsi:type=\"dcterms:W3CDTF\""}) {
     const std::string open = "<" + tag + ">";
-    const std::string close = "</" + tag + ">";
+    const std::string close = "</" + tag.substr(0, tag.find(' ')) + ">";
     for (std::size_t start = text.find(open); start != std::string::npos;
          start = text.find(open, start + 1)) {
       const std::size_t from = start + open.size();
@@ -106,7 +108,8 @@ std::vector<std::string> OutputDifferences(const fs::path& first, const fs::path
       differences.emplace_back(file);
     }
   }
-  for (const char* package : {"save_test.ods", "ods_formula.ods"}) {
+  for (const char* package :
+       {"save_test.ods", "ods_formula.ods", "save_test.xlsx", "excelxml_formula.xlsx"}) {
     auto a = ZipEntries(first / package);
     auto b = ZipEntries(second / package);
     for (auto* entries : {&a, &b}) {

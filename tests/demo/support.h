@@ -51,10 +51,10 @@ std::vector<std::pair<std::string, std::string>> ZipEntries(const fs::path& pack
 // package names.
 std::map<std::string, std::string> FolderMembers(const fs::path& folder);
 
-// The texts of SpreadsheetML and ODS outputs with their creation time stamps blanked.
+// The texts of SpreadsheetML, ODS and .xlsx outputs with their creation time stamps blanked.
 std::string WithoutTimeStamps(std::string text);
 
-// What differs between the demo outputs of two folders (both XML files, both packages
+// What differs between the demo outputs of two folders (both XML files, the four packages
 // entry by entry, the unpacked folder), time stamps ignored; empty when they are the same.
 std::vector<std::string> OutputDifferences(const fs::path& first, const fs::path& second);
 
