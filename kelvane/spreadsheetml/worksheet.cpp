@@ -3,6 +3,7 @@
 // its position with ss:Index.
 #include <array>
 #include <charconv>
+#include <climits>
 
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
@@ -34,6 +35,37 @@ const std::string kShowAlways = "ss:ShowAlways";
 const std::string kXmlns = "xmlns";
 const std::string kOne = "1";
 const std::string kZero = "0";
+
+// The 56 colours of the default palette, as 0xRRGGBB, at palette indexes 8 to 63: what
+// TabColorIndex counts in.
+constexpr std::array<uint32_t, 56> kPalette = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+constexpr int32_t kFirstPaletteIndex = 8;
+
+// The index of the palette colour nearest to color (the first of equally near ones).
+int32_t PaletteIndex(TGraphicsColor color) {
+  const auto bgr = static_cast<uint32_t>(ResolveColor(color));
+  const int32_t red = bgr & 0xFF, green = (bgr >> 8) & 0xFF, blue = (bgr >> 16) & 0xFF;
+  int32_t best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    const int32_t dr = static_cast<int32_t>(kPalette[i] >> 16) - red;
+    const int32_t dg = static_cast<int32_t>((kPalette[i] >> 8) & 0xFF) - green;
+    const int32_t db = static_cast<int32_t>(kPalette[i] & 0xFF) - blue;
+    const int64_t distance = int64_t{dr} * dr + int64_t{dg} * dg + int64_t{db} * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<int32_t>(i);
+    }
+  }
+  return kFirstPaletteIndex + best;
+}
 
 constexpr double kMMPerInch = 25.4;
 constexpr double kDefaultColumnWidth = 48;
@@ -273,7 +305,8 @@ class WorksheetWriter {
     if (sheet_.Selected()) writer_.WriteEmptyTag("Selected");
     WritePanes();
     if (sheet_.TabColor() != clWindow)
-      writer_.WriteElement("TabColorIndex", Decimal(sheet_.TabColor()));
+      // An index into the palette: readers take a colour value for an index past it.
+      writer_.WriteElement("TabColorIndex", Decimal(PaletteIndex(sheet_.TabColor())));
     writer_.WriteEndTag();
   }
 

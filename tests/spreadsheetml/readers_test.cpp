@@ -172,6 +172,27 @@ TEST(ReadersTest, LibreOfficeSeesMergedAreaAndFonts) {
   // golden document and the worksheet tests pin its markup.
 }
 
+// LibreOffice's own filter for this format reads TabColorIndex as an index into the
+// palette; the detected default import ignores it.
+TEST(ReadersTest, LibreOfficeReadsTheTabColourAsAPaletteIndex) {
+  REQUIRE_PROGRAM("soffice");
+  TempFolder folder;
+  const std::string document = SaveRichWorkbook(folder);
+  ASSERT_EQ(RunCommand(SofficeCommand(folder) + " --infilter=" + Quoted("MS Excel 2003 XML") +
+                           " --convert-to fods --outdir " + Quoted(folder.File("fods")) + " " +
+                           Quoted(document),
+                       folder.File("soffice.log")),
+            0)
+      << ReadFile(folder.File("soffice.log"));
+  const std::string fods = ReadFile(folder.File("fods/rich.fods"));
+  ASSERT_FALSE(fods.empty());
+  // The data sheet's tab is green (0x0000FF00); no other sheet has a tab colour.
+  const std::size_t at = fods.find("table:tab-color=\"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(fods.substr(at, 25), "table:tab-color=\"#00ff00\"");
+  EXPECT_EQ(fods.find("table:tab-color=\"", at + 1), std::string::npos);
+}
+
 TEST(ReadersTest, GnumericReadsEveryCell) {
   REQUIRE_PROGRAM("ssconvert");
   TempFolder folder;

@@ -434,7 +434,7 @@ const WorksheetCase kOptionCases[] = {
      <ActiveRow>4</ActiveRow>
     </Pane>
    </Panes>
-   <TabColorIndex>255</TabColorIndex>
+   <TabColorIndex>10</TabColorIndex>
   </WorksheetOptions>)",
      {"ActiveCol"}},
     {"ActiveColumnOnly",
@@ -497,6 +497,30 @@ TEST(WorksheetNameTest, TakesTheArgumentEscaped) {
   EXPECT_NE(WorksheetText(workbook, 0, "A&B <1>").find("<Worksheet ss:Name=\"A&amp;B &lt;1&gt;\">"),
             std::string::npos);
   EXPECT_NE(WorksheetText(workbook, 0, "").find("<Worksheet ss:Name=\"\">"), std::string::npos);
+}
+
+// TabColorIndex is a palette index (8 to 63): a colour value there reads as another colour
+// or none at all.
+TEST(WorksheetTabColorTest, NearestPaletteIndex) {
+  struct Case {
+    TGraphicsColor color;  // 0x00BBGGRR
+    int index;
+  } cases[] = {
+      {0x000000, 8},  {0xFFFFFF, 9},  {0x0000FF, 10},
+      {0x00FF00, 11}, {0xFF0000, 12}, {0x000080, 16},  // 800000, also at 37: the first one
+      {0x0066FF, 53},                                  // FF6600
+      {0x0000F0, 10},                                  // near red
+      {0x333333, 63}, {0x969696, 55},
+  };
+  for (const Case& c : cases) {
+    TKelvane workbook;
+    NewSheet(workbook, 0, 0).SetTabColor(c.color);
+    const std::string text = WorksheetText(workbook, 0, "s");
+    EXPECT_NE(text.find("<TabColorIndex>" + std::to_string(c.index) + "</TabColorIndex>"),
+              std::string::npos)
+        << std::hex << c.color << "\n"
+        << text;
+  }
 }
 
 // Cells visited in a long row with many areas: the merge lookups stay those of the list.
