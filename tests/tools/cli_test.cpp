@@ -82,6 +82,28 @@ TEST(ConvertUsage, HelpAndVersionToAFullDiskFail) {
   }
 }
 
+TEST(ConvertUsage, TheManualPageShowsEveryLineOfTheHelp) {
+  ScratchFolder folder;
+  const RunResult help = Convert(folder, {"--help"});
+  ASSERT_EQ(help.exitCode, 0);
+  // groff with every warning on; the page is read as plain text without overstriking.
+  const RunResult page =
+      RunIn(folder.Path(), "/usr/bin/groff",
+            {"-man", "-Tascii", "-ww", "-P-c", "-P-b", "-P-u", KELVANE_CONVERT_MANPAGE});
+  ASSERT_EQ(page.exitCode, 0) << page.err;
+  EXPECT_EQ(page.err, "");
+  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"})
+    EXPECT_THAT(page.out, HasSubstr("\n" + std::string(heading) + "\n"));
+  std::istringstream lines(help.out);
+  std::string usage;  // the synopsis
+  std::getline(lines, usage);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.ends_with(':')) continue;
+    EXPECT_THAT(page.out, HasSubstr(line.substr(start))) << line;
+  }
+}
+
 // Waits until the converter has made its staging folder in folder (or sub of it).
 void AwaitStaging(const ScratchFolder& folder, const std::string& sub = "") {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
