@@ -118,12 +118,12 @@ InputList OpenInputs(const Options& options) {
   return inputs;
 }
 
-void ReadInputs(const Options& options, OutputKind kind, InputList& inputs, TKelvane& workbook,
+void ReadInputs(const Options& options, InputList& inputs, TKelvane& workbook,
                 ProgressBar& progress) {
   SheetSettings settings;
   settings.delimiter = options.delimiter;
   settings.textOnly = options.textOnly;
-  settings.literalMarkup = kind == OutputKind::kSpreadsheetML || kind == OutputKind::kXlsxPackage;
+  settings.literalMarkup = true;  // every writer reads tags and references in cell text
   if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
 
   workbook.Sheets().SetCount(static_cast<int32_t>(inputs.size()));
@@ -222,7 +222,7 @@ int Convert(const Options& options) {
     for (const std::string& stale : staging->RemovedStale())
       Report(0, "removed '" + stale + "', left behind by an earlier run that was killed");
     TKelvane workbook;
-    ReadInputs(options, *kind, inputs, workbook, progress);
+    ReadInputs(options, inputs, workbook, progress);
     WriteOutput(options, *kind, workbook, *staging, progress);
   } catch (const Failure& failure) {
     progress.Clear();

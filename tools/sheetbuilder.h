@@ -27,7 +27,7 @@ struct SheetSettings {
   char delimiter = ',';
   bool textOnly = false;
   // For a writer that reads tags and entity references in cell text as rich text
-  // (SpreadsheetML): "&" and "<" are stored as references, so a text shows as written.
+  // (all of kelvane's): "&" and "<" are stored as references, so a text shows as written.
   bool literalMarkup = false;
   // Style index for the header row; -1: the first row is no header.
   int32_t headerStyle = -1;

@@ -1,11 +1,14 @@
 // content.xml: automatic styles and one table per written sheet.
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kelvane/ods/ods.h"
+#include "kelvane/ods/odsformats.h"
 #include "kelvane/ods/odsframe.h"
 #include "kelvane/ods/odspagesetup.h"
 
@@ -43,6 +46,13 @@ const std::string kBoolean = "boolean";
 const std::string kString = "string";
 const std::string kCollapse = "collapse";
 const std::string kDefault = "Default";
+const std::string kDateValue = "office:date-value";
+const std::string kDate = "date";
+const std::string kSpan = "text:span";
+const std::string kTextStyleName = "text:style-name";
+// The data styles of date cells whose own style shows no date.
+const std::string kDefaultDateStyle = "Ndate";
+const std::string kDefaultDateTimeStyle = "Ndatetime";
 
 std::string NumberedName(const char* prefix, int32_t number) {
   char buffer[16];
@@ -84,7 +94,11 @@ class TKODSContentWriter {
  public:
   TKODSContentWriter(const TKelvane& workbook, TKsspXMLWriter& writer,
                      const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames)
-      : workbook_(workbook), writer_(writer), attrs_(writer.Attributes()), pages_(workbook) {
+      : workbook_(workbook),
+        writer_(writer),
+        attrs_(writer.Attributes()),
+        pages_(workbook),
+        dataStyles_(workbook.Styles()) {
     for (std::size_t p = 0; p < sheetIndexes.size(); ++p) {
       const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndexes[p]);
       if (sheet == nullptr) continue;
@@ -99,6 +113,7 @@ class TKODSContentWriter {
     cellStyleNames_.reserve(static_cast<std::size_t>(styleCount));
     for (int32_t i = 0; i < styleCount; ++i)
       cellStyleNames_.push_back(NumberedName("ce", i));
+    ScanCells();
   }
 
   void Write() {
@@ -126,8 +141,78 @@ class TKODSContentWriter {
     WriteColumnStyles();
     WriteRowStyles();
     WriteTableStyles();
+    dataStyles_.Write(writer_);
+    textStyles_.Write(writer_);
     WriteCellStyles();
+    WriteDateCellStyles();
     writer_.WriteEndTag();
+  }
+
+  // The styles that only the cells' contents ask for: text styles of marked-up texts and
+  // date styles for date cells whose style shows no date.
+  void ScanCells() {
+    for (const SheetEntry& entry : sheets_) {
+      const TKSheet& sheet = *entry.sheet;
+      for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
+        for (int32_t r = 0; r < sheet.RowCount(); ++r) {
+          const TKCell& cell = *sheet.Cell(c, r);
+          if (cell.CellType() == KLDateTime) {
+            std::string value;
+            bool hasTime = false;
+            if (ODSDateValue(cell.Data(), value, hasTime) &&
+                !dataStyles_.ShowsDate(cell.CellStyle()))
+              dateCellStyles_.try_emplace(DateStyleKey(cell.CellStyle(), hasTime));
+          }
+          if (cell.HRef().empty() && cell.CellType() != KLBoolean) AddTextStyles(cell.Data());
+          if (cell.ShowComment()) AddTextStyles(cell.Comment());
+        }
+      }
+    }
+    for (auto& [key, name] : dateCellStyles_) {
+      name = key.second ? "cdatetime" : "cdate";
+      if (key.first >= 0) name += IntegerText(key.first);
+    }
+  }
+
+  void AddTextStyles(const std::string& text) {
+    if (text.find('<') == std::string::npos) return;
+    RichTextRuns(text, runs_);
+    for (const TKTextRun& run : runs_)
+      if (!run.Properties.IsPlain()) textStyles_.Name(run.Properties);
+  }
+
+  // A style index outside the table stands for the cell without a style.
+  std::pair<int32_t, bool> DateStyleKey(int32_t styleIndex, bool hasTime) const {
+    const bool inTable = styleIndex >= 0 && styleIndex < workbook_.Styles().Count();
+    return {inTable ? styleIndex : -1, hasTime};
+  }
+
+  // A copy of the cell style (or the default style) that shows the default date format.
+  void WriteDateCellStyles() {
+    if (dateCellStyles_.empty()) return;
+    bool dates = false;
+    bool dateTimes = false;
+    for (const auto& [key, name] : dateCellStyles_)
+      (key.second ? dateTimes : dates) = true;
+    if (dates) WriteODSDataStyle(writer_, kDefaultDateStyle, "yyyy-mm-dd");
+    if (dateTimes) WriteODSDataStyle(writer_, kDefaultDateTimeStyle, "yyyy-mm-dd hh:mm:ss");
+    for (const auto& [key, name] : dateCellStyles_) {
+      attrs_.Add("style:name", name, false);
+      attrs_.Add("style:family", "table-cell", false);
+      if (key.first < 0) attrs_.Add("style:parent-style-name", kDefault, false);
+      attrs_.Add("style:data-style-name", key.second ? kDefaultDateTimeStyle : kDefaultDateStyle,
+                 false);
+      if (key.first < 0) {
+        writer_.WriteEmptyTag("style:style", true, false);
+        attrs_.Clear();
+        continue;
+      }
+      writer_.WriteStartTag("style:style", true, true, false);
+      attrs_.Clear();
+      WriteODSCellStyleProperties(workbook_, writer_, key.first, false);
+      attrs_.Clear();
+      writer_.WriteEndTag();
+    }
   }
 
   void WriteColumnStyles() {
@@ -225,6 +310,8 @@ class TKODSContentWriter {
     for (int32_t i = 0; i < workbook_.Styles().Count(); ++i) {
       attrs_.Add("style:name", cellStyleNames_[static_cast<std::size_t>(i)], false);
       attrs_.Add("style:family", "table-cell", false);
+      if (const std::string& dataStyle = dataStyles_.DataStyleName(i); !dataStyle.empty())
+        attrs_.Add("style:data-style-name", dataStyle, false);
       writer_.WriteStartTag("style:style", true, true, false);
       WriteODSCellStyleProperties(workbook_, writer_, i, false);
       attrs_.Clear();
@@ -306,7 +393,15 @@ class TKODSContentWriter {
       attrs_.Add(kRowsSpanned, IntegerText(rect.Bottom - rect.Top + 1), false);
     }
     const int32_t styleIndex = cell.CellStyle();
-    if (styleIndex >= 0 && styleIndex < static_cast<int32_t>(cellStyleNames_.size()))
+    std::string dateValue;
+    bool hasTime = false;
+    const bool isDate =
+        cell.CellType() == KLDateTime && ODSDateValue(cell.Data(), dateValue, hasTime);
+    const auto dateStyle =
+        isDate ? dateCellStyles_.find(DateStyleKey(styleIndex, hasTime)) : dateCellStyles_.end();
+    if (dateStyle != dateCellStyles_.end())
+      attrs_.Add(kStyleName, dateStyle->second, false);
+    else if (styleIndex >= 0 && styleIndex < static_cast<int32_t>(cellStyleNames_.size()))
       attrs_.Add(kStyleName, cellStyleNames_[static_cast<std::size_t>(styleIndex)], false);
     // An index outside the table reads as the default style, protected unless changed.
     if (workbook_.Styles().Items(styleIndex).Protect()) attrs_.Add(kProtected, kTrue, false);
@@ -316,6 +411,9 @@ class TKODSContentWriter {
     } else if (cell.CellType() == KLBoolean) {
       attrs_.Add(kBooleanValue, BoolToText(TextToBool(cell.Data(), false)), false);
       attrs_.Add(kValueType, kBoolean, false);
+    } else if (isDate) {
+      attrs_.Add(kDateValue, dateValue, false);
+      attrs_.Add(kValueType, kDate, false);
     } else if (!cell.Data().empty()) {
       // Readers that take a cell's text only from string cells (Gnumeric) would drop it.
       attrs_.Add(kValueType, kString, false);
@@ -337,6 +435,13 @@ class TKODSContentWriter {
   // there is any.
   void WriteParagraphs(const std::string& text) {
     if (text.empty()) return;
+    // Tags and references read as the markup-aware escaping reads them, so that a text
+    // shows the same in both formats.
+    if (text.find_first_of("<&") != std::string::npos) {
+      RichTextRuns(text, runs_);
+      WriteRichParagraphs();
+      return;
+    }
     if (text.find_first_of("\n\r") == std::string::npos) {
       writer_.WriteElement(kParagraph, text, false, false, true);
       return;
@@ -353,6 +458,49 @@ class TKODSContentWriter {
     if (!paragraph_.empty()) writer_.WriteElement(kParagraph, paragraph_, false, false, true);
   }
 
+  // The runs of runs_ split into paragraphs as plain text is; each run with properties
+  // as a span of its text style.
+  void WriteRichParagraphs() {
+    bool open = false;
+    for (const TKTextRun& run : runs_) {
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t lineFeed = run.Text.find('\n', start);
+        const std::size_t end = lineFeed == std::string::npos ? run.Text.size() : lineFeed;
+        if (end > start || lineFeed != std::string::npos) {
+          if (!open) writer_.WriteStartTag(kParagraph, false, false, true);
+          open = true;
+        }
+        if (end > start) WriteRun(run.Text.substr(start, end - start), run.Properties);
+        if (lineFeed == std::string::npos) break;
+        writer_.WriteEndTag();
+        open = false;
+        start = lineFeed + 1;
+      }
+    }
+    if (open) writer_.WriteEndTag();
+  }
+
+  void WriteRun(const std::string& text, const TKTextProperties& properties) {
+    if (properties.IsPlain()) {
+      writer_.WriteRaw(EscapeXML(text, true), true, false);
+      return;
+    }
+    attrs_.Add(kTextStyleName, textStyles_.Name(properties), false);
+    writer_.WriteElement(kSpan, text, false, false, true);
+    attrs_.Clear();
+  }
+
+  // The text of a link without its tags.
+  const std::string& LinkText(const std::string& text) {
+    if (text.find_first_of("<&") == std::string::npos) return text;
+    RichTextRuns(text, runs_);
+    linkText_.clear();
+    for (const TKTextRun& run : runs_)
+      linkText_ += run.Text;
+    return linkText_;
+  }
+
   // The whole text, line breaks kept, as the text of one link; its screen tip as title.
   void WriteLinkParagraph(const std::string& text, const std::string& href,
                           const std::string& screenTip) {
@@ -360,7 +508,7 @@ class TKODSContentWriter {
     attrs_.Add(kLinkType, kSimple, false);
     attrs_.Add(kHRef, href, false);
     if (!screenTip.empty()) attrs_.Add(kTitle, screenTip, false);
-    writer_.WriteElement(kLink, text, false, false, true);
+    writer_.WriteElement(kLink, LinkText(text), false, false, true);
     attrs_.Clear();
     writer_.WriteEndTag();
   }
@@ -371,7 +519,13 @@ class TKODSContentWriter {
   std::vector<SheetEntry> sheets_;
   std::vector<std::string> cellStyleNames_;
   TKODSPageStyles pages_;
+  TKODSDataStyles dataStyles_;
+  TKODSTextStyles textStyles_;
+  // (style index or -1, with a time of day) -> the date cell style
+  std::map<std::pair<int32_t, bool>, std::string> dateCellStyles_;
+  std::vector<TKTextRun> runs_;
   std::string paragraph_;
+  std::string linkText_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "kelvane/ods/ods.h"
+#include "kelvane/ods/odsformats.h"
 #include "kelvane/ods/odsframe.h"
 #include "kelvane/ods/odspagesetup.h"
 
@@ -268,8 +269,11 @@ int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
   attrs.Clear();
   WriteODSFontFaceDecls(writer, workbook);
   writer.WriteStartTag("office:styles", true, true, true);
+  const bool hasDataStyle =
+      WriteODSDataStyle(writer, "N0", workbook.Styles().DefaultStyle().NumberFormat());
   attrs.Add("style:name", "Default", false);
   attrs.Add("style:family", "table-cell", false);
+  if (hasDataStyle) attrs.Add("style:data-style-name", "N0", false);
   writer.WriteStartTag("style:style", true, true, true);
   WriteODSCellStyleProperties(workbook, writer, -1, true);
   attrs.Clear();

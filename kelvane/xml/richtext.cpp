@@ -197,10 +197,6 @@ bool RichTextRuns(const std::string& text, std::vector<TKTextRun>& runs) {
   std::string escaped;
   bool hasMarkup = false;
   EscapeMarkupText(text, escaped, hasMarkup);
-  if (!hasMarkup) {
-    if (!text.empty()) runs.push_back({text, {}});
-    return false;
-  }
   // Every "<" left in the escaped form opens a kept tag, and the kept tags nest.
   std::vector<TKTextProperties> stack(1);
   std::string current;
@@ -229,7 +225,7 @@ bool RichTextRuns(const std::string& text, std::vector<TKTextRun>& runs) {
     }
   }
   AddRun(runs, std::move(current), stack.back());
-  return true;
+  return hasMarkup;
 }
 
 }  // namespace kelvane

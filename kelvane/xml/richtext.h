@@ -38,11 +38,10 @@ struct TKTextRun {
 // are matched ignoring ASCII case, attribute names also without their prefix
 // (html:Face is Face); tags of other names keep their text and add nothing.
 //
-// Returns true when at least one tag pair was kept. Then runs holds the text as a reader
-// of the escaped form shows it: the references that escaping keeps (&amp;, &#10; and the
-// like) decoded, CR LF as LF, bytes XML forbids dropped; empty runs are left out and
-// neighbours with equal properties joined. Returns false for a text without kept tags and
-// leaves one run holding text unchanged (none for an empty text).
+// runs holds the text as a reader of the escaped form shows it: the references that
+// escaping keeps (&amp;, &#10; and the like) decoded, CR LF and a lone CR as LF, bytes XML
+// forbids dropped, rejected tags as text; empty runs are left out and neighbours with equal
+// properties joined. Returns true when at least one tag pair was kept.
 bool RichTextRuns(const std::string& text, std::vector<TKTextRun>& runs);
 
 }  // namespace kelvane

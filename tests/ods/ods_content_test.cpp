@@ -298,10 +298,20 @@ TEST(ODSContent, ValuesAndValueTypes) {
       {KLBoolean, "",
        "\n<table:table-cell table:protected=\"true\" office:boolean-value=\"false\""
        " office:value-type=\"boolean\"><text:p>FALSE</text:p></table:table-cell>"},
-      // Texts are string cells, so that readers which take text only from those keep it.
+      // Dates carry their value, and a style that shows it when their own shows none.
       {KLDateTime, "2011-03-14T09:05:00",
-       "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
+       "\n<table:table-cell table:style-name=\"cdatetime\" table:protected=\"true\""
+       " office:date-value=\"2011-03-14T09:05:00\" office:value-type=\"date\">"
        "<text:p>2011-03-14T09:05:00</text:p></table:table-cell>"},
+      {KLDateTime, "2011-03-14",
+       "\n<table:table-cell table:style-name=\"cdate\" table:protected=\"true\""
+       " office:date-value=\"2011-03-14\" office:value-type=\"date\">"
+       "<text:p>2011-03-14</text:p></table:table-cell>"},
+      // A Data that is no date stays text rather than become an invalid date value.
+      {KLDateTime, "2011-02-29",
+       "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
+       "<text:p>2011-02-29</text:p></table:table-cell>"},
+      // Texts are string cells, so that readers which take text only from those keep it.
       {KLError, "#N/A",
        "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
        "<text:p>#N/A</text:p></table:table-cell>"},

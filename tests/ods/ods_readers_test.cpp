@@ -186,7 +186,9 @@ TEST(ODSReaders, GnumericReadsTheValuesAndTexts) {
   const std::set<std::string> report = CsvFields(ReadFile(work.Path() + "sheet0.csv"));
   for (const char* value :
        {"1.5", "TRUE", "3", "FALSE", "1.23456789", "Name", "Sum", "Merged",
-        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "Example", "Commented", "2011-03-14"})
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "Example", "Commented",
+        // the date cell as a date, in Gnumeric's own date format
+        "2011/03/14"})
     EXPECT_TRUE(report.count(value)) << value;
   EXPECT_EQ(CsvFields(ReadFile(work.Path() + "sheet1.csv")),
             (std::set<std::string>{"x", "y", "10", "-2.5", "7.5"}));

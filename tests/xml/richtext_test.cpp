@@ -84,17 +84,17 @@ TEST(RichTextTest, FontAttributes) {
   }
 }
 
-// Marked-up text reads as a reader of the escaped form shows it; a text without kept
-// tags is handed back unchanged, whatever it holds.
+// The text reads as a reader of the escaped form shows it, with or without kept tags.
 TEST(RichTextTest, TextIsWhatReadersShow) {
   const RichCase cases[] = {
       {"", "", false},
-      {"plain &amp; <x", "[]plain &amp; <x|", false},
+      {"plain &amp; <x &#65;", "[]plain & <x &#65;|", false},
       {"<B>x</I>", "[]<B>x</I>|", false},
       {"a<B>b</B> & <I>c", "[]a|[b]b|[] & <I>c|", true},
       {"<B>&amp;&lt;&#65;&#x416;</B>", "[b]&<A\xD0\x96|", true},
       {"<B>R&D; &nbsp;</B>", "[b]R&D; &nbsp;|", true},
       {"<B>a\r\nb\nc\rd</B>", "[b]a\nb\nc\nd|", true},
+      {"a\r\nb\rc", "[]a\nb\nc|", false},
       {"<B>x\x01y</B>", "[b]xy|", true},
       {"<B>\"q\" 'a' x>y</B>", "[b]\"q\" 'a' x>y|", true},
       {"x<B>y", "[]x<B>y|", false},

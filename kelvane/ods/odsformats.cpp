@@ -1,0 +1,364 @@
+#include "kelvane/ods/odsformats.h"
+
+#include <charconv>
+#include <unordered_map>
+#include <utility>
+
+#include "kelvane/save/numberformat.h"
+#include "kelvane/save/savehelpers.h"
+
+namespace kelvane {
+
+namespace {
+
+std::string IntegerText(int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+const char* ElementOf(TKFormatKind kind) {
+  switch (kind) {
+    case TKFormatKind::Percent:
+      return "number:percentage-style";
+    case TKFormatKind::Currency:
+      return "number:currency-style";
+    case TKFormatKind::Date:
+      return "number:date-style";
+    case TKFormatKind::Time:
+      return "number:time-style";
+    case TKFormatKind::Text:
+      return "number:text-style";
+    default:
+      return "number:number-style";
+  }
+}
+
+std::string ConditionText(TKFormatCondition condition, double value) {
+  static const char* const kOperators[] = {"", "<", "<=", ">", ">=", "=", "!="};
+  std::string text = "value()";
+  text += kOperators[static_cast<int>(condition)];
+  text += ShortestDecimalText(value);
+  return text;
+}
+
+struct Map {
+  std::string condition;
+  std::string styleName;
+};
+
+void WritePart(TKsspXMLWriter& writer, const TKFormatPart& part) {
+  TKAttributes& attrs = writer.Attributes();
+  attrs.Clear();
+  auto styleLong = [&attrs, &part] {
+    if (part.Long) attrs.Add("number:style", "long", false);
+  };
+  const char* element = nullptr;
+  switch (part.Kind) {
+    case TKFormatPartKind::Literal:
+      writer.WriteElement("number:text", part.Text, true, false, true);
+      return;
+    case TKFormatPartKind::CurrencySymbol:
+      writer.WriteElement("number:currency-symbol", part.Text, true, false, true);
+      return;
+    case TKFormatPartKind::General:
+      attrs.Add("number:min-integer-digits", "1", false);
+      element = "number:number";
+      break;
+    case TKFormatPartKind::Digits:
+      attrs.Add("number:decimal-places", IntegerText(part.DecimalPlaces), false);
+      attrs.Add("number:min-integer-digits", IntegerText(part.MinIntegerDigits), false);
+      if (part.Grouping) attrs.Add("number:grouping", "true", false);
+      if (part.Scale != 1)
+        attrs.Add("number:display-factor", ShortestDecimalText(part.Scale), false);
+      element = "number:number";
+      break;
+    case TKFormatPartKind::Scientific:
+      attrs.Add("number:decimal-places", IntegerText(part.DecimalPlaces), false);
+      attrs.Add("number:min-integer-digits", IntegerText(part.MinIntegerDigits), false);
+      attrs.Add("number:min-exponent-digits", IntegerText(part.MinExponentDigits), false);
+      element = "number:scientific-number";
+      break;
+    case TKFormatPartKind::Fraction:
+      if (part.Long)
+        attrs.Add("number:min-integer-digits", IntegerText(part.MinIntegerDigits), false);
+      attrs.Add("number:min-numerator-digits", IntegerText(part.MinNumeratorDigits), false);
+      attrs.Add("number:min-denominator-digits", IntegerText(part.MinDenominatorDigits), false);
+      if (part.DenominatorValue > 0)
+        attrs.Add("number:denominator-value", IntegerText(part.DenominatorValue), false);
+      element = "number:fraction";
+      break;
+    case TKFormatPartKind::TextContent:
+      element = "number:text-content";
+      break;
+    case TKFormatPartKind::Year:
+      styleLong();
+      element = "number:year";
+      break;
+    case TKFormatPartKind::Month:
+      styleLong();
+      if (part.Textual) attrs.Add("number:textual", "true", false);
+      element = "number:month";
+      break;
+    case TKFormatPartKind::Day:
+      styleLong();
+      element = "number:day";
+      break;
+    case TKFormatPartKind::DayOfWeek:
+      styleLong();
+      element = "number:day-of-week";
+      break;
+    case TKFormatPartKind::Hours:
+      styleLong();
+      element = "number:hours";
+      break;
+    case TKFormatPartKind::Minutes:
+      styleLong();
+      element = "number:minutes";
+      break;
+    case TKFormatPartKind::Seconds:
+      styleLong();
+      if (part.DecimalPlaces > 0)
+        attrs.Add("number:decimal-places", IntegerText(part.DecimalPlaces), false);
+      element = "number:seconds";
+      break;
+    case TKFormatPartKind::AmPm:
+      element = "number:am-pm";
+      break;
+  }
+  writer.WriteEmptyTag(element, true, true);
+  attrs.Clear();
+}
+
+void WriteSection(TKsspXMLWriter& writer, const std::string& name, const TKFormatSection& section,
+                  bool isVolatile, const std::vector<Map>& maps) {
+  TKAttributes& attrs = writer.Attributes();
+  attrs.Clear();
+  attrs.Add("style:name", name, false);
+  if (isVolatile) attrs.Add("style:volatile", "true", false);
+  if (section.Kind == TKFormatKind::Time) {
+    for (const TKFormatPart& part : section.Parts)
+      if (part.Elapsed && part.Kind == TKFormatPartKind::Hours)
+        attrs.Add("number:truncate-on-overflow", "false", true);
+  }
+  writer.WriteStartTag(ElementOf(section.Kind), true, true, true);
+  attrs.Clear();
+  if (!section.Color.empty()) {
+    attrs.Add("fo:color", section.Color, false);
+    writer.WriteEmptyTag("style:text-properties", true, true);
+    attrs.Clear();
+  }
+  for (const TKFormatPart& part : section.Parts)
+    WritePart(writer, part);
+  for (const Map& map : maps) {
+    attrs.Add("style:condition", map.condition, false);
+    attrs.Add("style:apply-style-name", map.styleName, false);
+    writer.WriteEmptyTag("style:map", true, true);
+    attrs.Clear();
+  }
+  writer.WriteEndTag();
+}
+
+bool IsPlainGeneral(const TKNumberFormat& format) {
+  if (format.Sections.size() != 1) return false;
+  const TKFormatSection& section = format.Sections.front();
+  return section.Kind == TKFormatKind::General && section.Color.empty() &&
+         section.Condition == TKFormatCondition::None && section.Parts.size() == 1;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads count digits at pos into value.
+bool ReadDigits(const std::string& text, std::size_t& pos, std::size_t count, int32_t& value) {
+  if (text.size() < pos + count) return false;
+  value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!IsDigit(text[pos + i])) return false;
+    value = value * 10 + (text[pos + i] - '0');
+  }
+  pos += count;
+  return true;
+}
+
+int32_t DaysInMonth(int32_t year, int32_t month) {
+  static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+bool WriteODSDataStyle(TKsspXMLWriter& writer, const std::string& name, const std::string& code) {
+  TKNumberFormat format;
+  if (!ParseNumberFormat(code, format) || IsPlainGeneral(format)) return false;
+  std::vector<TKFormatSection> numeric = std::move(format.Sections);
+  TKFormatSection text;
+  bool hasText = false;
+  if (numeric.size() > 1 && numeric.back().Kind == TKFormatKind::Text) {
+    text = std::move(numeric.back());
+    numeric.pop_back();
+    hasText = true;
+  }
+  bool explicitConditions = false;
+  for (const TKFormatSection& section : numeric)
+    explicitConditions = explicitConditions || section.Condition != TKFormatCondition::None;
+  // A text section takes the numbers only when the numeric sections cover every number
+  // with conditions of their own: two or three sign sections.
+  if (hasText && (numeric.size() < 2 || explicitConditions)) hasText = false;
+  std::vector<std::pair<TKFormatCondition, double>> conditions;
+  if (explicitConditions) {
+    for (std::size_t i = 0; i + 1 < numeric.size(); ++i) {
+      const TKFormatSection& section = numeric[i];
+      if (section.Condition != TKFormatCondition::None)
+        conditions.emplace_back(section.Condition, section.ConditionValue);
+      else
+        conditions.emplace_back(i == 0 ? TKFormatCondition::GreaterEqual : TKFormatCondition::Less,
+                                0);
+    }
+  } else if (numeric.size() == 2) {
+    conditions = {{TKFormatCondition::GreaterEqual, 0}, {TKFormatCondition::Less, 0}};
+  } else if (numeric.size() == 3) {
+    conditions = {{TKFormatCondition::Greater, 0},
+                  {TKFormatCondition::Less, 0},
+                  {TKFormatCondition::Equal, 0}};
+  }
+  // Without a text section the last numeric section is the main style and needs no
+  // condition of its own.
+  const std::size_t mapped = hasText ? numeric.size() : numeric.size() - 1;
+  std::vector<Map> maps;
+  for (std::size_t i = 0; i < mapped; ++i) {
+    const std::string subName = name + "P" + IntegerText(static_cast<int32_t>(i));
+    WriteSection(writer, subName, numeric[i], true, {});
+    maps.push_back({ConditionText(conditions[i].first, conditions[i].second), subName});
+  }
+  WriteSection(writer, name, hasText ? text : numeric.back(), false, maps);
+  return true;
+}
+
+bool ODSDateValue(const std::string& data, std::string& value, bool& hasTime) {
+  std::size_t pos = 0;
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!ReadDigits(data, pos, 4, year) || pos >= data.size() || data[pos++] != '-' ||
+      !ReadDigits(data, pos, 2, month) || pos >= data.size() || data[pos++] != '-' ||
+      !ReadDigits(data, pos, 2, day))
+    return false;
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    return false;
+  value = data.substr(0, 10);
+  hasTime = pos < data.size();
+  if (!hasTime) return true;
+  if ((data[pos] != 'T' && data[pos] != ' ') || !ReadDigits(data, ++pos, 2, hour) ||
+      pos >= data.size() || data[pos++] != ':' || !ReadDigits(data, pos, 2, minute))
+    return false;
+  if (pos < data.size() && data[pos] == ':') {
+    ++pos;
+    if (!ReadDigits(data, pos, 2, second)) return false;
+  }
+  std::string fraction;
+  if (pos < data.size() && data[pos] == '.') {
+    const std::size_t start = ++pos;
+    while (pos < data.size() && IsDigit(data[pos]))
+      ++pos;
+    if (pos == start) return false;
+    fraction = data.substr(start - 1, pos - start + 1);
+  }
+  if (pos != data.size() || hour > 23 || minute > 59 || second > 59) return false;
+  value += "T" + ZeroPad(hour, 2) + ":" + ZeroPad(minute, 2) + ":" + ZeroPad(second, 2) + fraction;
+  return true;
+}
+
+TKODSDataStyles::TKODSDataStyles(const TKStyles& styles) {
+  std::unordered_map<std::string, std::size_t> byCode;  // code -> index into perStyle_
+  perStyle_.resize(static_cast<std::size_t>(styles.Count()));
+  for (int32_t i = 0; i < styles.Count(); ++i) {
+    const std::string& code = styles.Items(i).NumberFormat();
+    Entry& entry = perStyle_[static_cast<std::size_t>(i)];
+    if (const auto it = byCode.find(code); it != byCode.end()) {
+      entry = perStyle_[it->second];
+      continue;
+    }
+    byCode.emplace(code, static_cast<std::size_t>(i));
+    TKNumberFormat format;
+    if (!ParseNumberFormat(code, format) || IsPlainGeneral(format)) continue;
+    codes_.push_back(code);
+    entry.name = "N" + IntegerText(static_cast<int32_t>(codes_.size()));
+    entry.date = IsDateTimeFormat(code);
+  }
+}
+
+const std::string& TKODSDataStyles::DataStyleName(int32_t styleIndex) const {
+  static const std::string kNone;
+  if (styleIndex < 0 || styleIndex >= static_cast<int32_t>(perStyle_.size())) return kNone;
+  return perStyle_[static_cast<std::size_t>(styleIndex)].name;
+}
+
+bool TKODSDataStyles::ShowsDate(int32_t styleIndex) const {
+  if (styleIndex < 0 || styleIndex >= static_cast<int32_t>(perStyle_.size())) return false;
+  return perStyle_[static_cast<std::size_t>(styleIndex)].date;
+}
+
+void TKODSDataStyles::Write(TKsspXMLWriter& writer) const {
+  for (std::size_t i = 0; i < codes_.size(); ++i)
+    WriteODSDataStyle(writer, "N" + IntegerText(static_cast<int32_t>(i + 1)), codes_[i]);
+}
+
+const std::string& TKODSTextStyles::Name(const TKTextProperties& properties) {
+  for (const auto& [known, name] : styles_)
+    if (known == properties) return name;
+  styles_.emplace_back(properties, "T" + IntegerText(static_cast<int32_t>(styles_.size() + 1)));
+  return styles_.back().second;
+}
+
+void TKODSTextStyles::Write(TKsspXMLWriter& writer) const {
+  TKAttributes& attrs = writer.Attributes();
+  for (const auto& [properties, name] : styles_) {
+    attrs.Clear();
+    attrs.Add("style:name", name, false);
+    attrs.Add("style:family", "text", false);
+    writer.WriteStartTag("style:style", true, true, true);
+    WriteODSTextProperties(writer, properties);
+    writer.WriteEndTag();
+  }
+}
+
+void WriteODSTextProperties(TKsspXMLWriter& writer, const TKTextProperties& properties) {
+  TKAttributes& attrs = writer.Attributes();
+  attrs.Clear();
+  if (!properties.FontName.empty()) attrs.Add("fo:font-family", properties.FontName, false);
+  if (properties.FontSize > 0) {
+    const std::string size = FormatDecimals(properties.FontSize, 2) + "pt";
+    attrs.Add("fo:font-size", size, false);
+    attrs.Add("style:font-size-asian", size, false);
+    attrs.Add("style:font-size-complex", size, false);
+  }
+  if (properties.Bold) {
+    attrs.Add("fo:font-weight", "bold", false);
+    attrs.Add("style:font-weight-asian", "bold", false);
+    attrs.Add("style:font-weight-complex", "bold", false);
+  }
+  if (properties.Italic) {
+    attrs.Add("fo:font-style", "italic", false);
+    attrs.Add("style:font-style-asian", "italic", false);
+    attrs.Add("style:font-style-complex", "italic", false);
+  }
+  if (properties.Underline) {
+    attrs.Add("style:text-underline-style", "solid", false);
+    attrs.Add("style:text-underline-width", "auto", false);
+    attrs.Add("style:text-underline-color", "font-color", false);
+  }
+  if (properties.StrikeOut) {
+    attrs.Add("style:text-line-through-style", "solid", false);
+    attrs.Add("style:text-line-through-type", "single", false);
+  }
+  if (properties.Script == TKTextScript::Superscript)
+    attrs.Add("style:text-position", "super 58%", false);
+  else if (properties.Script == TKTextScript::Subscript)
+    attrs.Add("style:text-position", "sub 58%", false);
+  if (!properties.Color.empty()) attrs.Add("fo:color", properties.Color, false);
+  writer.WriteEmptyTag("style:text-properties", true, true);
+  attrs.Clear();
+}
+
+}  // namespace kelvane
