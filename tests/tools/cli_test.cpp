@@ -115,6 +115,19 @@ void AwaitStaging(const ScratchFolder& folder, const std::string& sub = "") {
   }
 }
 
+// Waits until process pid holds a descriptor of folder: it has made and opened it.
+void AwaitOpenFolder(int pid, const std::string& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (;;) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error))
+      if (fs::read_symlink(entry.path(), error) == folder) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the folder was never opened";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 TEST(ConvertInput, AFileThatShrinksWhileItIsReadIsAnInputError) {
   ScratchFolder folder;
   folder.Write("big.csv", LargeCsv());
@@ -395,11 +408,12 @@ TEST(ConvertStaging, AStagingFolderSwappedForALinkRedirectsNothing) {
     for (const Case& c : cases) {
       HeldRun run(folder.Path(), ConverterPath(), {"-", c.output});
       AwaitStaging(folder);
-      // The staging folder moved aside and a link to the victim put in its place, while the
-      // conversion waits for its input.
       std::string staging;
       for (const std::string& name : folder.List())
         if (name.starts_with(".kelvane-convert-")) staging = name;
+      AwaitOpenFolder(run.Pid(), folder / staging);
+      // The staging folder moved aside and a link to the victim put in its place, while the
+      // conversion waits for its input.
       ASSERT_EQ(::rename((folder / staging).c_str(), (folder / "moved").c_str()), 0);
       ASSERT_EQ(::symlink("victim", (folder / staging).c_str()), 0);
       const RunResult result = run.Finish("a,b\n1,2\n");
