@@ -30,6 +30,7 @@ COLUMNS = 10
 WRITERS = [
     ("kelvane-xml", "kelvane-convert", "SpreadsheetML .xml"),
     ("kelvane-ods", "kelvane-convert", "ODS package"),
+    ("kelvane-xlsx", "kelvane-convert", ".xlsx package"),
     ("xlsxwriter", "libxlsxwriter (default)", ".xlsx"),
     ("xlsxwriter-cm", "libxlsxwriter (constant_memory)", ".xlsx"),
     ("soffice", "LibreOffice soffice --convert-to", "ODS"),
@@ -37,8 +38,11 @@ WRITERS = [
     ("odfpy", "odfpy", "ODS"),
 ]
 WRITER_KEYS = [w[0] for w in WRITERS]
-KELVANE_KEYS = ("kelvane-xml", "kelvane-ods")
-EXTENSION = {"kelvane-xml": ".xml", "xlsxwriter": ".xlsx", "xlsxwriter-cm": ".xlsx"}
+KELVANE_KEYS = ("kelvane-xml", "kelvane-ods", "kelvane-xlsx")
+EXTENSION = {"kelvane-xml": ".xml", "kelvane-xlsx": ".xlsx", "xlsxwriter": ".xlsx",
+             "xlsxwriter-cm": ".xlsx"}
+# The largest member of each kelvane package, whose compression limits the package.
+LARGEST_MEMBER = {"kelvane-ods": "content.xml", "kelvane-xlsx": "xl/worksheets/sheet1.xml"}
 
 
 def log(message):
@@ -103,7 +107,8 @@ def build(args):
         run_checked(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                      "-DKELVANE_BUILD_TESTS=OFF", "-DKELVANE_BUILD_DEMO=OFF",
                      "-DKELVANE_BUILD_BENCH=OFF"], stdout=subprocess.DEVNULL)
-        run_checked(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2)],
+        jobs = os.environ.get("COMPARE_JOBS", str(os.cpu_count() or 2))  # build jobs
+        run_checked(["cmake", "--build", build_dir, "-j", jobs],
                     stdout=subprocess.DEVNULL)
         run_checked(["cmake", "--install", build_dir, "--prefix", prefix],
                     stdout=subprocess.DEVNULL)
@@ -114,8 +119,9 @@ def build(args):
         libzip = subprocess.run(["pkg-config", "--libs", "libzip"], check=True,
                                 capture_output=True, text=True).stdout.split()
         probe = os.path.join(args.work, "model_probe")
+        # The source tree too: the probe's deflate mode uses the package's deflating stream.
         run_checked(["c++", "-std=c++20", "-O2", "-DNDEBUG", "-I", os.path.join(prefix, "include"),
-                     os.path.join(HERE, "model_probe.cpp"),
+                     "-I", ROOT, os.path.join(HERE, "model_probe.cpp"),
                      os.path.join(prefix, "lib", "libkelvane.a"), *libzip, "-lz", "-o", probe])
         tools["probe"] = probe
         deflate = os.path.join(args.work, "deflate_time")
@@ -270,7 +276,7 @@ def measure_size(size, args, tools, results, mem_total, profile, env):
             active.append(key)
             samples[key] = []
 
-    content_xml = None
+    members = {}  # writer key -> its largest member, extracted from the first run's package
     for run in range(args.runs):
         for key in list(active):
             out_dir = os.path.join(folder, key)
@@ -284,11 +290,11 @@ def measure_size(size, args, tools, results, mem_total, profile, env):
                 active.remove(key)
             else:
                 samples[key].append(result)
-                if key == "kelvane-ods" and content_xml is None:
-                    content_xml = os.path.join(folder, "content.xml")
+                if key in LARGEST_MEMBER and key not in members:
+                    members[key] = os.path.join(folder, key + "-member.xml")
                     with zipfile.ZipFile(output) as package, \
-                            package.open("content.xml") as member, \
-                            open(content_xml, "wb") as target:
+                            package.open(LARGEST_MEMBER[key]) as member, \
+                            open(members[key], "wb") as target:
                         shutil.copyfileobj(member, target, 1 << 20)
             shutil.rmtree(out_dir, ignore_errors=True)
 
@@ -305,26 +311,24 @@ def measure_size(size, args, tools, results, mem_total, profile, env):
         if key in errors:
             entry["writers"][key]["note"] = errors[key]
 
-    if content_xml:
-        measure_kelvane_alone(size, args, tools, entry, folder, csv_path, content_xml)
-        os.unlink(content_xml)
+    if members:
+        measure_kelvane_alone(size, args, tools, entry, folder, csv_path, members)
+        for path in members.values():
+            os.unlink(path)
     os.unlink(csv_path)
 
 
-def measure_kelvane_alone(size, args, tools, entry, folder, csv_path, content_xml):
-    """zlib's deflate of kelvane's content.xml, and kelvane's save calls without the tool."""
-    walls, cpus = [], []
-    for run in range(args.runs):
-        log(f"{size:,} rows, run {run + 1}/{args.runs}: deflate alone")
-        out = subprocess.run([tools["deflate"], content_xml], check=True, capture_output=True,
-                             text=True).stdout.split()
-        walls.append(float(out[0]))
-        cpus.append(float(out[1]))
-        entry["deflate"] = {"input_bytes": int(out[2]), "output_bytes": int(out[3])}
-    entry["deflate"].update(wall=summary(walls), cpu=summary(cpus))
-
+def measure_kelvane_alone(size, args, tools, entry, folder, csv_path, members):
+    """zlib's deflate of the packages' largest members, and kelvane's save calls without the
+    tool."""
+    if "kelvane-ods" in members:
+        measure_deflate(args, tools, entry, size, members["kelvane-ods"])
+    if "kelvane-xlsx" in members:
+        measure_threaded_deflate(args, tools, entry, size, members["kelvane-xlsx"])
     probe = tools["probe"]
-    for kind in ("ods", "xml"):
+    for kind in ("ods", "xml", "xlsx"):
+        if kind == "xlsx" and "kelvane-xlsx" not in members:
+            continue
         runs = []
         output = os.path.join(folder, "probe." + kind)
         for run in range(args.runs):
@@ -345,6 +349,30 @@ def measure_kelvane_alone(size, args, tools, entry, folder, csv_path, content_xm
                           text=True)
     if done.returncode == 0:
         entry["empty_cells"] = parse_words(done.stdout)
+
+
+def measure_threaded_deflate(args, tools, entry, size, member):
+    """The package's own deflating stream, with the save threads, alone on a member."""
+    runs = []
+    for run in range(args.runs):
+        log(f"{size:,} rows, run {run + 1}/{args.runs}: threaded deflate alone (.xlsx)")
+        done = subprocess.run([tools["probe"], "deflate", member], check=True,
+                              capture_output=True, text=True)
+        runs.append(parse_words(done.stdout))
+    entry["deflate_xlsx"] = {name: statistics.median(r[name] for r in runs) for name in runs[0]}
+
+
+def measure_deflate(args, tools, entry, size, content_xml):
+    """zlib's deflate alone of kelvane's content.xml."""
+    walls, cpus = [], []
+    for run in range(args.runs):
+        log(f"{size:,} rows, run {run + 1}/{args.runs}: deflate alone")
+        out = subprocess.run([tools["deflate"], content_xml], check=True, capture_output=True,
+                             text=True).stdout.split()
+        walls.append(float(out[0]))
+        cpus.append(float(out[1]))
+        entry["deflate"] = {"input_bytes": int(out[2]), "output_bytes": int(out[3])}
+    entry["deflate"].update(wall=summary(walls), cpu=summary(cpus))
 
 
 # ---------------------------------------------------------------------------------------

@@ -3,26 +3,34 @@
 //
 //   model_probe empty ROWS COLUMNS
 //     sizes one sheet to ROWS x COLUMNS empty cells and prints the heap bytes per cell.
-//   model_probe save INPUT.csv OUTPUT(.xml|.ods)
+//   model_probe save INPUT.csv OUTPUT(.xml|.ods|.xlsx)
 //     fills one sheet from the CSV (number cells for plain decimals, text cells otherwise),
 //     then saves it and prints, as key=value words: build and save seconds, the resident
 //     memory after building (the model) and the peak resident memory during the save.
+//   model_probe deflate FILE
+//     deflates the file's bytes, read into memory first, through the package's deflating
+//     stream with the save threads the machine offers (the compression a package member
+//     gets), and prints its seconds, the threads beside the caller's and both sizes.
 //
 // The save's peak is isolated by resetting the kernel's high-water mark (clear_refs 5)
 // after the model is built.
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <kelvane/kelvane.h>
+
+#include "kelvane/zip/deflatestream.h"  // from the source tree: not an installed header
 
 using namespace kelvane;
 
@@ -149,8 +157,9 @@ int Save(const char* input, const std::string& output) {
   }
 
   start = std::chrono::steady_clock::now();
-  int status = output.ends_with(".ods") ? SaveODSToFile(workbook, output)
-                                        : SaveSpreadsheetMLToFile(workbook, output);
+  int status = output.ends_with(".ods")    ? SaveODSToFile(workbook, output)
+               : output.ends_with(".xlsx") ? SaveXLSXToFile(workbook, output)
+                                           : SaveSpreadsheetMLToFile(workbook, output);
   double save = Seconds(start);
   TResident after = ReadResident();
   if (status != 0) {
@@ -162,12 +171,30 @@ int Save(const char* input, const std::string& output) {
   return 0;
 }
 
+int Deflate(const char* input) {
+  std::ifstream in(input, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const unsigned threads = EffectiveSaveThreads();
+  const auto start = std::chrono::steady_clock::now();
+  TKDeflateStream stream(threads);
+  // In the pieces an XML writer hands over.
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece)
+    stream.WriteBuffer(bytes.data() + at, std::min(kPiece, bytes.size() - at));
+  stream.Finish();
+  const double seconds = Seconds(start);
+  std::printf("deflate_s=%.6f threads=%u input_bytes=%zu output_bytes=%llu\n", seconds, threads,
+              bytes.size(), static_cast<unsigned long long>(stream.CompressedSize()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "empty") == 0)
     return Empty(std::stoi(argv[2]), std::stoi(argv[3]));
   if (argc == 4 && std::strcmp(argv[1], "save") == 0) return Save(argv[2], argv[3]);
-  std::cerr << "usage: model_probe empty ROWS COLUMNS | save INPUT.csv OUTPUT\n";
+  if (argc == 3 && std::strcmp(argv[1], "deflate") == 0) return Deflate(argv[2]);
+  std::cerr << "usage: model_probe empty ROWS COLUMNS | save INPUT.csv OUTPUT | deflate FILE\n";
   return 64;
 }

@@ -6,11 +6,13 @@ import subprocess
 from compare import COLUMNS, WRITERS
 
 GOAL_SIZE = 100000
+XLSX_GOAL_SIZES = (100000, 1000000)
 MB = 1e6
 
 HOW = {
     "kelvane-xml": "`kelvane-convert --quiet data.csv data.xml`",
     "kelvane-ods": "`kelvane-convert --quiet data.csv data.ods`",
+    "kelvane-xlsx": "`kelvane-convert --quiet data.csv data.xlsx`",
     "xlsxwriter": "bench/peers/xlsxwriter_csv.c (reads the CSV line by line, "
                   "`worksheet_write_number` / `worksheet_write_string`)",
     "xlsxwriter-cm": "the same program with `constant_memory` set",
@@ -82,7 +84,19 @@ def size_table(size, entry, runs):
                      f"({num(deflate['input_bytes'] / MB)} MB → "
                      f"{num(deflate['output_bytes'] / MB)} MB) "
                      f"| {num(deflate['wall']['median'])} | |")
+    threaded = entry.get("deflate_xlsx")
+    if threaded:
+        alone.append(f"| the package's deflating stream alone, {threaded['threads']:.0f} threads "
+                     f"beside the caller's, on kelvane's xl/worksheets/sheet1.xml "
+                     f"({num(threaded['input_bytes'] / MB)} MB → "
+                     f"{num(threaded['output_bytes'] / MB)} MB) "
+                     f"| {num(threaded['deflate_s'])} | |")
     ods, xml = entry.get("probe_ods"), entry.get("probe_xml")
+    xlsx = entry.get("probe_xlsx")
+    if xlsx and "error" not in xlsx:
+        alone.append(f"| `SaveXLSXToFile` ({num(xlsx['bytes'] / MB)} MB) | {num(xlsx['save_s'])} "
+                     f"| model {num(xlsx['model_rss'] / MB)} MB, peak during the save "
+                     f"{num(xlsx['save_peak_rss'] / MB)} MB |")
     if ods and "error" not in ods:
         alone.append(f"| `SaveODSToFile` ({num(ods['bytes'] / MB)} MB) | {num(ods['save_s'])} "
                      f"| model {num(ods['model_rss'] / MB)} MB, peak during the save "
@@ -91,7 +105,7 @@ def size_table(size, entry, runs):
         alone.append(f"| `SaveSpreadsheetMLToFile` ({num(xml['bytes'] / MB)} MB) "
                      f"| {num(xml['save_s'])} | {num(xml['bytes'] / xml['save_s'] / MB)} MB/s "
                      f"of output, peak during the save {num(xml['save_peak_rss'] / MB)} MB |")
-    for name, probe in (("ODS", ods), ("SpreadsheetML", xml)):
+    for name, probe in (("ODS", ods), ("SpreadsheetML", xml), (".xlsx", xlsx)):
         if probe and "error" in probe:
             alone.append(f"| {name} save call | failed: {probe['error']} | |")
     empty = entry.get("empty_cells")
@@ -184,6 +198,53 @@ def goal_rows(size, entry):
                      f"{empty['bytes_per_cell']:.1f} bytes", verdict(empty["bytes_per_cell"] <= 96)))
     else:
         rows.append(("the model costs at most 96 bytes per empty cell", missing, ""))
+    return rows
+
+
+def xlsx_goal_rows(size, entry):
+    """The .xlsx goals at one size: speed against both libxlsxwriter modes, peak memory
+    against its default mode, the package against the same deflate threads alone."""
+    writers = entry["writers"]
+
+    def ok(key):
+        figures = writers.get(key)
+        return figures if figures and "wall" in figures else None
+
+    def verdict(condition):
+        return "**yes**" if condition else "**no**"
+
+    mine = ok("kelvane-xlsx")
+    rows = []
+    for key, mode, factor in (("xlsxwriter", "default mode", 4),
+                              ("xlsxwriter-cm", "`constant_memory` mode", 3)):
+        goal = f"N = {size:,}: .xlsx at least {factor}× faster than libxlsxwriter's {mode}"
+        peer = ok(key)
+        if peer and mine:
+            speedup = peer["wall"]["median"] / mine["wall"]["median"]
+            rows.append((goal, f"{num(peer['wall']['median'])} s ÷ "
+                               f"{num(mine['wall']['median'])} s = {speedup:.2f}×",
+                         verdict(speedup >= factor)))
+        else:
+            rows.append((goal, "not measured", ""))
+    goal = f"N = {size:,}: .xlsx with less peak memory than libxlsxwriter's default mode"
+    peer = ok("xlsxwriter")
+    if peer and mine:
+        rows.append((goal, f"{num(mine['rss']['median'] / MB)} MB against "
+                           f"{num(peer['rss']['median'] / MB)} MB",
+                     verdict(mine["rss"]["median"] < peer["rss"]["median"])))
+    else:
+        rows.append((goal, "not measured", ""))
+    goal = (f"N = {size:,}: the .xlsx package at most 1.15 × the same deflate threads alone on "
+            "its largest member")
+    threaded, probe = entry.get("deflate_xlsx"), entry.get("probe_xlsx")
+    if threaded and probe and "error" not in probe:
+        limit = threaded["deflate_s"]
+        rows.append((goal, f"`SaveXLSXToFile` {num(probe['save_s'])} s ÷ deflate of "
+                           f"sheet1.xml {num(limit)} s ({threaded['threads']:.0f} threads) = "
+                           f"{probe['save_s'] / limit:.2f}×",
+                     verdict(probe["save_s"] <= 1.15 * limit)))
+    else:
+        rows.append((goal, "not measured", ""))
     return rows
 
 
@@ -280,6 +341,14 @@ def write(results, folder, work):
         lines += ["| goal | measured | met |", "|---|---|---|"]
         lines += [f"| {goal} | {text} | {met} |"
                   for goal, text, met in goal_rows(goal_size, results["sizes"][str(goal_size)])]
+        lines.append("")
+    xlsx_sizes = [size for size in XLSX_GOAL_SIZES if size in sizes and
+                  "kelvane-xlsx" in results["sizes"][str(size)]["writers"]]
+    if xlsx_sizes:
+        lines += ["## .xlsx goals", "", "| goal | measured | met |", "|---|---|---|"]
+        for size in xlsx_sizes:
+            lines += [f"| {goal} | {text} | {met} |"
+                      for goal, text, met in xlsx_goal_rows(size, results["sizes"][str(size)])]
         lines.append("")
     for size in sizes:
         lines += size_table(size, results["sizes"][str(size)], results["runs"])

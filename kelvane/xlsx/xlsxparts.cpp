@@ -519,7 +519,9 @@ TKLSaveStrArray ValidSheetNames(const TKLSaveStrArray& names) {
     };
     if (!taken(valid[i])) continue;
     for (int32_t k = 1;; ++k) {
-      const std::string suffix = "(" + Decimal(k) + ")";
+      // Appended rather than "(" + text: g++ 12 at -O3 warns falsely about the prepending copy.
+      std::string suffix = "(";
+      suffix.append(Decimal(k)).append(")");
       const std::string candidate =
           CutToCharacters(valid[i], kMaxSheetName - CharacterCount(suffix)) + suffix;
       if (!taken(candidate)) {

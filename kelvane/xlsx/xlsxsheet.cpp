@@ -177,7 +177,7 @@ class TKWorksheetWriter {
     std::string ref = "A1";
     if (sheet_.ColumnCount() > 0 && sheet_.RowCount() > 0 &&
         (sheet_.ColumnCount() > 1 || sheet_.RowCount() > 1))
-      ref += ":" + CellRef(sheet_.ColumnCount() - 1, sheet_.RowCount() - 1);
+      ref.append(":").append(CellRef(sheet_.ColumnCount() - 1, sheet_.RowCount() - 1));
     attrs_.Add("ref", ref, false);
     writer_.WriteEmptyTag("dimension", false, true);
     attrs_.Clear();
