@@ -1,9 +1,14 @@
 #include "tools/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <charconv>
 #include <string_view>
+
+#include "tools/progressline.h"
 
 namespace kelvane::convert {
 
@@ -11,8 +16,20 @@ namespace {
 
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr auto kTick = std::chrono::milliseconds(200);
-constexpr int kBarWidth = 30;
 constexpr std::size_t kMaxLabel = 40;
+
+// Set by SIGWINCH: the terminal has a new size.
+volatile std::sig_atomic_t resized = 0;
+
+void OnResize(int) {
+  resized = 1;
+}
+
+int TerminalWidth() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
 
 std::string ShortLabel(std::string label) {
   if (label.size() > kMaxLabel) label = "..." + label.substr(label.size() - (kMaxLabel - 3));
@@ -33,6 +50,30 @@ void WriteToTerminal(std::string_view text) {
 
 }  // namespace
 
+ProgressBar::ProgressBar(bool enabled) : enabled_(enabled) {
+  if (!enabled_) return;
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, &previousResize_);
+  width_ = TerminalWidth();
+}
+
+ProgressBar::~ProgressBar() {
+  Clear();
+  if (enabled_) ::sigaction(SIGWINCH, &previousResize_, nullptr);
+}
+
+int ProgressBar::Width() {
+  if (resized != 0) {
+    resized = 0;
+    width_ = TerminalWidth();
+    shownPercent_ = -1;  // redraw at the new width
+  }
+  return width_;
+}
+
 void ProgressBar::StartPhase(std::string label) {
   if (!enabled_) return;
   label_ = ShortLabel(std::move(label));
@@ -48,18 +89,12 @@ bool ProgressBar::DueToShow() {
 
 void ProgressBar::Advance(std::size_t doneBytes, std::size_t totalBytes) {
   if (!enabled_ || totalBytes == 0 || !DueToShow()) return;
+  const int width = Width();
   const int percent =
       static_cast<int>(100 * static_cast<double>(doneBytes) / static_cast<double>(totalBytes));
   if (percent == shownPercent_) return;
   shownPercent_ = percent;
-  const int filled = percent * kBarWidth / 100;
-  std::string text = label_ + " [";
-  text.append(static_cast<std::size_t>(filled), '#');
-  text.append(static_cast<std::size_t>(kBarWidth - filled), '-');
-  text += "] ";
-  AppendNumber(text, percent, 0);
-  text += '%';
-  Draw(text);
+  Draw(ProgressLine(label_, percent, width));
 }
 
 void ProgressBar::Draw(const std::string& text) {
@@ -98,15 +133,15 @@ void WriteTicker::Run(const std::stop_token& stop) {
     if (!bar_.DueToShow()) continue;
     const std::chrono::duration<double> elapsed =
         std::chrono::steady_clock::now() - bar_.phaseStart_;
-    std::string text = bar_.label_ + " ... ";
-    AppendNumber(text, elapsed.count(), 1);
-    text += " s";
+    std::string status = " ... ";
+    AppendNumber(status, elapsed.count(), 1);
+    status += " s";
     if (bytesWritten_ != nullptr) {
-      text += ", ";
-      AppendNumber(text, static_cast<double>(bytesWritten_->load()) / 1e6, 1);
-      text += " MB";
+      status += ", ";
+      AppendNumber(status, static_cast<double>(bytesWritten_->load()) / 1e6, 1);
+      status += " MB";
     }
-    bar_.Draw(text);
+    bar_.Draw(StatusLine(bar_.label_, status, bar_.Width()));
   }
 }
 

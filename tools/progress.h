@@ -1,6 +1,8 @@
 // The progress bar on standard error.
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,15 +15,16 @@
 
 namespace kelvane::convert {
 
-// Draws "label [#####-----]  50%" on one line of standard error. Nothing is drawn when it
-// is disabled, nor before a phase has run for half a second, so quick conversions stay
+// Draws "label [#####-----]  50%" on one line of standard error, fitted to the terminal's
+// width (asked again after SIGWINCH, and the line redrawn). Nothing is drawn when it is
+// disabled, nor before a phase has run for half a second, so quick conversions stay
 // silent. Drawing happens only when the shown percentage changes.
 class ProgressBar : public ProgressSink {
  public:
-  explicit ProgressBar(bool enabled) : enabled_(enabled) {}
+  explicit ProgressBar(bool enabled);
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
-  ~ProgressBar() override { Clear(); }
+  ~ProgressBar() override;
 
   bool Enabled() const { return enabled_; }
   void StartPhase(std::string label);
@@ -33,6 +36,8 @@ class ProgressBar : public ProgressSink {
   friend class WriteTicker;
   bool DueToShow();
   void Draw(const std::string& text);
+  // The terminal's width, asked again when it has changed since the last call.
+  int Width();
 
   bool enabled_;
   bool drawn_ = false;
@@ -40,6 +45,8 @@ class ProgressBar : public ProgressSink {
   int shownPercent_ = -1;
   std::string label_;
   std::chrono::steady_clock::time_point phaseStart_;
+  std::atomic<int> width_{80};
+  struct sigaction previousResize_ {};
 };
 
 // While a writer runs, shows "label ... 12.3 s" (with the megabytes written, when a
