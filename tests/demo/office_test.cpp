@@ -197,6 +197,50 @@ TEST_P(OfficeTest, GnumericOpensEveryFile) {
   ExpectSample(sample, sheets);
 }
 
+// jing's messages for the members of an unpacked ODS in folder, against the ODF 1.2
+// schemas; the launcher's notes about optional libraries left out.
+std::vector<std::string> SchemaErrors(const fs::path& folder) {
+  const std::string jing = FindProgram("jing");
+  const std::string schemas = std::string(KELVANE_SOURCE_DIR) + "/tests/ods/schemas/";
+  std::vector<std::string> errors;
+  const auto check = [&](const std::string& schema, const std::string& member) {
+    const RunResult result =
+        RunProgram({jing, "-i", schemas + schema, (folder / member).string()}, folder, 120s);
+    for (const std::string& output : {result.out, result.err}) {
+      std::size_t start = 0;
+      for (std::size_t end; (end = output.find('\n', start)) != std::string::npos;
+           start = end + 1) {
+        const std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.rfind("[warning]", 0) != 0)
+          errors.push_back(member + ": " + line);
+      }
+    }
+  };
+  for (const char* member : {"content.xml", "styles.xml", "meta.xml", "settings.xml"})
+    check("OpenDocument-v1.2-os-schema.rng", member);
+  check("OpenDocument-v1.2-os-manifest-schema.rng", "META-INF/manifest.xml");
+  return errors;
+}
+
+TEST(DemoSchemaTest, BothSamplesValidateAsPackagesAndAsTheFolder) {
+  ASSERT_FALSE(FindProgram("jing").empty())
+      << "jing is not installed (scripts/install-deps.sh test)";
+  ScratchDir samples("demo-schema");
+  const RunResult batch = RunProgram({KELVANE_DEMO_PROGRAM, "--batch"}, samples.Path(), 120s);
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  // The folder holds the sample of the button pressed last, the formula sample.
+  EXPECT_EQ(SchemaErrors(samples / "ods_path"), std::vector<std::string>{});
+  for (const char* package : {"save_test.ods", "ods_formula.ods"}) {
+    SCOPED_TRACE(package);
+    const fs::path unpacked = samples / (std::string(package) + ".unpacked");
+    for (const auto& [name, bytes] : ZipEntries(samples / package)) {
+      fs::create_directories((unpacked / name).parent_path());
+      WriteFile(unpacked / name, bytes);
+    }
+    EXPECT_EQ(SchemaErrors(unpacked), std::vector<std::string>{});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, OfficeTest,
                          ::testing::Values(SampleFile{"save_test.xml", false, true},
                                            SampleFile{"save_test.ods", false, false},
