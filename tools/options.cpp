@@ -45,8 +45,9 @@ for example 42, -3.5, 1., .5, +1e5, 1e+05; any other field is text (1,5, 1 000, 
 "1.5 kg", inf). Integers with leading zeros stay text (007, -01; 0 and 0.5 are numbers),
 and so do values no double can hold (1e999, 1e-999).
 
-Column widths with --header: 6 points + 5.25 points per character of the longest line
-of the column's longest field, at least 24 and at most 360 points.
+Column widths with --header: each column fits the widest line of its fields as
+LibreOffice shows them in the default font (Arial 10 pt, the header bold), at least 24
+and at most 360 points.
 
 Exit status:
   0   converted

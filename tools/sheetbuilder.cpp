@@ -1,10 +1,14 @@
 #include "tools/sheetbuilder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "tools/charwidths.h"
 #include "tools/csvreader.h"
 #include "tools/numbers.h"
 #include "tools/utf8.h"
@@ -48,6 +52,22 @@ CsvShape Measure(std::string_view csv, char delimiter, ProgressSink* progress) {
   return shape;
 }
 
+// The header row is bold: its text is about a tenth wider than the measured regular font.
+constexpr double kBoldFactor = 1.1;
+
+// Points the text of a cell takes as a reader shows it. A number shows in the general form
+// of up to 15 digits, which may be longer than the text ("1e5" is 100000).
+double ShownWidth(const std::string& text, bool number, bool bold) {
+  double width = LongestLineWidth(text);
+  if (number) {
+    char shown[32];
+    const auto end = std::to_chars(shown, shown + sizeof shown, std::strtod(text.c_str(), nullptr),
+                                   std::chars_format::general, 15);
+    width = std::max(width, LongestLineWidth(std::string_view(shown, end.ptr)));
+  }
+  return bold ? width * kBoldFactor : width;
+}
+
 }  // namespace
 
 int32_t AddHeaderStyle(TKelvane& workbook) {
@@ -71,7 +91,7 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
   sheet.SetRowCount(rows);
 
   const bool header = settings.headerStyle >= 0;
-  std::vector<std::size_t> longest(header ? shape.columns : 0, 0);
+  std::vector<double> widest(header ? shape.columns : 0, 0);
   const std::size_t total = csv.size();
 
   CsvScanner scanner(csv, settings.delimiter);
@@ -92,8 +112,9 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
               LineAt(csv, static_cast<std::size_t>(field.raw.data() - csv.data()) + bad);
         report.invalidUtf8 += RepairUtf8(text);
       }
-      if (header) longest[column] = std::max(longest[column], LongestLineLength(text));
-      if (!settings.textOnly && !headerField && IsPlainNumber(text)) cell.SetCellType(KLNumber);
+      const bool number = !settings.textOnly && !headerField && IsPlainNumber(text);
+      if (number) cell.SetCellType(KLNumber);
+      if (header) widest[column] = std::max(widest[column], ShownWidth(text, number, headerField));
       if (settings.literalMarkup && text.find_first_of("&<") != std::string::npos)
         text = LiteralMarkupText(text);
       cell.SetData(std::move(text));
@@ -113,7 +134,7 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
     // The whole first row is bold, also the cells a short header record leaves empty.
     for (int32_t c = 0; c < columns; ++c) {
       sheet.Cell(c, 0)->SetCellStyle(settings.headerStyle);
-      sheet.SetColumnWidths(c, HeaderColumnWidth(longest[c]));
+      sheet.SetColumnWidths(c, HeaderColumnWidth(widest[c]));
     }
   }
   if (progress != nullptr) progress->Advance(total, total);
@@ -142,28 +163,12 @@ std::string LiteralMarkupText(std::string_view text) {
   return out;
 }
 
-std::size_t LongestLineLength(std::string_view text) {
-  std::size_t longest = 0;
-  std::size_t current = 0;
-  for (const char c : text) {
-    if (c == '\n' || c == '\r') {
-      longest = std::max(longest, current);
-      current = 0;
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      ++current;  // not a UTF-8 continuation byte
-    }
-  }
-  return std::max(longest, current);
-}
-
-double HeaderColumnWidth(std::size_t characters) {
-  constexpr double kMargin = 6;
-  constexpr double kPerCharacter = 5.25;
+double HeaderColumnWidth(double textWidth) {
   constexpr double kMinimum = 24;
   constexpr double kMaximum = 360;
-  // Beyond this many characters the width is the maximum anyway.
-  const std::size_t counted = std::min<std::size_t>(characters, 1000);
-  return std::clamp(kMargin + kPerCharacter * static_cast<double>(counted), kMinimum, kMaximum);
+  // One point more than LibreOffice's own optimal width, for its rounding to pixels.
+  const double width = kCellTextMargin + 1 + textWidth;
+  return std::clamp(std::round(width * 4) / 4, kMinimum, kMaximum);
 }
 
 }  // namespace kelvane::convert

@@ -47,7 +47,7 @@ int32_t AddHeaderStyle(TKelvane& workbook);
 // already removed) and fills it: plain numbers become KLNumber cells, other fields text
 // cells; empty fields leave their cells untouched. With a header style the first row's
 // fields stay text and take that style, and every column gets HeaderColumnWidth of its
-// longest text. Ill-formed UTF-8 in a field is replaced (see RepairUtf8) and reported.
+// widest text as LibreOffice shows it (the header's bold). Ill-formed UTF-8 in a field is replaced (see RepairUtf8) and reported.
 // Throws CsvUnterminatedQuote and InputTooLarge before the sheet changes.
 FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
                      ProgressSink* progress = nullptr);
@@ -59,10 +59,9 @@ std::string ReaderSafeSheetName(std::string name);
 // text with "&" as "&amp;" and "<" as "&lt;".
 std::string LiteralMarkupText(std::string_view text);
 
-// Characters (UTF-8 code points) of the longest line of text.
-std::size_t LongestLineLength(std::string_view text);
-
-// Points: 6 + 5.25 per character, within 24 to 360.
-double HeaderColumnWidth(std::size_t characters);
+// Points for a column whose widest text takes textWidth points in the default font (see
+// LongestLineWidth): LibreOffice's margin around a cell's text and a point more, within 24
+// to 360, to a quarter point.
+double HeaderColumnWidth(double textWidth);
 
 }  // namespace kelvane::convert

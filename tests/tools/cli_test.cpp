@@ -64,7 +64,7 @@ TEST(ConvertUsage, HelpDocumentsTheRulesAndExitCodes) {
   const RunResult result = Convert(folder, {"--help"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_THAT(result.out, StartsWith("Usage: kelvane-convert [OPTIONS] INPUT.csv... OUTPUT\n"));
-  for (const char* text : {"1., .5, +1e5, 1e+05", "6 points + 5.25 points per character",
+  for (const char* text : {"1., .5, +1e5, 1e+05", "fits the widest line of its fields",
                            "  2   an INPUT", "  3   an INPUT", "  4   OUTPUT", "  64  usage",
                            "replaced, not rewritten in place", "keeps its owner, group and mode"})
     EXPECT_THAT(result.out, HasSubstr(text));
@@ -285,7 +285,7 @@ TEST(ConvertOutput, OptionsReachTheSheet) {
   EXPECT_EQ(result.err, "");
   const std::string xml = folder.Read("t.xml");
   EXPECT_THAT(xml, HasSubstr("ss:Bold=\"1\""));
-  EXPECT_THAT(xml, HasSubstr("<Column ss:Width=\"90\"/>"));  // 16 characters
+  EXPECT_THAT(xml, HasSubstr("<Column ss:Width=\"95.5\"/>"));  // "some longer text"
   EXPECT_THAT(xml, HasSubstr("<ss:Data ss:Type=\"String\">2</ss:Data>"));
   EXPECT_THAT(xml, HasSubstr("<ss:Data ss:Type=\"String\">some longer text</ss:Data>"));
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,83 @@ TEST(ConvertOffice, HeaderAndTextOptionsKeepTheValues) {
   for (std::size_t r = 0; r < input.size(); ++r)
     for (std::size_t c = 0; c < input[r].size(); ++c)
       EXPECT_EQ(read[r][c], input[r][c]);
+}
+
+TEST(ConvertOffice, ALineBreakOfAnyKindInAFieldIsOneLineBreakInEveryFormat) {
+  ScratchFolder folder;
+  folder.Write("breaks.csv", "\"lone\rcr\",\"cr\r\nlf\",\"lf\nonly\"\r\n");
+  for (const char* output : {"breaks.ods", "breaks.xml", "breaks.xlsx"}) {
+    const RunResult result = RunIn(folder.Path(), ConverterPath(), {"breaks.csv", output});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Grid read = ReadCsv(ExportWithOffice(folder, folder / output));
+    EXPECT_EQ(read, (Grid{{"lone\ncr", "cr\nlf", "lf\nonly"}})) << output;
+  }
+}
+
+// Column widths in points from the column styles of an ODS content.xml, in column order.
+std::vector<double> ColumnWidths(const std::string& content) {
+  std::map<std::string, double> styles;
+  const std::regex style(
+      R"re(style:name="([^"]+)" style:family="table-column">\s*<style:table-column-properties[^>]*style:column-width="([0-9.]+)(cm|in)")re");
+  for (std::sregex_iterator it(content.begin(), content.end(), style), end; it != end; ++it)
+    styles[(*it)[1]] = std::stod((*it)[2]) * ((*it)[3] == "in" ? 72 : 72 / 2.54);
+  std::vector<double> widths;
+  const std::regex column(
+      R"re(<table:table-column table:style-name="([^"]+)"(?: table:number-columns-repeated="([0-9]+)")?)re");
+  for (std::sregex_iterator it(content.begin(), content.end(), column), end; it != end; ++it)
+    widths.insert(widths.end(), (*it)[2].matched ? std::stoul((*it)[2]) : 1, styles[(*it)[1]]);
+  return widths;
+}
+
+std::string Unzipped(const ScratchFolder& folder, const std::string& package,
+                     const std::string& member) {
+  const RunResult result = RunIn(folder.Path(), "/usr/bin/unzip", {"-p", package, member});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return result.out;
+}
+
+TEST(ConvertOffice, HeaderColumnsAreAtLeastAsWideAsLibreOfficeWouldMakeThem) {
+  // Texts LibreOffice's own import sizes its columns to (its optimal width); a converted
+  // column narrower than that cuts its text off.
+  const std::vector<std::string> texts = {
+      "København",           "2024-01-02",     "Zürich € 12,50", "WWWWWWWWWW",
+      "iiiiiiiiiiii",        "Straße und Weg", "Ærø Ålborg",     "x",
+      "MIXED case Text 123", "1234567.89"};
+  std::string csv;
+  for (std::size_t row = 0; row < 2; ++row) {
+    for (std::size_t c = 0; c < texts.size(); ++c)
+      csv += (c > 0 ? "," : "") + (row == 0 ? "h" : "\"" + texts[c] + "\"");
+    csv += "\n";
+  }
+  ScratchFolder folder;
+  folder.Write("widths.csv", csv);
+  const RunResult result =
+      RunIn(folder.Path(), ConverterPath(), {"--header", "--text", "widths.csv", "ours.ods"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<double> ours = ColumnWidths(Unzipped(folder, "ours.ods", "content.xml"));
+
+  const std::string soffice = FindOnPath("soffice");
+  ASSERT_FALSE(soffice.empty()) << "soffice is missing: run scripts/install-deps.sh";
+  const ScratchFolder profile;
+  std::string types;
+  for (std::size_t c = 1; c <= texts.size(); ++c)
+    types += (c > 1 ? "/" : "") + std::to_string(c) + "/2";  // every column text
+  const RunResult office =
+      RunIn(folder.Path(), FindOnPath("timeout"),
+            {"180", soffice, "-env:UserInstallation=file://" + profile.Path(), "--headless",
+             "--infilter=CSV:44,34,76,1," + types, "--convert-to", "ods", "--outdir",
+             folder / "office", "widths.csv"});
+  ASSERT_EQ(office.exitCode, 0) << office.err;
+  const std::vector<double> theirs =
+      ColumnWidths(Unzipped(folder, "office/widths.ods", "content.xml"));
+
+  ASSERT_GE(ours.size(), texts.size());
+  ASSERT_GE(theirs.size(), texts.size());
+  for (std::size_t c = 0; c < texts.size(); ++c) {
+    EXPECT_GE(ours[c], theirs[c] - 0.1) << texts[c] << " is cut off";
+    // Not much wider either (LibreOffice keeps its default width for short texts).
+    EXPECT_LE(ours[c], std::max(theirs[c] * 1.15, 24.1)) << texts[c];  // 24: our least
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/charwidths.h"
 #include "tools/csvreader.h"
 
 namespace kelvane::convert {
@@ -92,9 +93,13 @@ TEST_F(ConvertFillSheet, HeaderRowIsBoldTextAndColumnsFitTheLongestText) {
     EXPECT_EQ(Sheet().Cell(c, 0)->CellStyle(), settings.headerStyle);
   EXPECT_EQ(Sheet().Cell(0, 1)->CellStyle(), -1);
 
-  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), 6 + 5.25 * 4);   // "2020"
-  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(1), 6 + 5.25 * 16);  // "much longer line"
-  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(2), 360);            // 100 characters: the maximum
+  // Each column fits its widest text as shown: the header's bold, a number's decimal form.
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), HeaderColumnWidth(1.1 * LongestLineWidth("2020")));
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(1),
+                   HeaderColumnWidth(LongestLineWidth("much longer line")));
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(2), 360);  // 100 characters: the maximum
+  FillSheet(Sheet(), "n\n1e5\n", settings);
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), HeaderColumnWidth(LongestLineWidth("100000")));
 }
 
 TEST_F(ConvertFillSheet, UnterminatedQuoteLeavesTheSheetUntouched) {
@@ -154,22 +159,29 @@ TEST_F(ConvertFillSheet, ProgressGrowsAndEndsComplete) {
   EXPECT_EQ(recorder.calls.back().first, recorder.calls.back().second);
 }
 
-TEST(ConvertHeaderWidth, CountsCharactersOfTheLongestLine) {
+TEST(ConvertHeaderWidth, MeasuresTheWidestLineInTheDefaultFont) {
   struct Case {
     std::string_view text;
-    std::size_t characters;
+    double points;
   };
   const Case cases[] = {
-      {"", 0}, {"abc", 3}, {"äöü", 3}, {"日本語", 3}, {"ab\ncdef\r\ngh", 4}, {"abcdef\rx", 6},
+      {"", 0},
+      {"a", 6.18},
+      {"iii", 3 * 3.09},
+      {"mW", 2 * 10.05},
+      {"København", 6.96 + 8 * 6.18},
+      {"日本", 2 * 10},         // East Asian wide: a full em
+      {"\xFF", 7.73},           // an ill-formed byte counts like an unmeasured character
+      {"ab\niii\r\nmm", 20.1},  // the widest line
+      {"a\rmm", 20.1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(LongestLineLength(c.text), c.characters) << c.text;
+    EXPECT_NEAR(LongestLineWidth(c.text), c.points, 1e-9) << c.text;
 
   EXPECT_DOUBLE_EQ(HeaderColumnWidth(0), 24);
-  EXPECT_DOUBLE_EQ(HeaderColumnWidth(4), 27);
-  EXPECT_DOUBLE_EQ(HeaderColumnWidth(67), 357.75);
-  EXPECT_DOUBLE_EQ(HeaderColumnWidth(68), 360);
-  EXPECT_DOUBLE_EQ(HeaderColumnWidth(std::size_t(-1)), 360);
+  EXPECT_DOUBLE_EQ(HeaderColumnWidth(6.96 + 8 * 6.18), 66.25);  // 56.4 + 8.76 + 1
+  EXPECT_DOUBLE_EQ(HeaderColumnWidth(349), 358.75);
+  EXPECT_DOUBLE_EQ(HeaderColumnWidth(1e6), 360);
 }
 
 }  // namespace
