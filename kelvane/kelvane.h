@@ -1,4 +1,5 @@
-// Everything of kelvane: the model, the toolkit types, XML output, formulas and the writers.
+// Everything of kelvane: the model, the toolkit types, XML output, formulas, the writers and
+// the version.
 #pragma once
 
 #include "kelvane/formula/formula.h"
@@ -8,6 +9,7 @@
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/toolkit.h"
+#include "kelvane/version.h"
 #include "kelvane/xlsx/xlsx.h"
 #include "kelvane/xml/ksspxml.h"
 #include "kelvane/xml/markup.h"

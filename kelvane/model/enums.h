@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kelvane/export.h"
 #include "kelvane/toolkit/graphics.h"
 
 namespace kelvane {
@@ -67,26 +68,26 @@ enum TKCellType : int32_t { KLNumber, KLDateTime, KLBoolean, KLString, KLError }
 
 // SpreadsheetML words: the value's name without its two-letter prefix ("Center", "Gray0625").
 // A value outside its enumeration gives an empty text.
-const std::string& HorizontalAlignmentText(TKHorizontalAlignment value);
-const std::string& VerticalAlignmentText(TKVerticalAlignment value);
-const std::string& BorderTypeText(TKBorderType value);
-const std::string& CellPatternText(TKCellPattern value);
-const std::string& CellTypeText(TKCellType value);
+KELVANE_API const std::string& HorizontalAlignmentText(TKHorizontalAlignment value);
+KELVANE_API const std::string& VerticalAlignmentText(TKVerticalAlignment value);
+KELVANE_API const std::string& BorderTypeText(TKBorderType value);
+KELVANE_API const std::string& CellPatternText(TKCellPattern value);
+KELVANE_API const std::string& CellTypeText(TKCellType value);
 
 // Six uppercase hex digits, red then green then blue, of the resolved color ("FF0000").
-std::string ColorToHex(TGraphicsColor color);
+KELVANE_API std::string ColorToHex(TGraphicsColor color);
 
 // Millimetres per point used by every conversion (exactly this constant).
 inline constexpr double kMMPerPoint = 0.3528;
 
 // The integer nearest to x, ties to even.
-double NearestEven(double x);
+KELVANE_API double NearestEven(double x);
 // x rounded to hundredths: NearestEven(x * 100) / 100.
-double Hundredths(double x);
+KELVANE_API double Hundredths(double x);
 
-double PixelsToPoints(int32_t pixels, double mmPerPixel);
-int32_t PointsToPixels(double points, double mmPerPixel);
-double PointsToMM(double points);
-double MMToPoints(double mm);
+KELVANE_API double PixelsToPoints(int32_t pixels, double mmPerPixel);
+KELVANE_API int32_t PointsToPixels(double points, double mmPerPixel);
+KELVANE_API double PointsToMM(double points);
+KELVANE_API double MMToPoints(double mm);
 
 }  // namespace kelvane

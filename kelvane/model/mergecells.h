@@ -4,19 +4,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "kelvane/export.h"
+
 namespace kelvane {
 
 class TKSheet;
 
 // Left and Right are columns, Top and Bottom rows; all 0-based and inclusive.
-struct TRect {
+struct KELVANE_API TRect {
   int32_t Left, Top, Right, Bottom;
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 // Stored areas never share a cell, are normalised (Left <= Right, Top <= Bottom, both >= 0)
 // and cover at least two cells.
-class TKMergeCells {
+class KELVANE_API TKMergeCells {
  public:
   explicit TKMergeCells(TKSheet* parentSheet);
   TKMergeCells(const TKMergeCells&) = delete;

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "kelvane/export.h"
 #include "kelvane/toolkit/datetime.h"
 #include "kelvane/toolkit/persistent.h"
 
 namespace kelvane {
 
-class TKSheetOptions : public TPersistent {
+class KELVANE_API TKSheetOptions : public TPersistent {
  public:
   TKSheetOptions() = default;
 
@@ -65,7 +66,7 @@ class TKSheetOptions : public TPersistent {
   uint8_t paperSize_ = 9;
 };
 
-class TKelvaneDocumentProperties : public TPersistent {
+class KELVANE_API TKelvaneDocumentProperties : public TPersistent {
  public:
   // Created is read from the clock (local time) once, here.
   TKelvaneDocumentProperties();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kelvane/export.h"
 #include "kelvane/toolkit/persistent.h"
 
 namespace kelvane {
@@ -11,7 +12,7 @@ namespace kelvane {
 class TKSheet;
 
 // Sizes are stored in points; the millimetre and pixel views convert on the fly.
-class TKRowColOptions : public TPersistent {
+class KELVANE_API TKRowColOptions : public TPersistent {
  public:
   explicit TKRowColOptions(TKSheet* parentSheet, double initialSize);
 
@@ -55,7 +56,7 @@ class TKRowColOptions : public TPersistent {
 };
 
 // Options of one column; its pixel view uses the workbook's VertPixelSize.
-class TKColOptions : public TKRowColOptions {
+class KELVANE_API TKColOptions : public TKRowColOptions {
  public:
   explicit TKColOptions(TKSheet* parentSheet);
 
@@ -75,7 +76,7 @@ class TKColOptions : public TKRowColOptions {
 };
 
 // Options of one row; its pixel view uses the workbook's HorPixelSize.
-class TKRowOptions : public TKRowColOptions {
+class KELVANE_API TKRowOptions : public TKRowColOptions {
  public:
   explicit TKRowOptions(TKSheet* parentSheet);
 

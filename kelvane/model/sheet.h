@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
@@ -21,7 +22,7 @@ class TKelvane;
 // One cell. Texts are bytes (by convention UTF-8) that the model does not interpret. The
 // rarely used texts (formula, hyperlink, tool tip, comment, its author) live in a block
 // that exists only once one of them is set, so an empty cell stays small.
-class TKCell : public TPersistent {
+class KELVANE_API TKCell : public TPersistent {
  public:
   TKCell() = default;
   ~TKCell() override;
@@ -73,7 +74,7 @@ using TCellColumn = std::deque<TKCell>;
 // A worksheet: a dense ColumnCount x RowCount grid of cells, one options object per row
 // and per column, merged areas, page set-up and a few flags. Pointers handed out by Cell,
 // Columns and Rows stay valid until a resize or Clear drops that position.
-class TKSheet : public TPersistent {
+class KELVANE_API TKSheet : public TPersistent {
  public:
   // Starts 0 x 0 and copies the workbook's DefaultSheetOptions when there is a workbook.
   explicit TKSheet(TKelvane* workbook);

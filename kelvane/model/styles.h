@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/toolkit/graphics.h"
 #include "kelvane/toolkit/persistent.h"
@@ -14,7 +15,7 @@
 namespace kelvane {
 
 // One edge of a border.
-class TKBorderStyle : public TPersistent {
+class KELVANE_API TKBorderStyle : public TPersistent {
  public:
   TKBorderStyle() = default;
 
@@ -37,7 +38,7 @@ class TKBorderStyle : public TPersistent {
 };
 
 // The six edges of a style: 0 Left, 1 Top, 2 Right, 3 Bottom, 4 DiagonalLeft, 5 DiagonalRight.
-class TKBorder : public TPersistent {
+class KELVANE_API TKBorder : public TPersistent {
  public:
   static constexpr int32_t kEdgeCount = 6;
 
@@ -77,7 +78,7 @@ class TKBorder : public TPersistent {
   std::array<std::unique_ptr<TKBorderStyle>, kEdgeCount> edges_;
 };
 
-class TKAlignment : public TPersistent {
+class KELVANE_API TKAlignment : public TPersistent {
  public:
   TKAlignment() = default;
 
@@ -111,7 +112,7 @@ class TKAlignment : public TPersistent {
 };
 
 // A cell style. A new style has a font of size 10 and color 0 (black).
-class TKStyle : public TPersistent {
+class KELVANE_API TKStyle : public TPersistent {
  public:
   TKStyle();
   ~TKStyle() override;
@@ -157,7 +158,7 @@ class TKStyle : public TPersistent {
 
 // The style table: a default style and a numbered list; every index outside the list
 // answers with the default style.
-class TKStyles : public TPersistent {
+class KELVANE_API TKStyles : public TPersistent {
  public:
   TKStyles();
   ~TKStyles() override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/model/options.h"
 #include "kelvane/model/sheet.h"
 #include "kelvane/model/styles.h"
@@ -16,7 +17,7 @@ namespace kelvane {
 class TKelvane;
 
 // The ordered sheets of a workbook; sheets are added and removed only at the end.
-class TKSheets : public TPersistent {
+class KELVANE_API TKSheets : public TPersistent {
  public:
   explicit TKSheets(TKelvane* workbook);
   ~TKSheets() override;
@@ -40,7 +41,7 @@ class TKSheets : public TPersistent {
 
 // The workbook: sheets, styles, document properties, default sheet options and the
 // physical size of a screen pixel.
-class TKelvane : public TComponent {
+class KELVANE_API TKelvane : public TComponent {
  public:
   explicit TKelvane(TComponent* owner = nullptr);
   ~TKelvane() override;

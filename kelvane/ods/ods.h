@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/streams.h"
@@ -14,50 +15,55 @@ namespace kelvane {
 
 // 0 the mimetype and all five members written; 2 no sheet selected; 3 the folder does not exist (it
 // is never created). A member file that cannot be written raises an error naming it.
-int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
-                    const std::vector<int32_t>& sheetIndexes = {},
-                    const std::vector<std::string>& sheetNames = {},
-                    const TTextConverter& textConverter = {},
-                    const std::string& codePageName = "UTF-8", const std::string& bom = "");
+KELVANE_API int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
+                                const std::vector<int32_t>& sheetIndexes = {},
+                                const std::vector<std::string>& sheetNames = {},
+                                const TTextConverter& textConverter = {},
+                                const std::string& codePageName = "UTF-8",
+                                const std::string& bom = "");
 // 0 package written; 2 no sheet selected (no file created or touched). A package that
 // cannot be written raises an error naming it and leaves no partial file behind.
-int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
-                  const std::vector<int32_t>& sheetIndexes = {},
-                  const std::vector<std::string>& sheetNames = {},
-                  const TTextConverter& textConverter = {},
-                  const std::string& codePageName = "UTF-8", const std::string& bom = "");
+KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
+                              const std::vector<int32_t>& sheetIndexes = {},
+                              const std::vector<std::string>& sheetNames = {},
+                              const TTextConverter& textConverter = {},
+                              const std::string& codePageName = "UTF-8",
+                              const std::string& bom = "");
 
 // Member writers: 0 written, 2 when stream is nullptr (nothing written).
-int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
-                        const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
-                        const TTextConverter& textConverter, const std::string& codePageName,
-                        const std::string& bom);
-int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream, const TTextConverter& textConverter,
-                     const std::string& codePageName, const std::string& bom);
+KELVANE_API int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
+                                    const TKLSaveIntArray& sheetIndexes,
+                                    const TKLSaveStrArray& sheetNames,
+                                    const TTextConverter& textConverter,
+                                    const std::string& codePageName, const std::string& bom);
+KELVANE_API int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream,
+                                 const TTextConverter& textConverter,
+                                 const std::string& codePageName, const std::string& bom);
 // The view settings of the written sheets: active cells, tab colours, the sheet shown.
-int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
-                         const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
-                         const TTextConverter& textConverter, const std::string& codePageName,
-                         const std::string& bom);
+KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
+                                     const TKLSaveIntArray& sheetIndexes,
+                                     const TKLSaveStrArray& sheetNames,
+                                     const TTextConverter& textConverter,
+                                     const std::string& codePageName, const std::string& bom);
 // The same for every sheet of the workbook.
-int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
-                         const TTextConverter& textConverter, const std::string& codePageName,
-                         const std::string& bom);
-int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
-                       const TTextConverter& textConverter, const std::string& codePageName,
-                       const std::string& bom);
-int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
-                         const std::string& codePageName, const std::string& bom);
+KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
+                                     const TTextConverter& textConverter,
+                                     const std::string& codePageName, const std::string& bom);
+KELVANE_API int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
+                                   const TTextConverter& textConverter,
+                                   const std::string& codePageName, const std::string& bom);
+KELVANE_API int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
+                                     const std::string& codePageName, const std::string& bom);
 
 // "0.26pt solid #000000": width word, line word, color.
-std::string BorderLineText(const TKBorderStyle& edge);
+KELVANE_API std::string BorderLineText(const TKBorderStyle& edge);
 // style:table-cell-properties, style:paragraph-properties and style:text-properties of
 // style styleIndex (the default style outside the table).
-void WriteODSCellStyleProperties(const TKelvane& workbook, TKsspXMLWriter& writer,
-                                 int32_t styleIndex, bool writeAll);
-void WriteODSFontFaceDecls(TKsspXMLWriter& writer);
+KELVANE_API void WriteODSCellStyleProperties(const TKelvane& workbook, TKsspXMLWriter& writer,
+                                             int32_t styleIndex, bool writeAll);
+KELVANE_API void WriteODSFontFaceDecls(TKsspXMLWriter& writer);
 // The same three faces, then one for every other font name the workbook's styles use, in
 // style order: readers resolve style:font-name through these declarations only.
-void WriteODSFontFaceDecls(TKsspXMLWriter& writer, const TKelvane& workbook);
+KELVANE_API void WriteODSFontFaceDecls(TKsspXMLWriter& writer, const TKelvane& workbook);
 
 }  // namespace kelvane

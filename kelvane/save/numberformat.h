@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
+
 namespace kelvane {
 
 // What one section displays, by the most specific part it holds.
@@ -40,7 +42,7 @@ enum class TKFormatPartKind : uint8_t {
   AmPm,            // AM/PM or A/P
 };
 
-struct TKFormatPart {
+struct KELVANE_API TKFormatPart {
   TKFormatPartKind Kind = TKFormatPartKind::Literal;
   std::string Text;
   bool Long = false;
@@ -69,7 +71,7 @@ enum class TKFormatCondition : uint8_t {
   NotEqual
 };
 
-struct TKFormatSection {
+struct KELVANE_API TKFormatSection {
   TKFormatKind Kind = TKFormatKind::General;
   std::vector<TKFormatPart> Parts;
   std::string Color;  // "#RRGGBB" from [Red], [Color3] and the like; empty for none
@@ -80,7 +82,7 @@ struct TKFormatSection {
 // A code read into up to four sections (positive; negative; zero; text, or conditional).
 // The named formats of the SpreadsheetML format ("Fixed", "Percent", "Short Date", ...) are
 // read as the codes they stand for.
-struct TKNumberFormat {
+struct KELVANE_API TKNumberFormat {
   std::vector<TKFormatSection> Sections;
 };
 
@@ -88,11 +90,11 @@ struct TKNumberFormat {
 // cannot render faithfully: an unknown letter, an unbalanced quote or bracket, digits on
 // both sides of literal text, more than four sections, a section mixing dates with
 // digits. "General" and an empty code read as one General section.
-bool ParseNumberFormat(const std::string& code, TKNumberFormat& format);
+KELVANE_API bool ParseNumberFormat(const std::string& code, TKNumberFormat& format);
 
 // True when code (its first section) displays a date or a time: a year, month, day,
 // weekday, hour, minute, second or AM/PM part outside quotes and escapes, or one of the
 // named date and time formats. Unreadable codes are not date formats.
-bool IsDateTimeFormat(const std::string& code);
+KELVANE_API bool IsDateTimeFormat(const std::string& code);
 
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/toolkit/datetime.h"
 #include "kelvane/xml/ksspxml.h"
@@ -19,51 +20,53 @@ using TKLSaveStrArray = std::vector<std::string>;
 // Chooses the sheets to save (all when sheetIndexes is empty; invalid indexes dropped,
 // repeats kept) and names them (given names first, then the sheets' names, "list" for a
 // blank one), made unique ignoring ASCII case. false when no sheet was chosen.
-bool PrepareSheetLists(const TKelvane& workbook, const std::vector<int32_t>& sheetIndexes,
-                       const std::vector<std::string>& sheetNames, TKLSaveIntArray& indexes,
-                       TKLSaveStrArray& names, int32_t& count);
+KELVANE_API bool PrepareSheetLists(const TKelvane& workbook,
+                                   const std::vector<int32_t>& sheetIndexes,
+                                   const std::vector<std::string>& sheetNames,
+                                   TKLSaveIntArray& indexes, TKLSaveStrArray& names,
+                                   int32_t& count);
 
 // The byte-order mark (unconverted), then <?xml version="1.0" encoding="..."?>.
-void WriteXMLHeader(TKsspXMLWriter& writer, const std::string& codePageName,
-                    const std::string& bom);
+KELVANE_API void WriteXMLHeader(TKsspXMLWriter& writer, const std::string& codePageName,
+                                const std::string& bom);
 
 // 0 is A, 25 Z, 26 AA with startsFromZero (else 1 is A); a negative column gives "".
-std::string ColumnLetters(int32_t index, bool startsFromZero);
-std::string BoolToText(bool value);
+KELVANE_API std::string ColumnLetters(int32_t index, bool startsFromZero);
+KELVANE_API std::string BoolToText(bool value);
 // yyyy-mm-ddThh:nn:ss, the fraction of a second dropped.
-std::string ISODateTime(TDateTime value);
-std::string ZeroPad(int32_t value, int32_t width);
+KELVANE_API std::string ISODateTime(TDateTime value);
+KELVANE_API std::string ZeroPad(int32_t value, int32_t width);
 // "," and "." both read as the decimal separator, spaces dropped; a blank text gives 0,
 // an unreadable one defaultValue.
-double TextToFloat(const std::string& text, double defaultValue);
+KELVANE_API double TextToFloat(const std::string& text, double defaultValue);
 // By the first character: "-", "1", "T", "t" true; "0", "F", "f" false; else defaultValue.
-bool TextToBool(const std::string& text, bool defaultValue);
-std::string FloatDotText(const std::string& text);
+KELVANE_API bool TextToBool(const std::string& text, bool defaultValue);
+KELVANE_API std::string FloatDotText(const std::string& text);
 // Appends "/" when path does not end with it; tells whether that folder exists.
-bool EnsureFolderPath(std::string& path);
+KELVANE_API bool EnsureFolderPath(std::string& path);
 
 // Number texts with a dot whatever the locale, at least one integer digit, at most
 // maxDecimals decimals, trailing zeros and a bare decimal point dropped ("0.#####" is
 // FormatDecimals(x, 5)).
-std::string FormatDecimals(double value, int32_t maxDecimals);
+KELVANE_API std::string FormatDecimals(double value, int32_t maxDecimals);
 // The shortest plain decimal text (no exponent) that reads back as exactly value; "0" for
 // zero.
-std::string ShortestDecimalText(double value);
+KELVANE_API std::string ShortestDecimalText(double value);
 // Both values times 100, rounded to the nearest integer (ties to even), are equal.
-bool EqualAtHundredths(double a, double b);
+KELVANE_API bool EqualAtHundredths(double a, double b);
 
 // Local date-time to UTC, by the time zone of the process.
-TDateTime LocalToUTC(TDateTime local);
+KELVANE_API TDateTime LocalToUTC(TDateTime local);
 
 // Folder helpers for the folder writer and the demo.
-bool DirectoryExists(const std::string& path);
+KELVANE_API bool DirectoryExists(const std::string& path);
 // Creates path with its missing parents; true when the folder exists afterwards.
-bool ForceDirectories(const std::string& path);
+KELVANE_API bool ForceDirectories(const std::string& path);
 
 // Answers InLeftTopCorner and InMergeRange of a sheet's merged areas, with the same
 // results, for cells visited row by row (rows ascending, columns ascending within a row),
 // at constant cost per cell.
-class TKMergeScanner {
+class KELVANE_API TKMergeScanner {
  public:
   explicit TKMergeScanner(const TKMergeCells& mergeCells);
   TKMergeScanner(const TKMergeScanner&) = delete;

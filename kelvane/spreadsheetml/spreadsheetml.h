@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
@@ -13,28 +14,28 @@ namespace kelvane {
 
 // 0 written; 1 the file cannot be created; 2 no sheet selected (the file is then neither
 // created nor truncated). Errors while writing propagate as exceptions.
-int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileName,
-                            const std::vector<int32_t>& sheetIndexes = {},
-                            const std::vector<std::string>& sheetNames = {},
-                            const TTextConverter& textConverter = {},
-                            const std::string& codePageName = "UTF-8",
-                            const std::string& bom = "");
+KELVANE_API int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileName,
+                                        const std::vector<int32_t>& sheetIndexes = {},
+                                        const std::vector<std::string>& sheetNames = {},
+                                        const TTextConverter& textConverter = {},
+                                        const std::string& codePageName = "UTF-8",
+                                        const std::string& bom = "");
 // 0 written (also when stream is nullptr: nothing is written); 2 no sheet selected.
-int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
-                              const std::vector<int32_t>& sheetIndexes = {},
-                              const std::vector<std::string>& sheetNames = {},
-                              const TTextConverter& textConverter = {},
-                              const std::string& codePageName = "UTF-8",
-                              const std::string& bom = "");
+KELVANE_API int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
+                                          const std::vector<int32_t>& sheetIndexes = {},
+                                          const std::vector<std::string>& sheetNames = {},
+                                          const TTextConverter& textConverter = {},
+                                          const std::string& codePageName = "UTF-8",
+                                          const std::string& bom = "");
 
 // The declaration, the mso-application instruction, the open Workbook element, the
 // document properties and the workbook window settings.
-void WriteSpreadsheetMLHead(TKsspXMLWriter& writer, const TKelvane& workbook,
-                            const std::string& codePageName, const std::string& bom);
+KELVANE_API void WriteSpreadsheetMLHead(TKsspXMLWriter& writer, const TKelvane& workbook,
+                                        const std::string& codePageName, const std::string& bom);
 // The Styles element: "Default" named "Normal", then s20, s21, ...
-void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane& workbook);
+KELVANE_API void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane& workbook);
 // One Worksheet element.
-void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook,
-                                 int32_t sheetIndex, const std::string& sheetName);
+KELVANE_API void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook,
+                                             int32_t sheetIndex, const std::string& sheetName);
 
 }  // namespace kelvane

@@ -1,11 +1,13 @@
 // Date-time values: days since 30 December 1899, the fraction being the time of day.
 #pragma once
 
+#include "kelvane/export.h"
+
 namespace kelvane {
 
 using TDateTime = double;
 
 // The local date and time.
-TDateTime Now();
+KELVANE_API TDateTime Now();
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "kelvane/export.h"
 #include "kelvane/toolkit/persistent.h"
 
 namespace kelvane {
@@ -19,17 +20,18 @@ inline constexpr TGraphicsColor clDefault = 0x20000000;
 
 // A plain 24-bit 0x00BBGGRR value: system colors are looked up in a fixed theme table
 // (the window background is white), every other value keeps its low 24 bits.
-int32_t ResolveColor(TGraphicsColor color);
+KELVANE_API int32_t ResolveColor(TGraphicsColor color);
 
 enum TFontStyle { fsBold, fsItalic, fsStrikeOut, fsUnderline };
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
 // A set of font styles (bit n is TFontStyle n).
-class TFontStyles {
+class KELVANE_API TFontStyles {
  public:
   constexpr TFontStyles() = default;
   constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
-    for (TFontStyle s : styles) bits_ |= Bit(s);
+    for (TFontStyle s : styles)
+      bits_ |= Bit(s);
   }
   constexpr bool Contains(TFontStyle s) const { return (bits_ & Bit(s)) != 0; }
   constexpr void Include(TFontStyle s) { bits_ |= Bit(s); }
@@ -45,7 +47,7 @@ class TFontStyles {
 
 // The font of a cell style. Height follows Size as on a 96 dpi screen (negative: the
 // character height without internal leading, as the toolkit convention has it).
-class TFont : public TPersistent {
+class KELVANE_API TFont : public TPersistent {
  public:
   TFont() = default;
 

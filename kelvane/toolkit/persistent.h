@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
 // Raised when Assign is given a source of the wrong class, or none.
-class EConvertError : public EKelvaneError {
+class KELVANE_API EConvertError : public EKelvaneError {
  public:
   using EKelvaneError::EKelvaneError;
 };
 
 // An object that can copy another of its kind with Assign and knows its class name.
-class TPersistent {
+class KELVANE_API TPersistent {
  public:
   TPersistent() = default;
   TPersistent(const TPersistent&) = delete;
@@ -35,7 +36,7 @@ class TPersistent {
 // A persistent object that may have an owner; the owner frees the components it owns
 // when it is destroyed. A component given an owner must live on the heap: its ownership
 // passes to the owner. A component destroyed before its owner leaves the owner's list.
-class TComponent : public TPersistent {
+class KELVANE_API TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner = nullptr);
   ~TComponent() override;

@@ -7,24 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "kelvane/export.h"
 #include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
 // Raised when a stream writes fewer bytes than asked.
-class EWriteError : public EKelvaneError {
+class KELVANE_API EWriteError : public EKelvaneError {
  public:
   EWriteError() : EKelvaneError("Stream write error") {}
 };
 
 // Raised when a file cannot be created, written or closed; the message names the file.
-class EFileError : public EKelvaneError {
+class KELVANE_API EFileError : public EKelvaneError {
  public:
   using EKelvaneError::EKelvaneError;
 };
 
 // A sink of bytes. A stream of one's own overrides Write only.
-class TStream {
+class KELVANE_API TStream {
  public:
   TStream() = default;
   TStream(const TStream&) = delete;
@@ -38,7 +39,7 @@ class TStream {
 };
 
 // Keeps everything written in memory.
-class TMemoryStream : public TStream {
+class KELVANE_API TMemoryStream : public TStream {
  public:
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::string_view Bytes() const { return bytes_; }
@@ -53,7 +54,7 @@ class TMemoryStream : public TStream {
 
 // Creates a file (or truncates an existing one) and writes to it. Close reports a failure
 // to write the last bytes; the destructor closes silently.
-class TFileStream : public TStream {
+class KELVANE_API TFileStream : public TStream {
  public:
   // Throws EFileError naming the file when it cannot be created.
   explicit TFileStream(const std::string& fileName);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "kelvane/export.h"
+
 namespace kelvane {
 
 // The value of SetSaveThreads that restores the automatic choice.
@@ -16,12 +18,12 @@ inline constexpr int32_t kAutomaticSaveThreads = -1;
 // process may run on (its affinity mask, so `taskset` is honoured): one fewer than those,
 // at most 3. Counts above 64 are taken as 64. The bytes written are the same for every
 // count: only the time a save takes changes.
-void SetSaveThreads(int32_t count);
+KELVANE_API void SetSaveThreads(int32_t count);
 // The count last set with SetSaveThreads (kAutomaticSaveThreads when none was).
-int32_t SaveThreads();
+KELVANE_API int32_t SaveThreads();
 // The number of worker threads a save starting now uses, resolved as described above.
-unsigned EffectiveSaveThreads();
+KELVANE_API unsigned EffectiveSaveThreads();
 // The number of CPUs the process may run on (at least 1).
-unsigned AvailableCpus();
+KELVANE_API unsigned AvailableCpus();
 
 }  // namespace kelvane

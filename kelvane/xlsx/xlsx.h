@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
@@ -14,17 +15,19 @@ namespace kelvane {
 // 0 package written; 2 no sheet selected (no file created or touched). A package that
 // cannot be written raises an error naming it and leaves no partial file behind: an
 // existing file stays as it was.
-int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
-                   const std::vector<int32_t>& sheetIndexes = {},
-                   const std::vector<std::string>& sheetNames = {},
-                   const TTextConverter& textConverter = {},
-                   const std::string& codePageName = "UTF-8", const std::string& bom = "");
+KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
+                               const std::vector<int32_t>& sheetIndexes = {},
+                               const std::vector<std::string>& sheetNames = {},
+                               const TTextConverter& textConverter = {},
+                               const std::string& codePageName = "UTF-8",
+                               const std::string& bom = "");
 // The same package written to stream from its current position, which stays the caller's.
 // 0 written, also when stream is nullptr (nothing is written then); 2 no sheet selected.
-int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
-                     const std::vector<int32_t>& sheetIndexes = {},
-                     const std::vector<std::string>& sheetNames = {},
-                     const TTextConverter& textConverter = {},
-                     const std::string& codePageName = "UTF-8", const std::string& bom = "");
+KELVANE_API int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
+                                 const std::vector<int32_t>& sheetIndexes = {},
+                                 const std::vector<std::string>& sheetNames = {},
+                                 const TTextConverter& textConverter = {},
+                                 const std::string& codePageName = "UTF-8",
+                                 const std::string& bom = "");
 
 }  // namespace kelvane

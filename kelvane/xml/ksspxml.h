@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvane/export.h"
 #include "kelvane/toolkit/persistent.h"
 #include "kelvane/toolkit/streams.h"
 
@@ -21,22 +22,22 @@ using TTextConverter = std::function<std::string(const std::string&)>;
 // Name in element 0, value in element 1.
 using TKAttrArray = std::array<std::string, 2>;
 
-TKAttrArray MakeAttrPair(const std::string& name, const std::string& value);
+KELVANE_API TKAttrArray MakeAttrPair(const std::string& name, const std::string& value);
 
 // Escapes quote, apostrophe, less-than and greater-than signs, and the ampersand (always
 // when ampAlways, else through AppendAmpersand). Bytes that XML 1.0 forbids everywhere
 // (0x00-0x08, 0x0B, 0x0C, 0x0E-0x1F) are dropped; TAB, LF, CR and bytes >= 0x20 stay.
-std::string EscapeXML(const std::string& text, bool ampAlways);
+KELVANE_API std::string EscapeXML(const std::string& text, bool ampAlways);
 // The same, appended to out.
-void AppendEscapedXML(std::string& out, std::string_view text, bool ampAlways);
+KELVANE_API void AppendEscapedXML(std::string& out, std::string_view text, bool ampAlways);
 
 // position is the 1-based index of an ampersand in text. Appends "&" when it begins one of
 // the five predefined entity references or a character reference to a character XML
 // allows, else "&amp;".
-void AppendAmpersand(const std::string& text, int32_t position, std::string& result);
+KELVANE_API void AppendAmpersand(const std::string& text, int32_t position, std::string& result);
 
 // An ordered list of attribute name/value pairs.
-class TKAttributes : public TPersistent {
+class KELVANE_API TKAttributes : public TPersistent {
  public:
   TKAttributes();
   ~TKAttributes() override;
@@ -85,7 +86,7 @@ class TKAttributes : public TPersistent {
 // Writes XML to a stream: a stack of open elements, indentation by depth, CR LF line
 // breaks, escaping on request, an optional converter applied to every whole piece, and
 // a buffer written to the stream whenever it holds 4096 bytes or more.
-class TKsspXMLWriter {
+class KELVANE_API TKsspXMLWriter {
  public:
   TKsspXMLWriter();
   TKsspXMLWriter(const TKsspXMLWriter&) = delete;

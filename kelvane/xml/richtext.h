@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/export.h"
+
 namespace kelvane {
 
 enum class TKTextScript : uint8_t { Baseline, Superscript, Subscript };
 
 // What the tags around a run say. Tags only add: a property they do not set stays the
 // cell's own (false, empty or 0 here).
-struct TKTextProperties {
+struct KELVANE_API TKTextProperties {
   bool Bold = false;                             // <B>, <Strong>
   bool Italic = false;                           // <I>, <Em>
   bool Underline = false;                        // <U>
@@ -28,7 +30,7 @@ struct TKTextProperties {
   bool operator==(const TKTextProperties& other) const = default;
 };
 
-struct TKTextRun {
+struct KELVANE_API TKTextRun {
   std::string Text;
   TKTextProperties Properties;
 };
@@ -42,6 +44,6 @@ struct TKTextRun {
 // escaping keeps (&amp;, &#10; and the like) decoded, CR LF and a lone CR as LF, bytes XML
 // forbids dropped, rejected tags as text; empty runs are left out and neighbours with equal
 // properties joined. Returns true when at least one tag pair was kept.
-bool RichTextRuns(const std::string& text, std::vector<TKTextRun>& runs);
+KELVANE_API bool RichTextRuns(const std::string& text, std::vector<TKTextRun>& runs);
 
 }  // namespace kelvane

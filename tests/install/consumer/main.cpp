@@ -1,7 +1,10 @@
-// A program that uses the installed library exactly as the README shows.
+// A program that uses the installed library exactly as the README shows, and checks what a
+// program needs from a shared library too: the version it runs with, and library errors
+// that it can catch by their base class.
 #include <kelvane/kelvane.h>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace kelvane;
 
@@ -24,6 +27,20 @@ int main() {
   if (ods != 0 || xml != 0) {
     std::fprintf(stderr, "save failed: ods %d, xml %d\n", ods, xml);
     return 1;
+  }
+  if (std::strcmp(Version(), KELVANE_VERSION_STRING) != 0) {
+    std::fprintf(stderr, "library %s, headers %s\n", Version(), KELVANE_VERSION_STRING);
+    return 1;
+  }
+  try {
+    TFileStream stream("no-such-folder/report.xml");
+    std::fprintf(stderr, "no error for a file in a missing folder\n");
+    return 1;
+  } catch (const EKelvaneError& error) {
+    if (std::strstr(error.what(), "no-such-folder/report.xml") == nullptr) {
+      std::fprintf(stderr, "unexpected message: %s\n", error.what());
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,0 +1,3 @@
+extern "C" int WriteReport(const char* fileName);
+
+int main() { return WriteReport("plugin.ods"); }
