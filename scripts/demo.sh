@@ -18,8 +18,10 @@ fi
 out=${1:-out/demo}
 mkdir -p "$out"
 cd "$out"
-rm -rf save_test.xml save_test.ods excelxml_formula.xml ods_formula.ods ods_path
+rm -rf save_test.xml save_test.ods save_test.xlsx excelxml_formula.xml ods_formula.ods \
+       excelxml_formula.xlsx ods_path
 "$demo" --batch
 echo "Written in $PWD:"
-ls -l save_test.xml save_test.ods excelxml_formula.xml ods_formula.ods
+ls -l save_test.xml save_test.ods save_test.xlsx excelxml_formula.xml ods_formula.ods \
+      excelxml_formula.xlsx
 ls -lR ods_path
