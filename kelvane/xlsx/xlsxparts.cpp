@@ -459,8 +459,7 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
     attrs.Clear();
   }
   writer.WriteEndTag();
-  // The file holds no computed results of its own choosing: readers compute on opening.
-  attrs.Add("calcId", "191029", false);
+  // Cached results are what the model holds, perhaps stale: readers recompute on opening.
   if (properties.ModeR1C1()) attrs.Add("refMode", "R1C1", false);
   attrs.Add("fullCalcOnLoad", "1", false);
   writer.WriteEmptyTag("calcPr", false, true);
