@@ -1,4 +1,10 @@
 // Saving a workbook as an OpenDocument spreadsheet: a ZIP package or an unpacked folder.
+//
+// ODF cannot express a cell's fill pattern: a style's CellPattern and PatternColor are not
+// written, only its background colour. Nor do the window size and position, the R1C1
+// reference mode and the fonts' character sets have a place in an ODF document. Column
+// AutoFit and the sheets' default sizes are not written: every row and column carries its
+// own size. The README's format table lists the rest.
 #pragma once
 
 #include <cstdint>
