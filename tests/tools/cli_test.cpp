@@ -495,11 +495,14 @@ TEST(ConvertStaging, FoldersOfKilledRunsAreRemovedAndNothingElse) {
 // The system calls of a conversion, each line with the paths of its descriptors.
 std::vector<std::string> TracedCalls(const ScratchFolder& folder,
                                      const std::vector<std::string>& args) {
+  // The leak checker of a sanitized build cannot run under ptrace.
   std::vector<std::string> traced = {"-f",
                                      "-qq",
                                      "-y",
                                      "-o",
                                      folder / "trace.txt",
+                                     "-E",
+                                     "ASAN_OPTIONS=detect_leaks=0",
                                      "-e",
                                      "trace=fsync,fdatasync,rename,renameat,renameat2",
                                      ConverterPath()};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "program.h"
+#include "tests/support/readers.h"
 #include "tools/csvreader.h"
 #include "tools/numbers.h"
 
@@ -142,6 +143,29 @@ TEST(ConvertOffice, ALineBreakOfAnyKindInAFieldIsOneLineBreakInEveryFormat) {
     const Grid read = ReadCsv(ExportWithOffice(folder, folder / output));
     EXPECT_EQ(read, (Grid{{"lone\ncr", "cr\nlf", "lf\nonly"}})) << output;
   }
+}
+
+TEST(ConvertOffice, SheetNamesSurviveLibreOffice) {
+  // LibreOffice renames a sheet whose name it refuses; a round trip through it shows that.
+  ScratchFolder folder;
+  for (const char* name : {"plain.csv", "q?.csv", "x[1].csv"})
+    folder.Write(name, "1\n");
+  const RunResult result = RunIn(folder.Path(), ConverterPath(),
+                                 {"-n", "in/out", "-n", "'quoted", "plain.csv", "plain.csv",
+                                  "q?.csv", "x[1].csv", "names.ods"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string soffice = FindOnPath("soffice");
+  ASSERT_FALSE(soffice.empty()) << "soffice is missing: run scripts/install-deps.sh";
+  const ScratchFolder profile;
+  const RunResult office =
+      RunIn(folder.Path(), FindOnPath("timeout"),
+            {"180", soffice, "-env:UserInstallation=file://" + profile.Path(), "--headless",
+             "--convert-to", "ods", "--outdir", folder / "office", "names.ods"});
+  ASSERT_EQ(office.exitCode, 0) << office.err;
+  const auto cells =
+      testsupport::ReadBack(testsupport::Reader::Pandas, folder / "office/names.ods");
+  for (const char* sheet : {"in_out", "_quoted", "q_", "x_1_"})
+    EXPECT_EQ(testsupport::ValueOf(cells, std::string(sheet) + "!A1"), "int:1") << sheet;
 }
 
 // Column widths in points from the column styles of an ODS content.xml, in column order.
