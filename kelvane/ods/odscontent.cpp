@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,6 +72,48 @@ std::string IntegerText(int32_t value) {
 // A length in millimetres as centimetres with at most three decimals ("0.###").
 std::string CentimetreText(double mm) {
   return FormatDecimals(mm / 10, 3) + "cm";
+}
+
+// Whether text needs space elements to keep its blanks: readers collapse a run of blanks
+// to one and drop blanks at the start of a paragraph, and take a tab for a blank.
+bool NeedsSpaceElements(std::string_view text) {
+  return (!text.empty() && text.front() == ' ') || text.find("  ") != std::string_view::npos ||
+         text.find('\t') != std::string_view::npos;
+}
+
+// Appends text escaped, every blank after a blank (or at the start of the paragraph, when
+// afterBlank is set) as text:s, every tab as text:tab. afterBlank then tells whether text
+// ended in a blank.
+void AppendParagraphText(std::string& out, std::string_view text, bool& afterBlank) {
+  int32_t pending = 0;  // blanks still to write as one text:s
+  const auto flush = [&] {
+    if (pending == 1) out.append("<text:s/>");
+    if (pending > 1) out.append("<text:s text:c=\"").append(std::to_string(pending)).append("\"/>");
+    pending = 0;
+  };
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const bool end = i == text.size();
+    if (!end && text[i] != ' ' && text[i] != '\t') continue;
+    if (i > start) {
+      flush();
+      AppendEscapedXML(out, text.substr(start, i - start), true);
+      afterBlank = false;
+    }
+    start = i + 1;
+    if (end) break;
+    if (text[i] == '\t') {
+      flush();
+      out.append("<text:tab/>");
+      afterBlank = false;
+    } else if (afterBlank) {
+      ++pending;
+    } else {
+      out.push_back(' ');
+      afterBlank = true;
+    }
+  }
+  flush();
 }
 
 // A style number is the position, over all written sheets, of the first column (or row)
@@ -443,19 +486,37 @@ class TKODSContentWriter {
       return;
     }
     if (text.find_first_of("\n\r") == std::string::npos) {
-      writer_.WriteElement(kParagraph, text, false, false, true);
+      WriteParagraph(text);
       return;
     }
     paragraph_.clear();
     for (const char ch : text) {
       if (ch == '\n') {
-        writer_.WriteElement(kParagraph, paragraph_, false, false, true);
+        WriteParagraph(paragraph_);
         paragraph_.clear();
       } else if (ch != '\r') {
         paragraph_.push_back(ch);
       }
     }
-    if (!paragraph_.empty()) writer_.WriteElement(kParagraph, paragraph_, false, false, true);
+    if (!paragraph_.empty()) WriteParagraph(paragraph_);
+  }
+
+  void WriteParagraph(const std::string& text) {
+    if (!NeedsSpaceElements(text)) {
+      writer_.WriteElement(kParagraph, text, false, false, true);
+      return;
+    }
+    writer_.WriteStartTag(kParagraph, false, false, true);
+    WriteSpacedText(text, true);
+    writer_.WriteEndTag();
+  }
+
+  // Text inside a paragraph, its blanks and tabs kept (see AppendParagraphText).
+  void WriteSpacedText(std::string_view text, bool paragraphStart) {
+    if (paragraphStart) afterBlank_ = true;
+    spaced_.clear();
+    AppendParagraphText(spaced_, text, afterBlank_);
+    writer_.WriteRaw(spaced_, true, false);
   }
 
   // The runs of runs_ split into paragraphs as plain text is; each run with properties
@@ -468,7 +529,10 @@ class TKODSContentWriter {
         const std::size_t lineFeed = run.Text.find('\n', start);
         const std::size_t end = lineFeed == std::string::npos ? run.Text.size() : lineFeed;
         if (end > start || lineFeed != std::string::npos) {
-          if (!open) writer_.WriteStartTag(kParagraph, false, false, true);
+          if (!open) {
+            writer_.WriteStartTag(kParagraph, false, false, true);
+            afterBlank_ = true;
+          }
           open = true;
         }
         if (end > start) WriteRun(run.Text.substr(start, end - start), run.Properties);
@@ -483,12 +547,14 @@ class TKODSContentWriter {
 
   void WriteRun(const std::string& text, const TKTextProperties& properties) {
     if (properties.IsPlain()) {
-      writer_.WriteRaw(EscapeXML(text, true), true, false);
+      WriteSpacedText(text, false);
       return;
     }
     attrs_.Add(kTextStyleName, textStyles_.Name(properties), false);
-    writer_.WriteElement(kSpan, text, false, false, true);
+    writer_.WriteStartTag(kSpan, false, false, true);
     attrs_.Clear();
+    WriteSpacedText(text, false);
+    writer_.WriteEndTag();
   }
 
   // The text of a link without its tags.
@@ -526,6 +592,8 @@ class TKODSContentWriter {
   std::vector<TKTextRun> runs_;
   std::string paragraph_;
   std::string linkText_;
+  std::string spaced_;
+  bool afterBlank_ = true;  // the text written last in the paragraph ended in a blank
 };
 
 }  // namespace

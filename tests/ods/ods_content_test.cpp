@@ -280,7 +280,7 @@ TEST(ODSContent, ValuesAndValueTypes) {
        " office:value-type=\"float\"><text:p>0.00000001</text:p></table:table-cell>"},
       {KLNumber, " -1 234,5 ",
        "\n<table:table-cell table:protected=\"true\" office:value=\"-1234.5\""
-       " office:value-type=\"float\"><text:p> -1 234,5 </text:p></table:table-cell>"},
+       " office:value-type=\"float\"><text:p><text:s/>-1 234,5 </text:p></table:table-cell>"},
       {KLNumber, "1e21",
        "\n<table:table-cell table:protected=\"true\" office:value=\"1000000000000000000000\""
        " office:value-type=\"float\"><text:p>1e21</text:p></table:table-cell>"},
@@ -378,7 +378,42 @@ TEST(ODSContent, ParagraphsSplitAtLineFeedsWithCarriageReturnsDropped) {
       {"\n", "<text:p></text:p>"},
       {"\r", ""},  // content, yet no paragraph
       {"a<b & \"c\"", "<text:p>a&lt;b &amp; &quot;c&quot;</text:p>"},
-      {"tab\there", "<text:p>tab\there</text:p>"},
+      {"tab\there", "<text:p>tab<text:tab/>here</text:p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    EXPECT_EQ(SingleCellRow([&](TKelvane& workbook, TKCell& cell) {
+                workbook.Styles().DefaultStyle().SetProtect(false);
+                cell.SetData(c.data);
+              }),
+              std::string("\n<table:table-cell office:value-type=\"string\">") + c.content +
+                  "</table:table-cell>");
+  }
+}
+
+// Readers collapse a run of blanks to one, drop the blanks that begin a paragraph and read a
+// tab as a blank: those are written as space and tab elements so that the text reads back
+// as set.
+TEST(ODSContent, BlanksAndTabsKeptWithSpaceElements) {
+  struct Case {
+    const char* data;
+    const char* content;
+  } cases[] = {
+      {"a b c", "<text:p>a b c</text:p>"},
+      {"trailing ", "<text:p>trailing </text:p>"},
+      {" leading", "<text:p><text:s/>leading</text:p>"},
+      {"  padded  ", "<text:p><text:s text:c=\"2\"/>padded <text:s/></text:p>"},
+      {"a    b", "<text:p>a <text:s text:c=\"3\"/>b</text:p>"},
+      {"\ta\t b", "<text:p><text:tab/>a<text:tab/> b</text:p>"},
+      {"x\n  y", "<text:p>x</text:p><text:p><text:s text:c=\"2\"/>y</text:p>"},
+      {"  <&>", "<text:p><text:s text:c=\"2\"/>&lt;&amp;&gt;</text:p>"},
+      {"<B>bold</B>  <I>it</I>",
+       "<text:p><text:span text:style-name=\"T1\">bold</text:span> "
+       "<text:s/><text:span text:style-name=\"T2\">it</text:span>"
+       "</text:p>"},
+      {"<B> </B> x",
+       "<text:p><text:span text:style-name=\"T1\"><text:s/></text:span>"
+       "<text:s/>x</text:p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);

@@ -171,8 +171,6 @@ TEST(ODSFeatureReaders, SheetJSReadsValuesMergesCommentsAndLinks) {
   TKelvane workbook;
   BuildFeatureWorkbook(workbook);
   for (ExpectedValue expected : FeatureValues(workbook)) {
-    // SheetJS applies the format's white space rule to texts: runs of blanks collapse.
-    if (expected.kind == 's' && expected.text.find("  ") != std::string::npos) continue;
     if (expected.kind == 'b') {
       EXPECT_EQ(testsupport::ValueOf(items, expected.key), "b:" + expected.text) << expected.key;
       continue;
@@ -181,8 +179,11 @@ TEST(ODSFeatureReaders, SheetJSReadsValuesMergesCommentsAndLinks) {
   }
   const std::string sheet = std::string(kSheet) + "!";
   const std::map<std::string, std::string> expected = {
-      {sheet + "merges", "A5:B6"},        {sheet + "C4.c", std::string(kComment) + "\\nplease"},
-      {sheet + "D4.c", "Shown on hover"}, {sheet + "E2", "s:Line one\\nLine two"},
+      {sheet + "merges", "A5:B6"},
+      {sheet + "E3", "s:  padded  "},
+      {sheet + "C4.c", std::string(kComment) + "\\nplease"},
+      {sheet + "D4.c", "Shown on hover"},
+      {sheet + "E2", "s:Line one\\nLine two"},
       {sheet + "F2.l", kLinkTarget},
   };
   for (const auto& [key, value] : expected)
