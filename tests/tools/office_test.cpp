@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -168,18 +167,37 @@ TEST(ConvertOffice, SheetNamesSurviveLibreOffice) {
     EXPECT_EQ(testsupport::ValueOf(cells, std::string(sheet) + "!A1"), "int:1") << sheet;
 }
 
+// The value of attribute name in the start tag that begins at position at; empty if none.
+std::string AttributeAt(const std::string& xml, std::size_t at, const std::string& name) {
+  const std::size_t end = xml.find('>', at);
+  const std::size_t found = xml.find(" " + name + "=\"", at);
+  if (found == std::string::npos || found > end) return "";
+  const std::size_t start = found + name.size() + 3;
+  return xml.substr(start, xml.find('"', start) - start);
+}
+
 // Column widths in points from the column styles of an ODS content.xml, in column order.
+// (Plain searches: std::regex makes g++ 12 warn falsely under the sanitizers.)
 std::vector<double> ColumnWidths(const std::string& content) {
   std::map<std::string, double> styles;
-  const std::regex style(
-      R"re(style:name="([^"]+)" style:family="table-column">\s*<style:table-column-properties[^>]*style:column-width="([0-9.]+)(cm|in)")re");
-  for (std::sregex_iterator it(content.begin(), content.end(), style), end; it != end; ++it)
-    styles[(*it)[1]] = std::stod((*it)[2]) * ((*it)[3] == "in" ? 72 : 72 / 2.54);
+  for (std::size_t at = content.find("<style:style "); at != std::string::npos;
+       at = content.find("<style:style ", at + 1)) {
+    if (AttributeAt(content, at, "style:family") != "table-column") continue;
+    const std::size_t properties = content.find("<style:table-column-properties", at);
+    if (properties == std::string::npos) continue;
+    const std::string width = AttributeAt(content, properties, "style:column-width");
+    const bool inches = width.ends_with("in");
+    if (!inches && !width.ends_with("cm")) continue;
+    styles[AttributeAt(content, at, "style:name")] =
+        std::stod(width.substr(0, width.size() - 2)) * (inches ? 72 : 72 / 2.54);
+  }
   std::vector<double> widths;
-  const std::regex column(
-      R"re(<table:table-column table:style-name="([^"]+)"(?: table:number-columns-repeated="([0-9]+)")?)re");
-  for (std::sregex_iterator it(content.begin(), content.end(), column), end; it != end; ++it)
-    widths.insert(widths.end(), (*it)[2].matched ? std::stoul((*it)[2]) : 1, styles[(*it)[1]]);
+  for (std::size_t at = content.find("<table:table-column "); at != std::string::npos;
+       at = content.find("<table:table-column ", at + 1)) {
+    const std::string repeated = AttributeAt(content, at, "table:number-columns-repeated");
+    widths.insert(widths.end(), repeated.empty() ? 1 : std::stoul(repeated),
+                  styles[AttributeAt(content, at, "table:style-name")]);
+  }
   return widths;
 }
 
