@@ -1,6 +1,8 @@
 #include "kelvane/model/mergecells.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -10,18 +12,135 @@ namespace kelvane {
 
 namespace {
 
-bool SharesCell(const TRect& a, const TRect& b) {
-  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
-}
-
 // last + 1 as a count, without overflow for the largest index.
 int32_t CountToReach(int32_t last) {
   return last < std::numeric_limits<int32_t>::max() ? last + 1 : last;
 }
 
+// (Top, Left) of a stored area, both non-negative, in the order of the pair.
+uint64_t Key(int64_t top, int64_t left) {
+  return (static_cast<uint64_t>(top) << 32) | static_cast<uint64_t>(left);
+}
+
+int32_t TopOf(uint64_t key) {
+  return static_cast<int32_t>(key >> 32);
+}
+
+// Areas whose heights differ by less than a factor of two share a class: the bit width of
+// Bottom - Top.
+constexpr int kHeightClasses = 32;
+
+int HeightClass(const TRect& area) {
+  return std::bit_width(static_cast<uint32_t>(area.Bottom - area.Top));
+}
+
+// An ordered map from keys to area indexes, kept as a list of sorted chunks: searches are
+// binary, an insertion moves at most one chunk's entries, and areas added in order only
+// append. Far fewer allocations and cache misses than a node per entry.
+class TKSortedChunks {
+ public:
+  struct Entry {
+    uint64_t key;
+    int32_t index;
+  };
+
+  bool Empty() const { return chunks_.empty(); }
+
+  // The first entry with a key >= key, or nullptr.
+  const Entry* Next(uint64_t key) const {
+    const std::size_t chunk = ChunkFor(key);
+    if (chunk == chunks_.size()) return nullptr;
+    const std::vector<Entry>& entries = chunks_[chunk];
+    return &*std::partition_point(entries.begin(), entries.end(),
+                                  [key](const Entry& e) { return e.key < key; });
+  }
+
+  // The last entry with a key < key, or nullptr.
+  const Entry* Previous(uint64_t key) const {
+    std::size_t chunk = ChunkFor(key);
+    if (chunk == chunks_.size() || chunks_[chunk].front().key >= key) {
+      if (chunk == 0) return nullptr;
+      return &chunks_[chunk - 1].back();
+    }
+    const std::vector<Entry>& entries = chunks_[chunk];
+    return &*(std::partition_point(entries.begin(), entries.end(),
+                                   [key](const Entry& e) { return e.key < key; }) -
+              1);
+  }
+
+  void Insert(uint64_t key, int32_t index) {
+    if (chunks_.empty() || key > lasts_.back()) {
+      if (chunks_.empty() || chunks_.back().size() >= kChunkSize) {
+        chunks_.emplace_back().reserve(kChunkSize);
+        lasts_.push_back(key);
+      }
+      chunks_.back().push_back({key, index});
+      lasts_.back() = key;
+      return;
+    }
+    const std::size_t chunk = ChunkFor(key);
+    std::vector<Entry>& entries = chunks_[chunk];
+    entries.insert(std::partition_point(entries.begin(), entries.end(),
+                                        [key](const Entry& e) { return e.key < key; }),
+                   {key, index});
+    if (entries.size() >= 2 * kChunkSize) {
+      std::vector<Entry> upper(entries.begin() + kChunkSize, entries.end());
+      entries.resize(kChunkSize);
+      lasts_[chunk] = entries.back().key;
+      chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
+      lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1,
+                    chunks_[chunk + 1].back().key);
+    }
+  }
+
+  void Erase(uint64_t key) {
+    const std::size_t chunk = ChunkFor(key);
+    if (chunk == chunks_.size()) return;
+    std::vector<Entry>& entries = chunks_[chunk];
+    const auto found = std::partition_point(entries.begin(), entries.end(),
+                                            [key](const Entry& e) { return e.key < key; });
+    if (found == entries.end() || found->key != key) return;
+    entries.erase(found);
+    if (entries.empty()) {
+      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk));
+      lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(chunk));
+    } else {
+      lasts_[chunk] = entries.back().key;
+    }
+  }
+
+  void Clear() {
+    chunks_.clear();
+    lasts_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunkSize = 256;
+
+  // The first chunk whose last key is >= key; chunks_.size() when none.
+  std::size_t ChunkFor(uint64_t key) const {
+    return static_cast<std::size_t>(std::lower_bound(lasts_.begin(), lasts_.end(), key) -
+                                    lasts_.begin());
+  }
+
+  std::vector<std::vector<Entry>> chunks_;  // each sorted and non-empty, in key order
+  std::vector<uint64_t> lasts_;             // the last key of each chunk
+};
+
 }  // namespace
 
-TKMergeCells::TKMergeCells(TKSheet* parentSheet) : parentSheet_(parentSheet) {}
+// The stored areas by height class, each by (Top, Left). The areas of a class differ in
+// height by less than a factor of two, so those that may reach a row start at most a known
+// distance above it; the areas that start on one row never share a column, so among them
+// a search by Left finds the one that can meet a range. A collision test or a lookup costs
+// a few binary searches per row on which a candidate starts.
+class TKMergeIndex {
+ public:
+  std::array<TKSortedChunks, kHeightClasses> byTop;
+};
+
+TKMergeCells::TKMergeCells(TKSheet* parentSheet)
+    : parentSheet_(parentSheet), index_(std::make_unique<TKMergeIndex>()) {}
 
 TKMergeCells::~TKMergeCells() {
   Clear();
@@ -38,25 +157,54 @@ int TKMergeCells::AddRect(const TRect& rect) {
   if (area.Top > area.Bottom) std::swap(area.Top, area.Bottom);
   if (area.Left < 0 || area.Top < 0) return 1;
   if (area.Left == area.Right && area.Top == area.Bottom) return 3;
-  for (const TRect& stored : areas_) {
-    if (SharesCell(stored, area)) return 2;
-  }
+  if (FindShared(area) >= 0) return 2;
   // Stored first so that a grid growth that runs out of memory leaves no half-added area.
   areas_.push_back(area);
-  if (parentSheet_ != nullptr) {
-    try {
+  TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(HeightClass(area))];
+  bool indexed = false;
+  try {
+    index.Insert(Key(area.Top, area.Left), Count() - 1);
+    indexed = true;
+    if (parentSheet_ != nullptr) {
       if (parentSheet_->ColumnCount() - 1 < area.Right) {
         parentSheet_->SetColumnCount(CountToReach(area.Right));
       }
       if (parentSheet_->RowCount() - 1 < area.Bottom) {
         parentSheet_->SetRowCount(CountToReach(area.Bottom));
       }
-    } catch (...) {
-      areas_.pop_back();
-      throw;
     }
+  } catch (...) {
+    if (indexed) index.Erase(Key(area.Top, area.Left));
+    areas_.pop_back();
+    throw;
   }
   return 0;
+}
+
+int32_t TKMergeCells::FindShared(const TRect& rect) const {
+  for (int heightClass = 0; heightClass < kHeightClasses; ++heightClass) {
+    const TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(heightClass)];
+    if (index.Empty()) continue;
+    const int64_t maxHeight = (int64_t{1} << heightClass) - 1;
+    uint64_t from = Key(std::max<int64_t>(0, rect.Top - maxHeight), 0);
+    while (const TKSortedChunks::Entry* next = index.Next(from)) {
+      const int32_t top = TopOf(next->key);
+      if (top > rect.Bottom) break;
+      // Back from the last area starting on this row with Left <= rect.Right: their
+      // columns are disjoint and ordered, so once one ends left of rect, all before do.
+      uint64_t before = Key(top, rect.Right) + 1;
+      while (const TKSortedChunks::Entry* candidate = index.Previous(before)) {
+        if (TopOf(candidate->key) != top) break;
+        const TRect& area = areas_[static_cast<std::size_t>(candidate->index)];
+        if (area.Right < rect.Left) break;
+        if (area.Bottom >= rect.Top) return candidate->index;
+        before = candidate->key;
+      }
+      if (top == std::numeric_limits<int32_t>::max()) break;
+      from = Key(int64_t{top} + 1, 0);
+    }
+  }
+  return -1;
 }
 
 int TKMergeCells::AddRectXY(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -64,20 +212,24 @@ int TKMergeCells::AddRectXY(int32_t left, int32_t top, int32_t right, int32_t bo
 }
 
 int32_t TKMergeCells::InLeftTopCorner(int32_t column, int32_t row) const {
-  const auto it = std::find_if(areas_.begin(), areas_.end(),
-                               [&](const TRect& a) { return a.Left == column && a.Top == row; });
-  return it == areas_.end() ? -1 : static_cast<int32_t>(it - areas_.begin());
+  if (column < 0 || row < 0) return -1;
+  const uint64_t key = Key(row, column);
+  for (const TKSortedChunks& index : index_->byTop) {
+    const TKSortedChunks::Entry* found = index.Next(key);
+    if (found != nullptr && found->key == key) return found->index;
+  }
+  return -1;
 }
 
 int32_t TKMergeCells::InMergeRange(int32_t column, int32_t row) const {
-  const auto it = std::find_if(areas_.begin(), areas_.end(), [&](const TRect& a) {
-    return a.Left <= column && column <= a.Right && a.Top <= row && row <= a.Bottom;
-  });
-  return it == areas_.end() ? -1 : static_cast<int32_t>(it - areas_.begin());
+  if (column < 0 || row < 0) return -1;
+  return FindShared(TRect{column, row, column, row});
 }
 
 void TKMergeCells::Clear() {
   areas_.clear();
+  for (TKSortedChunks& index : index_->byTop)
+    index.Clear();
 }
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kelvane/export.h"
@@ -9,6 +10,7 @@
 namespace kelvane {
 
 class TKSheet;
+class TKMergeIndex;
 
 // Left and Right are columns, Top and Bottom rows; all 0-based and inclusive.
 struct KELVANE_API TRect {
@@ -44,8 +46,14 @@ class KELVANE_API TKMergeCells {
   void Clear();
 
  private:
+  // Index of an area that shares a cell with rect; -1 when none. As stored areas never
+  // share a cell, for a single cell it is the only one.
+  int32_t FindShared(const TRect& rect) const;
+
   TKSheet* parentSheet_;
   std::vector<TRect> areas_;
+  // Finds the areas that meet a range in logarithmic time instead of a pass over them all.
+  std::unique_ptr<TKMergeIndex> index_;
 };
 
 }  // namespace kelvane

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "kelvane/model/kelvane.h"
@@ -119,6 +122,118 @@ TEST(MergeCells, ItemsOutsideTheListAreZeroAndClearEmptiesIt) {
   EXPECT_EQ(list.Items(0), (TRect{0, 0, 0, 0}));
   EXPECT_EQ(list.InMergeRange(1, 1), -1);
   EXPECT_EQ(list.AddRectXY(1, 1, 2, 2), 0);  // no longer collides
+}
+
+// The plain definitions, one pass over every stored area, as a reference for the index.
+struct ReferenceList {
+  std::vector<TRect> areas;
+
+  int Add(TRect area) {
+    if (area.Left > area.Right) std::swap(area.Left, area.Right);
+    if (area.Top > area.Bottom) std::swap(area.Top, area.Bottom);
+    if (area.Left < 0 || area.Top < 0) return 1;
+    if (area.Left == area.Right && area.Top == area.Bottom) return 3;
+    for (const TRect& a : areas)
+      if (a.Left <= area.Right && area.Left <= a.Right && a.Top <= area.Bottom &&
+          area.Top <= a.Bottom)
+        return 2;
+    areas.push_back(area);
+    return 0;
+  }
+  int32_t Corner(int32_t column, int32_t row) const {
+    for (std::size_t i = 0; i < areas.size(); ++i)
+      if (areas[i].Left == column && areas[i].Top == row) return static_cast<int32_t>(i);
+    return -1;
+  }
+  int32_t Range(int32_t column, int32_t row) const {
+    for (std::size_t i = 0; i < areas.size(); ++i)
+      if (areas[i].Left <= column && column <= areas[i].Right && areas[i].Top <= row &&
+          row <= areas[i].Bottom)
+        return static_cast<int32_t>(i);
+    return -1;
+  }
+};
+
+TEST(MergeCells, AgreesWithAPassOverEveryAreaOnRandomAreas) {
+  // Mixes of shapes, so that areas of very different heights meet: single rows, small
+  // blocks, tall columns, and a few spanning most of the grid, with reversed corners and
+  // negative coordinates among them; and thousands of small areas added in random order,
+  // more than the index keeps in one piece.
+  struct Shape {
+    int32_t maxWidth, maxHeight;
+  };
+  struct Scenario {
+    const char* name;
+    int32_t width, height;
+    int rounds, additions;
+    std::vector<Shape> shapes;
+  } scenarios[] = {
+      {"mixed shapes on a small grid",
+       64,
+       64,
+       40,
+       300,
+       {{6, 1}, {4, 4}, {2, 40}, {40, 2}, {60, 60}, {64, 64}}},
+      {"many small areas in random order", 160, 120, 2, 6000, {{3, 1}, {2, 2}, {1, 3}}},
+  };
+  std::mt19937 random(20261221);
+  for (const Scenario& scenario : scenarios)
+    for (int round = 0; round < scenario.rounds; ++round) {
+      SCOPED_TRACE(std::string(scenario.name) + ", round " + std::to_string(round));
+      TKMergeCells list(nullptr);
+      ReferenceList reference;
+      for (int added = 0; added < scenario.additions; ++added) {
+        const Shape& shape = scenario.shapes[random() % scenario.shapes.size()];
+        const int32_t left = static_cast<int32_t>(random() % (scenario.width + 2)) - 2;
+        const int32_t top = static_cast<int32_t>(random() % (scenario.height + 2)) - 2;
+        const int32_t right = left + static_cast<int32_t>(random() % shape.maxWidth);
+        const int32_t bottom = top + static_cast<int32_t>(random() % shape.maxHeight);
+        const TRect rect =
+            random() % 4 == 0 ? TRect{right, bottom, left, top} : TRect{left, top, right, bottom};
+        ASSERT_EQ(list.AddRect(rect), reference.Add(rect))
+            << rect.Left << "," << rect.Top << "," << rect.Right << "," << rect.Bottom;
+      }
+      ASSERT_EQ(list.Count(), static_cast<int32_t>(reference.areas.size()));
+      for (int32_t i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(list.Items(i), reference.areas[static_cast<std::size_t>(i)]);
+      for (int32_t row = -1; row <= scenario.height + 64; ++row)
+        for (int32_t column = -1; column <= scenario.width + 64; ++column) {
+          ASSERT_EQ(list.InLeftTopCorner(column, row), reference.Corner(column, row))
+              << column << "," << row;
+          ASSERT_EQ(list.InMergeRange(column, row), reference.Range(column, row))
+              << column << "," << row;
+        }
+    }
+}
+
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+
+TEST(MergeCells, AreasFarApartInHeightStillCollide) {
+  // An area starting far above a row still reaches it; one starting on the same row to the
+  // left or right of a range does not.
+  struct Case {
+    const char* what;
+    TRect stored, added;
+    int code;
+  } cases[] = {
+      {"tall area from row 0 reaches a one-row area far below",
+       {3, 0, 3, 1 << 30},
+       {0, 1000000, 5, 1000000},
+       2},
+      {"tall area ends just above", {3, 0, 3, 999999}, {0, 1000000, 5, 1000000}, 0},
+      {"same top, ends left of the range", {0, 5, 2, 9}, {3, 5, 4, 5}, 0},
+      {"same top, starts right of the range", {5, 5, 7, 9}, {3, 5, 4, 5}, 0},
+      {"largest rows and columns",
+       {0, 0, kMaxInt, kMaxInt},
+       {kMaxInt, kMaxInt, kMaxInt - 1, kMaxInt},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TKMergeCells list(nullptr);
+    ASSERT_EQ(list.AddRect(c.stored), 0);
+    EXPECT_EQ(list.AddRect(c.added), c.code);
+  }
 }
 
 }  // namespace
