@@ -1,7 +1,11 @@
 #include "kelvane/toolkit/streams.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace kelvane {
 
@@ -12,6 +16,7 @@ std::string FileErrorText(const char* what, const std::string& fileName, int err
 }
 
 constexpr std::size_t kFileBufferSize = 1 << 16;
+constexpr std::size_t kMemoryStreamMinimum = 1 << 12;
 
 }  // namespace
 
@@ -19,14 +24,31 @@ void TStream::WriteBuffer(const void* buffer, std::size_t count) {
   if (count != 0 && Write(buffer, count) != count) throw EWriteError();
 }
 
+void TMemoryStream::TKFree::operator()(char* bytes) const {
+  std::free(bytes);
+}
+
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
-  bytes_.append(static_cast<const char*>(buffer), count);
+  if (count == 0) return 0;
+  if (count > capacity_ - size_) {
+    if (count > std::numeric_limits<std::size_t>::max() / 2 - size_) throw std::bad_alloc();
+    const std::size_t capacity = std::max({2 * capacity_, size_ + count, kMemoryStreamMinimum});
+    char* grown = static_cast<char*>(std::realloc(bytes_.get(), capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    (void)bytes_.release();  // realloc has taken it over
+    bytes_.reset(grown);
+    capacity_ = capacity;
+  }
+  std::memcpy(bytes_.get() + size_, buffer, count);
+  size_ += count;
   return count;
 }
 
 std::string TMemoryStream::TakeBytes() {
-  std::string bytes = std::move(bytes_);
-  bytes_.clear();
+  std::string bytes(Bytes());
+  bytes_.reset();
+  size_ = 0;
+  capacity_ = 0;
   return bytes;
 }
 

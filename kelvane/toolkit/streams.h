@@ -38,18 +38,27 @@ class KELVANE_API TStream {
   void WriteBuffer(const void* buffer, std::size_t count);
 };
 
-// Keeps everything written in memory.
+// Keeps everything written in memory, in one block that grows geometrically. The block is
+// grown with realloc, which for large blocks remaps pages instead of copying them, so
+// writing into memory costs about what writing a file does. Throws std::bad_alloc when
+// memory runs out; the bytes written before stay.
 class KELVANE_API TMemoryStream : public TStream {
  public:
   std::size_t Write(const void* buffer, std::size_t count) override;
-  std::string_view Bytes() const { return bytes_; }
-  std::size_t Size() const { return bytes_.size(); }
-  void Clear() { bytes_.clear(); }
-  // Hands the bytes over and leaves the stream empty.
+  std::string_view Bytes() const { return {bytes_.get(), size_}; }
+  std::size_t Size() const { return size_; }
+  // Empties the stream; the block stays for the next writes.
+  void Clear() { size_ = 0; }
+  // Hands the bytes over (as a copy) and leaves the stream empty.
   std::string TakeBytes();
 
  private:
-  std::string bytes_;
+  struct TKFree {
+    void operator()(char* bytes) const;
+  };
+  std::unique_ptr<char, TKFree> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // Creates a file (or truncates an existing one) and writes to it. Close reports a failure

@@ -48,6 +48,34 @@ TEST(MemoryStreamTest, KeepsEveryByteInOrder) {
   EXPECT_EQ(stream.Size(), 0u);
 }
 
+TEST(MemoryStreamTest, GrowingKeepsTheBytesAcrossClearAndTake) {
+  // Write sizes around the first block and its doublings, then one larger than all before.
+  const std::size_t sizes[] = {1, 4095, 1, 1, 4096, 8191, 3, 1 << 20, 5, (3 << 20) + 7};
+  TMemoryStream stream;
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    std::string expected;
+    for (const std::size_t size : sizes) {
+      std::string part(size, '\0');
+      for (std::size_t i = 0; i < size; ++i)
+        part[i] = static_cast<char>('a' + (expected.size() + i) % 23);
+      stream.WriteBuffer(part.data(), part.size());
+      expected += part;
+      ASSERT_EQ(stream.Size(), expected.size());
+    }
+    EXPECT_TRUE(stream.Bytes() == expected);
+    // The first pass ends with Clear, the second with TakeBytes; both leave it empty and
+    // ready for more.
+    if (pass == 0) {
+      stream.Clear();
+    } else {
+      EXPECT_TRUE(stream.TakeBytes() == expected);
+    }
+    EXPECT_EQ(stream.Size(), 0u);
+    EXPECT_TRUE(stream.Bytes().empty());
+  }
+}
+
 class FileStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
