@@ -6,7 +6,7 @@
 namespace kelvane {
 
 // The grid holds ColumnCount x RowCount cells at all times.
-static_assert(sizeof(TKCell) <= 64, "an empty cell must stay small");
+static_assert(sizeof(TKCell) <= 56, "an empty cell must stay small");
 
 struct TKCell::Extras {
   std::string formula;
@@ -14,6 +14,9 @@ struct TKCell::Extras {
   std::string hRefScreenTip;
   std::string comment;
   std::string commentAuthor;
+  // The comment's flags: a cell that shows a comment has one.
+  bool alwaysShowComment = false;
+  bool showComment = false;
 };
 
 namespace {
@@ -52,8 +55,23 @@ void TKCell::Assign(const TPersistent* source) {
   data_ = other->data_;
   cellStyle_ = other->cellStyle_;
   cellType_ = other->cellType_;
-  alwaysShowComment_ = other->alwaysShowComment_;
-  showComment_ = other->showComment_;
+}
+
+// The comment's flags live with the rare texts: false never creates the block.
+bool TKCell::AlwaysShowComment() const {
+  return extras_ && extras_->alwaysShowComment;
+}
+
+void TKCell::SetAlwaysShowComment(bool value) {
+  if (extras_ || value) MutableExtras().alwaysShowComment = value;
+}
+
+bool TKCell::ShowComment() const {
+  return extras_ && extras_->showComment;
+}
+
+void TKCell::SetShowComment(bool value) {
+  if (extras_ || value) MutableExtras().showComment = value;
 }
 
 // The rare texts: an empty text never creates the block.

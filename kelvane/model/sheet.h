@@ -20,8 +20,9 @@ namespace kelvane {
 class TKelvane;
 
 // One cell. Texts are bytes (by convention UTF-8) that the model does not interpret. The
-// rarely used texts (formula, hyperlink, tool tip, comment, its author) live in a block
-// that exists only once one of them is set, so an empty cell stays small.
+// rarely used parts (formula, hyperlink, tool tip, comment, its author and the comment's
+// two flags) live in a block that exists only once one of them is set, so an empty cell
+// stays small.
 class KELVANE_API TKCell : public TPersistent {
  public:
   TKCell() = default;
@@ -43,10 +44,10 @@ class KELVANE_API TKCell : public TPersistent {
   void SetComment(std::string value);
   const std::string& CommentAuthor() const;
   void SetCommentAuthor(std::string value);
-  bool AlwaysShowComment() const { return alwaysShowComment_; }
-  void SetAlwaysShowComment(bool value) { alwaysShowComment_ = value; }
-  bool ShowComment() const { return showComment_; }
-  void SetShowComment(bool value) { showComment_ = value; }
+  bool AlwaysShowComment() const;
+  void SetAlwaysShowComment(bool value);
+  bool ShowComment() const;
+  void SetShowComment(bool value);
   TKCellType CellType() const { return cellType_; }
   void SetCellType(TKCellType value) { cellType_ = value; }
   int32_t CellStyle() const { return cellStyle_; }
@@ -64,8 +65,6 @@ class KELVANE_API TKCell : public TPersistent {
   std::unique_ptr<Extras, ExtrasDeleter> extras_;
   int32_t cellStyle_ = -1;
   TKCellType cellType_ = KLString;
-  bool alwaysShowComment_ = false;
-  bool showComment_ = false;
 };
 
 // One column of the grid, one cell per row. Cells never move while the column grows.
