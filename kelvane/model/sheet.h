@@ -34,6 +34,11 @@ class KELVANE_API TKCell : public TPersistent {
 
   const std::string& Formula() const;
   void SetFormula(std::string value);
+  // The value as text, read by CellType: a number with "." or "," as decimal separator;
+  // for KLDateTime the ISO 8601 text of the SpreadsheetML DateTime data,
+  // yyyy-mm-ddThh:mm:ss (seconds and a fraction optional) or yyyy-mm-dd alone; for
+  // KLBoolean 1/0, T/F or -; for text cells the text, which may carry markup (<B>, <I>, <U>,
+  // <S>, <Sub>, <Sup>, <Font html:Face/Size/Color>) and entity references.
   const std::string& Data() const { return data_; }
   void SetData(std::string value) { data_ = std::move(value); }
   const std::string& HRef() const;

@@ -159,6 +159,12 @@ void WriteSection(TKsspXMLWriter& writer, const std::string& name, const TKForma
   writer.WriteEndTag();
 }
 
+TKFormatPart PartOfKind(TKFormatPartKind kind) {
+  TKFormatPart part;
+  part.Kind = kind;
+  return part;
+}
+
 bool IsPlainGeneral(const TKNumberFormat& format) {
   if (format.Sections.size() != 1) return false;
   const TKFormatSection& section = format.Sections.front();
@@ -286,6 +292,15 @@ TKODSDataStyles::TKODSDataStyles(const TKStyles& styles) {
     entry.name = "N" + IntegerText(static_cast<int32_t>(codes_.size()));
     entry.date = IsDateTimeFormat(code);
   }
+  TKNumberFormat defaultFormat;
+  if (!ParseNumberFormat(styles.DefaultStyle().NumberFormat(), defaultFormat) ||
+      IsPlainGeneral(defaultFormat))
+    return;
+  for (Entry& entry : perStyle_) {
+    if (!entry.name.empty()) continue;
+    entry.name = "Ngeneral";
+    general_ = true;
+  }
 }
 
 const std::string& TKODSDataStyles::DataStyleName(int32_t styleIndex) const {
@@ -300,6 +315,15 @@ bool TKODSDataStyles::ShowsDate(int32_t styleIndex) const {
 }
 
 void TKODSDataStyles::Write(TKsspXMLWriter& writer) const {
+  if (general_) {
+    TKAttributes& attrs = writer.Attributes();
+    attrs.Clear();
+    attrs.Add("style:name", "Ngeneral", false);
+    writer.WriteStartTag("number:number-style", true, true, true);
+    attrs.Clear();
+    WritePart(writer, PartOfKind(TKFormatPartKind::General));
+    writer.WriteEndTag();
+  }
   for (std::size_t i = 0; i < codes_.size(); ++i)
     WriteODSDataStyle(writer, "N" + IntegerText(static_cast<int32_t>(i + 1)), codes_[i]);
 }

@@ -27,7 +27,9 @@ bool WriteODSDataStyle(TKsspXMLWriter& writer, const std::string& name, const st
 bool ODSDateValue(const std::string& data, std::string& value, bool& hasTime);
 
 // The data styles of the workbook's cell styles, one per distinct translatable format
-// ("N1" onward).
+// ("N1" onward). Readers take a cell style without a data style to show the format of the
+// default style; when that has a format of its own, styles without one ("General" or an
+// untranslatable code) name the general data style "Ngeneral".
 class TKODSDataStyles {
  public:
   explicit TKODSDataStyles(const TKStyles& styles);
@@ -45,6 +47,7 @@ class TKODSDataStyles {
   };
   std::vector<std::string> codes_;  // per name number - 1
   std::vector<Entry> perStyle_;
+  bool general_ = false;  // "Ngeneral" is named
 };
 
 // Automatic text styles ("T1" onward) for the distinct properties of rich-text runs.

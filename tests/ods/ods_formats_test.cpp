@@ -249,6 +249,21 @@ TEST(ODSDataStyle, DefaultStyleFormatIsInStylesXml) {
                         " style:data-style-name=\"N0\">"),
             std::string::npos)
       << styles;
+  // Cell styles without a format of their own show the general format, not the default
+  // style's, which readers would take for theirs.
+  workbook.Styles().SetCount(3);  // new styles copy the default style
+  workbook.Styles().Items(0).SetNumberFormat("General");
+  workbook.Styles().Items(1).SetNumberFormat("0.0 B");
+  workbook.Styles().Items(2).SetNumberFormat("0%");
+  const std::string content = Flat(ContentOf(workbook));
+  EXPECT_NE(content.find("<number:number-style style:name=\"Ngeneral\"><number:number"
+                         " number:min-integer-digits=\"1\"/></number:number-style>"),
+            std::string::npos)
+      << content;
+  for (const char* style : {"ce0\" style:family=\"table-cell\" style:data-style-name=\"Ngeneral\"",
+                            "ce1\" style:family=\"table-cell\" style:data-style-name=\"Ngeneral\"",
+                            "ce2\" style:family=\"table-cell\" style:data-style-name=\"N1\""})
+    EXPECT_NE(content.find(style), std::string::npos) << style;
 }
 
 // A one-row sheet of the given cells, with the content.xml it gives.
