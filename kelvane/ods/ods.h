@@ -27,8 +27,10 @@ KELVANE_API int SaveODSToFolder(const TKelvane& workbook, const std::string& fol
                                 const TTextConverter& textConverter = {},
                                 const std::string& codePageName = "UTF-8",
                                 const std::string& bom = "");
-// 0 package written; 2 no sheet selected (no file created or touched). A package that
-// cannot be written raises an error naming it and leaves no partial file behind.
+// 0 package written; 1 the folder that would hold fileName does not exist (as for
+// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
+// checked first. A package that cannot be written otherwise (the disk full, no permission)
+// raises an EFileError naming it and leaves no partial file behind.
 KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                               const std::vector<int32_t>& sheetIndexes = {},
                               const std::vector<std::string>& sheetNames = {},

@@ -103,6 +103,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   TKLSaveStrArray names;
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  if (!FileFolderExists(fileName)) return 1;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is

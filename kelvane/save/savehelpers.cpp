@@ -306,6 +306,12 @@ bool DirectoryExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool FileFolderExists(const std::string& fileName) {
+  if (fileName.empty()) return false;
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  return DirectoryExists(folder.empty() ? std::string(".") : folder.string());
+}
+
 bool ForceDirectories(const std::string& path) {
   if (path.empty()) return false;
   std::error_code error;

@@ -62,6 +62,10 @@ KELVANE_API TDateTime LocalToUTC(TDateTime local);
 KELVANE_API bool DirectoryExists(const std::string& path);
 // Creates path with its missing parents; true when the folder exists afterwards.
 KELVANE_API bool ForceDirectories(const std::string& path);
+// The folder that would hold the file fileName exists (the current folder for a bare name).
+// The package entry points check it first, so that a missing folder is status 1 for every
+// file format, as for SpreadsheetML.
+KELVANE_API bool FileFolderExists(const std::string& fileName);
 
 // Answers InLeftTopCorner and InMergeRange of a sheet's merged areas, with the same
 // results, for cells visited row by row (rows ascending, columns ascending within a row),

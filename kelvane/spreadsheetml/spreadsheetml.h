@@ -12,8 +12,10 @@
 
 namespace kelvane {
 
-// 0 written; 1 the file cannot be created; 2 no sheet selected (the file is then neither
-// created nor truncated). Errors while writing propagate as exceptions.
+// 0 written; 1 the file cannot be created (its folder does not exist, no permission, a
+// folder of that name); 2 no sheet selected (the file is then neither created nor
+// truncated), checked first. Errors while writing propagate as exceptions (EFileError,
+// EWriteError, all EKelvaneError).
 KELVANE_API int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileName,
                                         const std::vector<int32_t>& sheetIndexes = {},
                                         const std::vector<std::string>& sheetNames = {},

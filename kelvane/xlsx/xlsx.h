@@ -12,9 +12,10 @@
 
 namespace kelvane {
 
-// 0 package written; 2 no sheet selected (no file created or touched). A package that
-// cannot be written raises an error naming it and leaves no partial file behind: an
-// existing file stays as it was.
+// 0 package written; 1 the folder that would hold fileName does not exist (as for
+// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
+// checked first. A package that cannot be written otherwise raises an EFileError naming
+// it and leaves no partial file behind: an existing file stays as it was.
 KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                                const std::vector<int32_t>& sheetIndexes = {},
                                const std::vector<std::string>& sheetNames = {},

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kelvane/xlsx/xlsx.h"
+
+#include "kelvane/save/savehelpers.h"
 #include "kelvane/xlsx/xlsxparts.h"
 #include "kelvane/zip/package.h"
 
@@ -97,6 +99,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   TKLSaveStrArray names;
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName);
   WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
   package.Commit();

@@ -244,14 +244,18 @@ TEST(ODSPackage, PackageThatCannotBeCreatedRaisesAnErrorNamingIt) {
   TKelvane workbook;
   BuildRichWorkbook(workbook);
   TempDir folder;
-  const std::string package = folder.Path() + "no/such/folder/book.ods";
+  // A folder of that name in the way (a missing folder is status 1, tested with the other
+  // entry points).
+  const std::string package = folder.Path() + "book.ods";
+  ASSERT_TRUE(fs::create_directories(package));
   try {
     SaveODSToFile(workbook, package);
     ADD_FAILURE() << "no error raised";
   } catch (const EFileError& error) {
     EXPECT_NE(std::string(error.what()).find(package), std::string::npos) << error.what();
   }
-  EXPECT_TRUE(FolderListing(folder.Path()).empty());
+  EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"book.ods"});
+  EXPECT_TRUE(FolderListing(package).empty());
 }
 
 TEST(ODSPackage, FailedPackageWriteLeavesTheOldFileAndNoPartialFile) {

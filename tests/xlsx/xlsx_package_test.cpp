@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 
 #include "tests/support/testsupport.h"
@@ -184,7 +185,8 @@ TEST(XLSXPackage, FailuresRaiseAndLeaveExistingFilesAlone) {
   TempFolder folder;
   TKelvane workbook;
   BuildFeatureWorkbook(workbook);
-  EXPECT_THROW(SaveXLSXToFile(workbook, folder.File("missing/book.xlsx")), EFileError);
+  EXPECT_EQ(SaveXLSXToFile(workbook, folder.File("missing/book.xlsx")), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
   const std::string file = folder.File("book.xlsx");
   WriteFile(file, "old bytes");
   ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);
