@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/version.h"
 #include "tests/demo/support.h"
 
 namespace demotest {
@@ -58,10 +59,26 @@ TEST_P(ArgumentsTest, ExitStatusAndMessages) {
 INSTANTIATE_TEST_SUITE_P(
     Program, ArgumentsTest,
     ::testing::Values(
-        ArgumentCase{"Help", {"--help"}, 0, "--batch  runs btnCreate and then btnFormula", ""},
+        ArgumentCase{"Help", {"--help"}, 0, "--batch    runs btnCreate and then btnFormula", ""},
+        ArgumentCase{"Version",
+                     {"--version"},
+                     0,
+                     std::string("kelvane-demo ") + KELVANE_VERSION_STRING + " (library " +
+                         KELVANE_VERSION_STRING + ")\n",
+                     ""},
         ArgumentCase{"UnknownOption", {"--window"}, 64, "", "Usage: kelvane-demo"},
         ArgumentCase{"TwoOptions", {"--batch", "--help"}, 64, "", "Usage: kelvane-demo"}),
     [](const auto& info) { return info.param.label; });
+
+TEST(WindowTest, WithoutADisplayPointsToBatchAndWritesNothing) {
+  ScratchDir dir("demo-nodisplay");
+  const RunResult result = RunProgram({KELVANE_DEMO_PROGRAM}, dir.Path(), 60s,
+                                      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("kelvane-demo --batch"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(FilesBelow(dir.Path()).empty());
+}
 
 TEST(BatchTest, WritesTheFiveOutputsOfBothSamples) {
   ScratchDir dir("demo-batch");
