@@ -15,7 +15,7 @@
 
 namespace kelvane {
 
-// The version of the library linked in, "MAJOR.MINOR.PATCH".
+/// The version of the library linked in, "MAJOR.MINOR.PATCH".
 KELVANE_API const char* Version();
 
 }  // namespace kelvane

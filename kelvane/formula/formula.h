@@ -55,8 +55,8 @@ enum class TKFormulaTokenKind {
   ArrayClose,  // }
 };
 
-// One end of a reference. For A1 input column and row are 0-based indexes; for R1C1 input
-// they are 0-based indexes when absolute and offsets from the formula's cell when relative.
+/// One end of a reference. For A1 input column and row are 0-based indexes; for R1C1 input
+/// they are 0-based indexes when absolute and offsets from the formula's cell when relative.
 struct KELVANE_API TKReferencePart {
   bool hasColumn = false;  // false for whole rows
   bool hasRow = false;     // false for whole columns
@@ -69,7 +69,7 @@ struct KELVANE_API TKReferencePart {
 struct KELVANE_API TKFormulaToken {
   TKFormulaTokenKind kind = TKFormulaTokenKind::Space;
   std::string_view text;  // the token as written, a view into the tokenized text
-  // References only:
+  /// References only:
   bool hasSheet = false;
   std::string sheet;             // the sheet's name, quotes removed
   std::string_view sheetPrefix;  // the sheet as written, with its "!" ("'My sheet'!")
@@ -78,28 +78,28 @@ struct KELVANE_API TKFormulaToken {
   TKReferencePart last;
 };
 
-// Splits expression (a formula without its leading "=") into tokens, reading references in
-// the given notation (A1 or R1C1). false, with tokens incomplete, when the text cannot be
-// read.
+/// Splits expression (a formula without its leading "=") into tokens, reading references in
+/// the given notation (A1 or R1C1). false, with tokens incomplete, when the text cannot be
+/// read.
 KELVANE_API bool TokenizeFormula(std::string_view expression, TKFormulaNotation notation,
                                  std::vector<TKFormulaToken>& tokens);
 
-// The notation of a formula (with its leading "="), by the rule above.
+/// The notation of a formula (with its leading "="), by the rule above.
 KELVANE_API TKFormulaNotation DetectFormulaNotation(std::string_view formula);
 
-// The formula in A1 notation without its leading "=", as the cell at (column, row), both
-// 0-based, sees it: "=RC[-3]*2" in cell (4, 2) gives "B3*2". An A1 formula or one without
-// references loses only its "="; a prefixed or unreadable formula comes back unchanged.
+/// The formula in A1 notation without its leading "=", as the cell at (column, row), both
+/// 0-based, sees it: "=RC[-3]*2" in cell (4, 2) gives "B3*2". An A1 formula or one without
+/// references loses only its "="; a prefixed or unreadable formula comes back unchanged.
 KELVANE_API std::string FormulaToA1(std::string_view formula, int32_t column, int32_t row);
 
-// The formula in R1C1 notation, with its "=", as the cell at (column, row) sees it:
-// "=B3*2" in cell (4, 2) gives "=RC[-3]*2". An R1C1 formula, one without references, a
-// prefixed or an unreadable formula comes back unchanged.
+/// The formula in R1C1 notation, with its "=", as the cell at (column, row) sees it:
+/// "=B3*2" in cell (4, 2) gives "=RC[-3]*2". An R1C1 formula, one without references, a
+/// prefixed or an unreadable formula comes back unchanged.
 KELVANE_API std::string FormulaToR1C1(std::string_view formula, int32_t column, int32_t row);
 
-// The formula in OpenFormula notation ("of:=[.B3]*2", "of:=SUM([.B3:.B12];[$'My sheet'.A1])"):
-// references in brackets, ";" between arguments, "~" for a union, TRUE() and FALSE(). A
-// prefixed or unreadable formula comes back unchanged.
+/// The formula in OpenFormula notation ("of:=[.B3]*2", "of:=SUM([.B3:.B12];[$'My sheet'.A1])"):
+/// references in brackets, ";" between arguments, "~" for a union, TRUE() and FALSE(). A
+/// prefixed or unreadable formula comes back unchanged.
 KELVANE_API std::string FormulaToOpenFormula(std::string_view formula, int32_t column, int32_t row);
 
 }  // namespace kelvane

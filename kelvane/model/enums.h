@@ -66,23 +66,23 @@ enum TKCellPattern : int32_t {
 
 enum TKCellType : int32_t { KLNumber, KLDateTime, KLBoolean, KLString, KLError };
 
-// SpreadsheetML words: the value's name without its two-letter prefix ("Center", "Gray0625").
-// A value outside its enumeration gives an empty text.
+/// SpreadsheetML words: the value's name without its two-letter prefix ("Center", "Gray0625").
+/// A value outside its enumeration gives an empty text.
 KELVANE_API const std::string& HorizontalAlignmentText(TKHorizontalAlignment value);
 KELVANE_API const std::string& VerticalAlignmentText(TKVerticalAlignment value);
 KELVANE_API const std::string& BorderTypeText(TKBorderType value);
 KELVANE_API const std::string& CellPatternText(TKCellPattern value);
 KELVANE_API const std::string& CellTypeText(TKCellType value);
 
-// Six uppercase hex digits, red then green then blue, of the resolved color ("FF0000").
+/// Six uppercase hex digits, red then green then blue, of the resolved color ("FF0000").
 KELVANE_API std::string ColorToHex(TGraphicsColor color);
 
-// Millimetres per point used by every conversion (exactly this constant).
+/// Millimetres per point used by every conversion (exactly this constant).
 inline constexpr double kMMPerPoint = 0.3528;
 
-// The integer nearest to x, ties to even.
+/// The integer nearest to x, ties to even.
 KELVANE_API double NearestEven(double x);
-// x rounded to hundredths: NearestEven(x * 100) / 100.
+/// x rounded to hundredths: NearestEven(x * 100) / 100.
 KELVANE_API double Hundredths(double x);
 
 KELVANE_API double PixelsToPoints(int32_t pixels, double mmPerPixel);

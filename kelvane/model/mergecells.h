@@ -12,14 +12,14 @@ namespace kelvane {
 class TKSheet;
 class TKMergeIndex;
 
-// Left and Right are columns, Top and Bottom rows; all 0-based and inclusive.
+/// Left and Right are columns, Top and Bottom rows; all 0-based and inclusive.
 struct KELVANE_API TRect {
   int32_t Left, Top, Right, Bottom;
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// Stored areas never share a cell, are normalised (Left <= Right, Top <= Bottom, both >= 0)
-// and cover at least two cells.
+/// Stored areas never share a cell, are normalised (Left <= Right, Top <= Bottom, both >= 0)
+/// and cover at least two cells.
 class KELVANE_API TKMergeCells {
  public:
   explicit TKMergeCells(TKSheet* parentSheet);
@@ -30,29 +30,29 @@ class KELVANE_API TKMergeCells {
   TKSheet* ParentSheet() { return parentSheet_; }
   const TKSheet* ParentSheet() const { return parentSheet_; }
   int32_t Count() const { return static_cast<int32_t>(areas_.size()); }
-  // A copy of area index; all zeros outside the list.
+  /// A copy of area index; all zeros outside the list.
   TRect Items(int32_t index) const;
 
-  // 0 added; 1 a coordinate below zero; 2 shares a cell with a stored area; 3 a single cell.
-  // An added area that reaches beyond the parent sheet's grid grows the grid.
+  /// 0 added; 1 a coordinate below zero; 2 shares a cell with a stored area; 3 a single cell.
+  /// An added area that reaches beyond the parent sheet's grid grows the grid.
   int AddRect(const TRect& rect);
   int AddRectXY(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-  // Index of the first area whose top-left cell is (column, row); -1 when none.
+  /// Index of the first area whose top-left cell is (column, row); -1 when none.
   int32_t InLeftTopCorner(int32_t column, int32_t row) const;
-  // Index of the first area that covers (column, row); -1 when none.
+  /// Index of the first area that covers (column, row); -1 when none.
   int32_t InMergeRange(int32_t column, int32_t row) const;
 
   void Clear();
 
  private:
-  // Index of an area that shares a cell with rect; -1 when none. As stored areas never
-  // share a cell, for a single cell it is the only one.
+  /// Index of an area that shares a cell with rect; -1 when none. As stored areas never
+  /// share a cell, for a single cell it is the only one.
   int32_t FindShared(const TRect& rect) const;
 
   TKSheet* parentSheet_;
   std::vector<TRect> areas_;
-  // Finds the areas that meet a range in logarithmic time instead of a pass over them all.
+  /// Finds the areas that meet a range in logarithmic time instead of a pass over them all.
   std::unique_ptr<TKMergeIndex> index_;
 };
 

@@ -68,7 +68,7 @@ class KELVANE_API TKSheetOptions : public TPersistent {
 
 class KELVANE_API TKelvaneDocumentProperties : public TPersistent {
  public:
-  // Created is read from the clock (local time) once, here.
+  /// Created is read from the clock (local time) once, here.
   TKelvaneDocumentProperties();
 
   void Assign(const TPersistent* source) override;

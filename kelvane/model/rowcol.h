@@ -11,12 +11,12 @@ namespace kelvane {
 
 class TKSheet;
 
-// Sizes are stored in points; the millimetre and pixel views convert on the fly.
+/// Sizes are stored in points; the millimetre and pixel views convert on the fly.
 class KELVANE_API TKRowColOptions : public TPersistent {
  public:
   explicit TKRowColOptions(TKSheet* parentSheet, double initialSize);
 
-  // Copies Hidden, StyleID, Size, AutoFit and PageBreak from any row or column options.
+  /// Copies Hidden, StyleID, Size, AutoFit and PageBreak from any row or column options.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKRowColOptions"; }
 
@@ -28,10 +28,10 @@ class KELVANE_API TKRowColOptions : public TPersistent {
   int32_t StyleID() const { return styleID_; }
   void SetStyleID(int32_t value) { styleID_ = value; }
   double Size() const { return size_; }
-  // Negative and not-a-number values are ignored.
+  /// Negative and not-a-number values are ignored.
   void SetSize(double points);
   double SizeMM() const;
-  // No range check: a negative value gives a negative size.
+  /// No range check: a negative value gives a negative size.
   void SetSizeMM(double mm);
   virtual int32_t SizePix() const = 0;
   virtual void SetSizePix(int32_t pixels) = 0;
@@ -41,7 +41,7 @@ class KELVANE_API TKRowColOptions : public TPersistent {
   void SetPageBreak(bool value) { pageBreak_ = value; }
 
  protected:
-  // Millimetres per pixel: the workbook's value for this kind of options, else 0.265.
+  /// Millimetres per pixel: the workbook's value for this kind of options, else 0.265.
   virtual double PixelSize() const = 0;
   int32_t PixelsFromSize() const;
   void SizeFromPixels(int32_t pixels);
@@ -55,7 +55,7 @@ class KELVANE_API TKRowColOptions : public TPersistent {
   bool pageBreak_ = false;
 };
 
-// Options of one column; its pixel view uses the workbook's VertPixelSize.
+/// Options of one column; its pixel view uses the workbook's VertPixelSize.
 class KELVANE_API TKColOptions : public TKRowColOptions {
  public:
   explicit TKColOptions(TKSheet* parentSheet);
@@ -75,7 +75,7 @@ class KELVANE_API TKColOptions : public TKRowColOptions {
   double PixelSize() const override;
 };
 
-// Options of one row; its pixel view uses the workbook's HorPixelSize.
+/// Options of one row; its pixel view uses the workbook's HorPixelSize.
 class KELVANE_API TKRowOptions : public TKRowColOptions {
  public:
   explicit TKRowOptions(TKSheet* parentSheet);

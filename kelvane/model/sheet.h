@@ -19,16 +19,16 @@ namespace kelvane {
 
 class TKelvane;
 
-// One cell. Texts are bytes (by convention UTF-8) that the model does not interpret. The
-// rarely used parts (formula, hyperlink, tool tip, comment, its author and the comment's
-// two flags) live in a block that exists only once one of them is set, so an empty cell
-// stays small.
+/// One cell. Texts are bytes (by convention UTF-8) that the model does not interpret. The
+/// rarely used parts (formula, hyperlink, tool tip, comment, its author and the comment's
+/// two flags) live in a block that exists only once one of them is set, so an empty cell
+/// stays small.
 class KELVANE_API TKCell : public TPersistent {
  public:
   TKCell() = default;
   ~TKCell() override;
 
-  // Copies all ten members from another cell.
+  /// Copies all ten members from another cell.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKCell"; }
 
@@ -53,6 +53,11 @@ class KELVANE_API TKCell : public TPersistent {
   void SetAlwaysShowComment(bool value);
   bool ShowComment() const;
   void SetShowComment(bool value);
+  /// How the writers read Data: KLString any text (tags such as `<B>`, `<I>`, `<U>`, `<S>`,
+  /// `<Sub>`, `<Sup>` and `<Font ...>` become rich text); KLNumber a decimal number such as
+  /// "42", "-1.5" or "2.5e3"; KLDateTime "yyyy-mm-dd" with an optional
+  /// "Thh:mm[:ss[.fff]]"; KLBoolean true when it starts with "1", "-", "T" or "t";
+  /// KLError an error text such as "#DIV/0!". The default is KLString.
   TKCellType CellType() const { return cellType_; }
   void SetCellType(TKCellType value) { cellType_ = value; }
   int32_t CellStyle() const { return cellStyle_; }
@@ -60,7 +65,7 @@ class KELVANE_API TKCell : public TPersistent {
 
  private:
   struct Extras;
-  // Defined where Extras is complete, so that a cell can be built anywhere.
+  /// Defined where Extras is complete, so that a cell can be built anywhere.
   struct ExtrasDeleter {
     void operator()(Extras* extras) const;
   };
@@ -72,29 +77,29 @@ class KELVANE_API TKCell : public TPersistent {
   TKCellType cellType_ = KLString;
 };
 
-// One column of the grid, one cell per row. Cells never move while the column grows.
+/// One column of the grid, one cell per row. Cells never move while the column grows.
 using TCellColumn = std::deque<TKCell>;
 
-// A worksheet: a dense ColumnCount x RowCount grid of cells, one options object per row
-// and per column, merged areas, page set-up and a few flags. Pointers handed out by Cell,
-// Columns and Rows stay valid until a resize or Clear drops that position.
+/// A worksheet: a dense ColumnCount x RowCount grid of cells, one options object per row
+/// and per column, merged areas, page set-up and a few flags. Pointers handed out by Cell,
+/// Columns and Rows stay valid until a resize or Clear drops that position.
 class KELVANE_API TKSheet : public TPersistent {
  public:
-  // Starts 0 x 0 and copies the workbook's DefaultSheetOptions when there is a workbook.
+  /// Starts 0 x 0 and copies the workbook's DefaultSheetOptions when there is a workbook.
   explicit TKSheet(TKelvane* workbook);
   ~TKSheet() override;
 
-  // Copies another sheet's grid, options, flags and merged areas; keeps this Workbook.
+  /// Copies another sheet's grid, options, flags and merged areas; keeps this Workbook.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKSheet"; }
 
   TKelvane* Workbook() { return workbook_; }
   const TKelvane* Workbook() const { return workbook_; }
 
-  // nullptr outside the grid.
+  /// nullptr outside the grid.
   virtual TKCell* Cell(int32_t column, int32_t row);
   virtual const TKCell* Cell(int32_t column, int32_t row) const;
-  // Copies cell into the existing cell; nothing outside the grid.
+  /// Copies cell into the existing cell; nothing outside the grid.
   virtual void SetCell(int32_t column, int32_t row, const TKCell* cell);
   TKColOptions* Columns(int32_t index);
   const TKColOptions* Columns(int32_t index) const;
@@ -103,14 +108,14 @@ class KELVANE_API TKSheet : public TPersistent {
   const TKRowOptions* Rows(int32_t index) const;
   void SetRows(int32_t index, const TKRowOptions* options);
 
-  // Points; 0 outside the grid. The setters store the value unchanged when it is >= 0.
+  /// Points; 0 outside the grid. The setters store the value unchanged when it is >= 0.
   virtual double ColumnWidths(int32_t index) const;
   virtual void SetColumnWidths(int32_t index, double width);
   virtual double RowHeights(int32_t index) const;
   virtual void SetRowHeights(int32_t index, double height);
 
   double DefaultColumnWidth() const { return defaultColumnWidth_; }
-  // Rounded to hundredths (ties to even); negative or not-a-number values are ignored.
+  /// Rounded to hundredths (ties to even); negative or not-a-number values are ignored.
   virtual void SetDefaultColumnWidth(double width);
   double DefaultRowHeight() const { return defaultRowHeight_; }
   virtual void SetDefaultRowHeight(double height);
@@ -120,8 +125,8 @@ class KELVANE_API TKSheet : public TPersistent {
   virtual int32_t RowCount() const { return rowCount_; }
   virtual void SetRowCount(int32_t count);
 
-  // Frees every cell and options object; counts 0. Name, flags, defaults, merged areas
-  // and sheet options stay.
+  /// Frees every cell and options object; counts 0. Name, flags, defaults, merged areas
+  /// and sheet options stay.
   virtual void Clear();
 
   TKMergeCells& MergeCells() { return mergeCells_; }

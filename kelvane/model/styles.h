@@ -14,7 +14,7 @@
 
 namespace kelvane {
 
-// One edge of a border.
+/// One edge of a border.
 class KELVANE_API TKBorderStyle : public TPersistent {
  public:
   TKBorderStyle() = default;
@@ -26,7 +26,9 @@ class KELVANE_API TKBorderStyle : public TPersistent {
   TKBorderType LineStyle() const { return lineStyle_; }
   void SetLineStyle(TKBorderType value) { lineStyle_ = value; }
   uint8_t Weight() const { return weight_; }
-  // Values above 3 store 3.
+  /// Line weight from 0 to 3, as SpreadsheetML's ss:Weight: 0 hairline (a continuous
+  /// line of weight 0 is no line), 1 thin, 2 medium, 3 thick; ODS writes 0, 0.26, 2.49 and
+  /// 4 points. Values above 3 store 3.
   void SetWeight(uint8_t value);
   TGraphicsColor Color() const { return color_; }
   void SetColor(TGraphicsColor value) { color_ = value; }
@@ -37,7 +39,7 @@ class KELVANE_API TKBorderStyle : public TPersistent {
   TGraphicsColor color_ = clBlack;
 };
 
-// The six edges of a style: 0 Left, 1 Top, 2 Right, 3 Bottom, 4 DiagonalLeft, 5 DiagonalRight.
+/// The six edges of a style: 0 Left, 1 Top, 2 Right, 3 Bottom, 4 DiagonalLeft, 5 DiagonalRight.
 class KELVANE_API TKBorder : public TPersistent {
  public:
   static constexpr int32_t kEdgeCount = 6;
@@ -49,10 +51,10 @@ class KELVANE_API TKBorder : public TPersistent {
   std::string ClassName() const override { return "TKBorder"; }
   virtual bool IsEqual(const TPersistent* other) const;
 
-  // nullptr outside 0..5.
+  /// nullptr outside 0..5.
   TKBorderStyle* Edge(int32_t index);
   const TKBorderStyle* Edge(int32_t index) const;
-  // Copies source into edge index (Assign); nothing outside 0..5; nullptr raises EConvertError.
+  /// Copies source into edge index (Assign); nothing outside 0..5; nullptr raises EConvertError.
   void SetEdge(int32_t index, const TKBorderStyle* source);
 
   TKBorderStyle& Left() { return *edges_[0]; }
@@ -111,7 +113,7 @@ class KELVANE_API TKAlignment : public TPersistent {
   bool wrapText_ = false;
 };
 
-// A cell style. A new style has a font of size 10 and color 0 (black).
+/// A cell style. A new style has a font of size 10 and color 0 (black).
 class KELVANE_API TKStyle : public TPersistent {
  public:
   TKStyle();
@@ -137,6 +139,12 @@ class KELVANE_API TKStyle : public TPersistent {
   void SetPatternColor(TGraphicsColor value) { patternColor_ = value; }
   TKCellPattern CellPattern() const { return cellPattern_; }
   void SetCellPattern(TKCellPattern value) { cellPattern_ = value; }
+  /// The number format code, in the syntax spreadsheet programs share: "General" (the
+  /// default), digits "0" and "#" with "." and "," ("#,##0.00"), "%", exponents ("0.00E+00"),
+  /// dates and times ("yyyy-mm-dd", "dd.mm.yyyy hh:mm:ss", "mmmm"), literal text in double
+  /// quotes or after "\", up to four sections separated by ";" (positive;negative;zero;
+  /// text) and a colour in brackets ("[Red]"). ParseNumberFormat (save/numberformat.h)
+  /// reads it.
   const std::string& NumberFormat() const { return numberFormat_; }
   virtual void SetNumberFormat(std::string value) { numberFormat_ = std::move(value); }
   bool Protect() const { return protect_; }
@@ -156,8 +164,8 @@ class KELVANE_API TKStyle : public TPersistent {
   bool hideFormula_ = false;
 };
 
-// The style table: a default style and a numbered list; every index outside the list
-// answers with the default style.
+/// The style table: a default style and a numbered list; every index outside the list
+/// answers with the default style.
 class KELVANE_API TKStyles : public TPersistent {
  public:
   TKStyles();
@@ -168,16 +176,16 @@ class KELVANE_API TKStyles : public TPersistent {
 
   TKStyle& DefaultStyle() { return *defaultStyle_; }
   const TKStyle& DefaultStyle() const { return *defaultStyle_; }
-  // Copies source into the default style; nullptr does nothing.
+  /// Copies source into the default style; nullptr does nothing.
   void SetDefaultStyle(const TKStyle* source);
 
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  // New styles start as copies of the default style; surplus ones are freed; negative n
-  // is ignored.
+  /// New styles start as copies of the default style; surplus ones are freed; negative n
+  /// is ignored.
   void SetCount(int32_t n);
   TKStyle& Items(int32_t index);
   const TKStyle& Items(int32_t index) const;
-  // 0 after removing the style at index, -1 outside the list.
+  /// 0 after removing the style at index, -1 outside the list.
   virtual int32_t Delete(int32_t index);
   virtual void Clear();
 

@@ -16,7 +16,7 @@ namespace kelvane {
 
 class TKelvane;
 
-// The ordered sheets of a workbook; sheets are added and removed only at the end.
+/// The ordered sheets of a workbook; sheets are added and removed only at the end.
 class KELVANE_API TKSheets : public TPersistent {
  public:
   explicit TKSheets(TKelvane* workbook);
@@ -27,10 +27,10 @@ class KELVANE_API TKSheets : public TPersistent {
   TKelvane* Workbook() { return workbook_; }
   const TKelvane* Workbook() const { return workbook_; }
   int32_t Count() const { return static_cast<int32_t>(sheets_.size()); }
-  // Growing creates empty sheets with the workbook's current DefaultSheetOptions; shrinking
-  // frees the sheets past n; negative n is ignored.
+  /// Growing creates empty sheets with the workbook's current DefaultSheetOptions; shrinking
+  /// frees the sheets past n; negative n is ignored.
   void SetCount(int32_t n);
-  // nullptr outside 0..Count-1.
+  /// nullptr outside 0..Count-1.
   TKSheet* Sheet(int32_t index);
   const TKSheet* Sheet(int32_t index) const;
 
@@ -39,8 +39,8 @@ class KELVANE_API TKSheets : public TPersistent {
   std::vector<std::unique_ptr<TKSheet>> sheets_;
 };
 
-// The workbook: sheets, styles, document properties, default sheet options and the
-// physical size of a screen pixel.
+/// The workbook: sheets, styles, document properties, default sheet options and the
+/// physical size of a screen pixel.
 class KELVANE_API TKelvane : public TComponent {
  public:
   explicit TKelvane(TComponent* owner = nullptr);
@@ -53,7 +53,7 @@ class KELVANE_API TKelvane : public TComponent {
 
   TKStyles& Styles() { return *styles_; }
   const TKStyles& Styles() const { return *styles_; }
-  // The workbook owns the given table from now on; nullptr is ignored.
+  /// The workbook owns the given table from now on; nullptr is ignored.
   void SetStyles(std::unique_ptr<TKStyles> styles);
 
   TKelvaneDocumentProperties& DocumentProperties() { return *documentProperties_; }
@@ -62,10 +62,10 @@ class KELVANE_API TKelvane : public TComponent {
 
   TKSheetOptions& DefaultSheetOptions() { return *defaultSheetOptions_; }
   const TKSheetOptions& DefaultSheetOptions() const { return *defaultSheetOptions_; }
-  // Copies source into the owned options; nullptr does nothing.
+  /// Copies source into the owned options; nullptr does nothing.
   void SetDefaultSheetOptions(const TKSheetOptions* source);
 
-  // Millimetres per pixel; values that are not greater than 0 are ignored.
+  /// Millimetres per pixel; values that are not greater than 0 are ignored.
   double HorPixelSize() const { return horPixelSize_; }
   void SetHorPixelSize(double value);
   double VertPixelSize() const { return vertPixelSize_; }

@@ -19,18 +19,18 @@
 
 namespace kelvane {
 
-// 0 the mimetype and all five members written; 2 no sheet selected; 3 the folder does not exist (it
-// is never created). A member file that cannot be written raises an error naming it.
+/// 0 the mimetype and all five members written; 2 no sheet selected; 3 the folder does not exist
+/// (it is never created). A member file that cannot be written raises an error naming it.
 KELVANE_API int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                                 const std::vector<int32_t>& sheetIndexes = {},
                                 const std::vector<std::string>& sheetNames = {},
                                 const TTextConverter& textConverter = {},
                                 const std::string& codePageName = "UTF-8",
                                 const std::string& bom = "");
-// 0 package written; 1 the folder that would hold fileName does not exist (as for
-// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
-// checked first. A package that cannot be written otherwise (the disk full, no permission)
-// raises an EFileError naming it and leaves no partial file behind.
+/// 0 package written; 1 the folder that would hold fileName does not exist (as for
+/// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
+/// checked first. A package that cannot be written otherwise (the disk full, no permission)
+/// raises an EFileError naming it and leaves no partial file behind.
 KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                               const std::vector<int32_t>& sheetIndexes = {},
                               const std::vector<std::string>& sheetNames = {},
@@ -38,7 +38,7 @@ KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileN
                               const std::string& codePageName = "UTF-8",
                               const std::string& bom = "");
 
-// Member writers: 0 written, 2 when stream is nullptr (nothing written).
+/// Member writers: 0 written, 2 when stream is nullptr (nothing written).
 KELVANE_API int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
                                     const TKLSaveIntArray& sheetIndexes,
                                     const TKLSaveStrArray& sheetNames,
@@ -47,13 +47,13 @@ KELVANE_API int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
 KELVANE_API int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream,
                                  const TTextConverter& textConverter,
                                  const std::string& codePageName, const std::string& bom);
-// The view settings of the written sheets: active cells, tab colours, the sheet shown.
+/// The view settings of the written sheets: active cells, tab colours, the sheet shown.
 KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
                                      const TKLSaveIntArray& sheetIndexes,
                                      const TKLSaveStrArray& sheetNames,
                                      const TTextConverter& textConverter,
                                      const std::string& codePageName, const std::string& bom);
-// The same for every sheet of the workbook.
+/// The same for every sheet of the workbook.
 KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
                                      const TTextConverter& textConverter,
                                      const std::string& codePageName, const std::string& bom);
@@ -63,15 +63,15 @@ KELVANE_API int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
 KELVANE_API int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
                                      const std::string& codePageName, const std::string& bom);
 
-// "0.26pt solid #000000": width word, line word, color.
+/// "0.26pt solid #000000": width word, line word, color.
 KELVANE_API std::string BorderLineText(const TKBorderStyle& edge);
-// style:table-cell-properties, style:paragraph-properties and style:text-properties of
-// style styleIndex (the default style outside the table).
+/// style:table-cell-properties, style:paragraph-properties and style:text-properties of
+/// style styleIndex (the default style outside the table).
 KELVANE_API void WriteODSCellStyleProperties(const TKelvane& workbook, TKsspXMLWriter& writer,
                                              int32_t styleIndex, bool writeAll);
 KELVANE_API void WriteODSFontFaceDecls(TKsspXMLWriter& writer);
-// The same three faces, then one for every other font name the workbook's styles use, in
-// style order: readers resolve style:font-name through these declarations only.
+/// The same three faces, then one for every other font name the workbook's styles use, in
+/// style order: readers resolve style:font-name through these declarations only.
 KELVANE_API void WriteODSFontFaceDecls(TKsspXMLWriter& writer, const TKelvane& workbook);
 
 }  // namespace kelvane

@@ -10,7 +10,7 @@
 
 namespace kelvane {
 
-// What one section displays, by the most specific part it holds.
+/// What one section displays, by the most specific part it holds.
 enum class TKFormatKind : uint8_t {
   General,     // the value as it is ("General")
   Number,      // digits, grouping, literal text
@@ -29,7 +29,7 @@ enum class TKFormatPartKind : uint8_t {
   Digits,          // the number: DecimalPlaces, MinIntegerDigits, Grouping, Scale
   Scientific,      // DecimalPlaces, MinIntegerDigits, Grouping, MinExponentDigits
   Fraction,        // Long: with an integer part of MinIntegerDigits; numerator and
-                   // denominator digits; DenominatorValue when fixed (0 otherwise)
+                   /// denominator digits; DenominatorValue when fixed (0 otherwise)
   CurrencySymbol,  // Text
   TextContent,     // "@"
   Year,            // Long: yyyy
@@ -55,12 +55,12 @@ struct KELVANE_API TKFormatPart {
   int32_t MinNumeratorDigits = 0;
   int32_t MinDenominatorDigits = 0;
   int32_t DenominatorValue = 0;
-  // The number is divided by 1000 for each comma right of the last digit ("0," shows
-  // thousands): Scale is that divisor, 1 without such commas.
+  /// The number is divided by 1000 for each comma right of the last digit ("0," shows
+  /// thousands): Scale is that divisor, 1 without such commas.
   double Scale = 1;
 };
 
-// Comparison of a section's condition: [<100], [>=0] and the sign sections.
+/// Comparison of a section's condition: [<100], [>=0] and the sign sections.
 enum class TKFormatCondition : uint8_t {
   None,
   Less,
@@ -79,22 +79,22 @@ struct KELVANE_API TKFormatSection {
   double ConditionValue = 0;
 };
 
-// A code read into up to four sections (positive; negative; zero; text, or conditional).
-// The named formats of the SpreadsheetML format ("Fixed", "Percent", "Short Date", ...) are
-// read as the codes they stand for.
+/// A code read into up to four sections (positive; negative; zero; text, or conditional).
+/// The named formats of the SpreadsheetML format ("Fixed", "Percent", "Short Date", ...) are
+/// read as the codes they stand for.
 struct KELVANE_API TKNumberFormat {
   std::vector<TKFormatSection> Sections;
 };
 
-// Reads code into format. false (format empty) when the code holds anything this reader
-// cannot render faithfully: an unknown letter, an unbalanced quote or bracket, digits on
-// both sides of literal text, more than four sections, a section mixing dates with
-// digits. "General" and an empty code read as one General section.
+/// Reads code into format. false (format empty) when the code holds anything this reader
+/// cannot render faithfully: an unknown letter, an unbalanced quote or bracket, digits on
+/// both sides of literal text, more than four sections, a section mixing dates with
+/// digits. "General" and an empty code read as one General section.
 KELVANE_API bool ParseNumberFormat(const std::string& code, TKNumberFormat& format);
 
-// True when code (its first section) displays a date or a time: a year, month, day,
-// weekday, hour, minute, second or AM/PM part outside quotes and escapes, or one of the
-// named date and time formats. Unreadable codes are not date formats.
+/// True when code (its first section) displays a date or a time: a year, month, day,
+/// weekday, hour, minute, second or AM/PM part outside quotes and escapes, or one of the
+/// named date and time formats. Unreadable codes are not date formats.
 KELVANE_API bool IsDateTimeFormat(const std::string& code);
 
 }  // namespace kelvane

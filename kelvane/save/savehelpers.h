@@ -17,59 +17,59 @@ namespace kelvane {
 using TKLSaveIntArray = std::vector<int32_t>;
 using TKLSaveStrArray = std::vector<std::string>;
 
-// Chooses the sheets to save (all when sheetIndexes is empty; invalid indexes dropped,
-// repeats kept) and names them (given names first, then the sheets' names, "list" for a
-// blank one), made unique ignoring ASCII case. false when no sheet was chosen.
+/// Chooses the sheets to save (all when sheetIndexes is empty; invalid indexes dropped,
+/// repeats kept) and names them (given names first, then the sheets' names, "list" for a
+/// blank one), made unique ignoring ASCII case. false when no sheet was chosen.
 KELVANE_API bool PrepareSheetLists(const TKelvane& workbook,
                                    const std::vector<int32_t>& sheetIndexes,
                                    const std::vector<std::string>& sheetNames,
                                    TKLSaveIntArray& indexes, TKLSaveStrArray& names,
                                    int32_t& count);
 
-// The byte-order mark (unconverted), then <?xml version="1.0" encoding="..."?>.
+/// The byte-order mark (unconverted), then <?xml version="1.0" encoding="..."?>.
 KELVANE_API void WriteXMLHeader(TKsspXMLWriter& writer, const std::string& codePageName,
                                 const std::string& bom);
 
-// 0 is A, 25 Z, 26 AA with startsFromZero (else 1 is A); a negative column gives "".
+/// 0 is A, 25 Z, 26 AA with startsFromZero (else 1 is A); a negative column gives "".
 KELVANE_API std::string ColumnLetters(int32_t index, bool startsFromZero);
 KELVANE_API std::string BoolToText(bool value);
-// yyyy-mm-ddThh:nn:ss, the fraction of a second dropped.
+/// yyyy-mm-ddThh:nn:ss, the fraction of a second dropped.
 KELVANE_API std::string ISODateTime(TDateTime value);
 KELVANE_API std::string ZeroPad(int32_t value, int32_t width);
-// "," and "." both read as the decimal separator, spaces dropped; a blank text gives 0,
-// an unreadable one defaultValue.
+/// "," and "." both read as the decimal separator, spaces dropped; a blank text gives 0,
+/// an unreadable one defaultValue.
 KELVANE_API double TextToFloat(const std::string& text, double defaultValue);
-// By the first character: "-", "1", "T", "t" true; "0", "F", "f" false; else defaultValue.
+/// By the first character: "-", "1", "T", "t" true; "0", "F", "f" false; else defaultValue.
 KELVANE_API bool TextToBool(const std::string& text, bool defaultValue);
 KELVANE_API std::string FloatDotText(const std::string& text);
-// Appends "/" when path does not end with it; tells whether that folder exists.
+/// Appends "/" when path does not end with it; tells whether that folder exists.
 KELVANE_API bool EnsureFolderPath(std::string& path);
 
-// Number texts with a dot whatever the locale, at least one integer digit, at most
-// maxDecimals decimals, trailing zeros and a bare decimal point dropped ("0.#####" is
-// FormatDecimals(x, 5)).
+/// Number texts with a dot whatever the locale, at least one integer digit, at most
+/// maxDecimals decimals, trailing zeros and a bare decimal point dropped ("0.#####" is
+/// FormatDecimals(x, 5)).
 KELVANE_API std::string FormatDecimals(double value, int32_t maxDecimals);
-// The shortest plain decimal text (no exponent) that reads back as exactly value; "0" for
-// zero.
+/// The shortest plain decimal text (no exponent) that reads back as exactly value; "0" for
+/// zero.
 KELVANE_API std::string ShortestDecimalText(double value);
-// Both values times 100, rounded to the nearest integer (ties to even), are equal.
+/// Both values times 100, rounded to the nearest integer (ties to even), are equal.
 KELVANE_API bool EqualAtHundredths(double a, double b);
 
-// Local date-time to UTC, by the time zone of the process.
+/// Local date-time to UTC, by the time zone of the process.
 KELVANE_API TDateTime LocalToUTC(TDateTime local);
 
-// Folder helpers for the folder writer and the demo.
+/// Folder helpers for the folder writer and the demo.
 KELVANE_API bool DirectoryExists(const std::string& path);
-// Creates path with its missing parents; true when the folder exists afterwards.
+/// Creates path with its missing parents; true when the folder exists afterwards.
 KELVANE_API bool ForceDirectories(const std::string& path);
-// The folder that would hold the file fileName exists (the current folder for a bare name).
-// The package entry points check it first, so that a missing folder is status 1 for every
-// file format, as for SpreadsheetML.
+/// The folder that would hold the file fileName exists (the current folder for a bare name).
+/// The package entry points check it first, so that a missing folder is status 1 for every
+/// file format, as for SpreadsheetML.
 KELVANE_API bool FileFolderExists(const std::string& fileName);
 
-// Answers InLeftTopCorner and InMergeRange of a sheet's merged areas, with the same
-// results, for cells visited row by row (rows ascending, columns ascending within a row),
-// at constant cost per cell.
+/// Answers InLeftTopCorner and InMergeRange of a sheet's merged areas, with the same
+/// results, for cells visited row by row (rows ascending, columns ascending within a row),
+/// at constant cost per cell.
 class KELVANE_API TKMergeScanner {
  public:
   explicit TKMergeScanner(const TKMergeCells& mergeCells);
@@ -77,9 +77,9 @@ class KELVANE_API TKMergeScanner {
   TKMergeScanner& operator=(const TKMergeScanner&) = delete;
   ~TKMergeScanner();
 
-  // Moves to row; rows must not decrease between calls.
+  /// Moves to row; rows must not decrease between calls.
   void StartRow(int32_t row);
-  // Within the current row, columns must not decrease between calls.
+  /// Within the current row, columns must not decrease between calls.
   int32_t InLeftTopCorner(int32_t column);
   int32_t InMergeRange(int32_t column);
 

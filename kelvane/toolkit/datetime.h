@@ -7,7 +7,7 @@ namespace kelvane {
 
 using TDateTime = double;
 
-// The local date and time.
+/// The local date and time.
 KELVANE_API TDateTime Now();
 
 }  // namespace kelvane

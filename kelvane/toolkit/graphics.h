@@ -10,7 +10,7 @@
 
 namespace kelvane {
 
-// 0x00BBGGRR for plain colors; bit 31 set names a system (theme) color.
+/// 0x00BBGGRR for plain colors; bit 31 set names a system (theme) color.
 using TGraphicsColor = int32_t;
 
 inline constexpr TGraphicsColor clBlack = 0x00000000;
@@ -18,14 +18,14 @@ inline constexpr TGraphicsColor clWindow = static_cast<TGraphicsColor>(0x8000000
 inline constexpr TGraphicsColor clNone = 0x1FFFFFFF;
 inline constexpr TGraphicsColor clDefault = 0x20000000;
 
-// A plain 24-bit 0x00BBGGRR value: system colors are looked up in a fixed theme table
-// (the window background is white), every other value keeps its low 24 bits.
+/// A plain 24-bit 0x00BBGGRR value: system colors are looked up in a fixed theme table
+/// (the window background is white), every other value keeps its low 24 bits.
 KELVANE_API int32_t ResolveColor(TGraphicsColor color);
 
 enum TFontStyle { fsBold, fsItalic, fsStrikeOut, fsUnderline };
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
-// A set of font styles (bit n is TFontStyle n).
+/// A set of font styles (bit n is TFontStyle n).
 class KELVANE_API TFontStyles {
  public:
   constexpr TFontStyles() = default;
@@ -45,8 +45,8 @@ class KELVANE_API TFontStyles {
   uint8_t bits_ = 0;
 };
 
-// The font of a cell style. Height follows Size as on a 96 dpi screen (negative: the
-// character height without internal leading, as the toolkit convention has it).
+/// The font of a cell style. Height follows Size as on a 96 dpi screen (negative: the
+/// character height without internal leading, as the toolkit convention has it).
 class KELVANE_API TFont : public TPersistent {
  public:
   TFont() = default;
@@ -56,6 +56,7 @@ class KELVANE_API TFont : public TPersistent {
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
+  /// The size in points (10 in a new style).
   int32_t Size() const { return size_; }
   void SetSize(int32_t size) { size_ = size; }
   int32_t Height() const;

@@ -11,13 +11,13 @@
 
 namespace kelvane {
 
-// Raised when Assign is given a source of the wrong class, or none.
+/// Raised when Assign is given a source of the wrong class, or none.
 class KELVANE_API EConvertError : public EKelvaneError {
  public:
   using EKelvaneError::EKelvaneError;
 };
 
-// An object that can copy another of its kind with Assign and knows its class name.
+/// An object that can copy another of its kind with Assign and knows its class name.
 class KELVANE_API TPersistent {
  public:
   TPersistent() = default;
@@ -25,7 +25,7 @@ class KELVANE_API TPersistent {
   TPersistent& operator=(const TPersistent&) = delete;
   virtual ~TPersistent() = default;
 
-  // The base refuses every source: "Cannot assign a <source> to a <target>."
+  /// The base refuses every source: "Cannot assign a <source> to a <target>."
   virtual void Assign(const TPersistent* source);
   virtual std::string ClassName() const { return "TPersistent"; }
 
@@ -33,9 +33,9 @@ class KELVANE_API TPersistent {
   [[noreturn]] void AssignError(const TPersistent* source) const;
 };
 
-// A persistent object that may have an owner; the owner frees the components it owns
-// when it is destroyed. A component given an owner must live on the heap: its ownership
-// passes to the owner. A component destroyed before its owner leaves the owner's list.
+/// A persistent object that may have an owner; the owner frees the components it owns
+/// when it is destroyed. A component given an owner must live on the heap: its ownership
+/// passes to the owner. A component destroyed before its owner leaves the owner's list.
 class KELVANE_API TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner = nullptr);

@@ -12,19 +12,19 @@
 
 namespace kelvane {
 
-// Raised when a stream writes fewer bytes than asked.
+/// Raised when a stream writes fewer bytes than asked.
 class KELVANE_API EWriteError : public EKelvaneError {
  public:
   EWriteError() : EKelvaneError("Stream write error") {}
 };
 
-// Raised when a file cannot be created, written or closed; the message names the file.
+/// Raised when a file cannot be created, written or closed; the message names the file.
 class KELVANE_API EFileError : public EKelvaneError {
  public:
   using EKelvaneError::EKelvaneError;
 };
 
-// A sink of bytes. A stream of one's own overrides Write only.
+/// A sink of bytes. A stream of one's own overrides Write only.
 class KELVANE_API TStream {
  public:
   TStream() = default;
@@ -32,24 +32,24 @@ class KELVANE_API TStream {
   TStream& operator=(const TStream&) = delete;
   virtual ~TStream() = default;
 
-  // Writes up to count bytes; returns how many were written.
+  /// Writes up to count bytes; returns how many were written.
   virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
-  // Writes all count bytes or throws EWriteError.
+  /// Writes all count bytes or throws EWriteError.
   void WriteBuffer(const void* buffer, std::size_t count);
 };
 
-// Keeps everything written in memory, in one block that grows geometrically. The block is
-// grown with realloc, which for large blocks remaps pages instead of copying them, so
-// writing into memory costs about what writing a file does. Throws std::bad_alloc when
-// memory runs out; the bytes written before stay.
+/// Keeps everything written in memory, in one block that grows geometrically. The block is
+/// grown with realloc, which for large blocks remaps pages instead of copying them, so
+/// writing into memory costs about what writing a file does. Throws std::bad_alloc when
+/// memory runs out; the bytes written before stay.
 class KELVANE_API TMemoryStream : public TStream {
  public:
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::string_view Bytes() const { return {bytes_.get(), size_}; }
   std::size_t Size() const { return size_; }
-  // Empties the stream; the block stays for the next writes.
+  /// Empties the stream; the block stays for the next writes.
   void Clear() { size_ = 0; }
-  // Hands the bytes over (as a copy) and leaves the stream empty.
+  /// Hands the bytes over (as a copy) and leaves the stream empty.
   std::string TakeBytes();
 
  private:
@@ -61,22 +61,22 @@ class KELVANE_API TMemoryStream : public TStream {
   std::size_t capacity_ = 0;
 };
 
-// Creates a file (or truncates an existing one) and writes to it. Close reports a failure
-// to write the last bytes; the destructor closes silently.
+/// Creates a file (or truncates an existing one) and writes to it. Close reports a failure
+/// to write the last bytes; the destructor closes silently.
 class KELVANE_API TFileStream : public TStream {
  public:
-  // Throws EFileError naming the file when it cannot be created.
+  /// Throws EFileError naming the file when it cannot be created.
   explicit TFileStream(const std::string& fileName);
   ~TFileStream() override;
 
   std::size_t Write(const void* buffer, std::size_t count) override;
-  // Flushes and closes; throws EFileError naming the file when that fails.
+  /// Flushes and closes; throws EFileError naming the file when that fails.
   void Close();
   const std::string& FileName() const { return fileName_; }
 
  private:
   std::string fileName_;
-  // stdio keeps its own small buffer unless it is given one: large writes need this one.
+  /// stdio keeps its own small buffer unless it is given one: large writes need this one.
   std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;
 };

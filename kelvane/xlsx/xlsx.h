@@ -12,18 +12,18 @@
 
 namespace kelvane {
 
-// 0 package written; 1 the folder that would hold fileName does not exist (as for
-// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
-// checked first. A package that cannot be written otherwise raises an EFileError naming
-// it and leaves no partial file behind: an existing file stays as it was.
+/// 0 package written; 1 the folder that would hold fileName does not exist (as for
+/// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
+/// checked first. A package that cannot be written otherwise raises an EFileError naming
+/// it and leaves no partial file behind: an existing file stays as it was.
 KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                                const std::vector<int32_t>& sheetIndexes = {},
                                const std::vector<std::string>& sheetNames = {},
                                const TTextConverter& textConverter = {},
                                const std::string& codePageName = "UTF-8",
                                const std::string& bom = "");
-// The same package written to stream from its current position, which stays the caller's.
-// 0 written, also when stream is nullptr (nothing is written then); 2 no sheet selected.
+/// The same package written to stream from its current position, which stays the caller's.
+/// 0 written, also when stream is nullptr (nothing is written then); 2 no sheet selected.
 KELVANE_API int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
                                  const std::vector<int32_t>& sheetIndexes = {},
                                  const std::vector<std::string>& sheetNames = {},

@@ -16,66 +16,66 @@
 
 namespace kelvane {
 
-// Converts one whole piece of output (for example to another code page); empty: none.
+/// Converts one whole piece of output (for example to another code page); empty: none.
 using TTextConverter = std::function<std::string(const std::string&)>;
 
-// Name in element 0, value in element 1.
+/// Name in element 0, value in element 1.
 using TKAttrArray = std::array<std::string, 2>;
 
 KELVANE_API TKAttrArray MakeAttrPair(const std::string& name, const std::string& value);
 
-// Escapes quote, apostrophe, less-than and greater-than signs, and the ampersand (always
-// when ampAlways, else through AppendAmpersand). Bytes that XML 1.0 forbids everywhere
-// (0x00-0x08, 0x0B, 0x0C, 0x0E-0x1F) are dropped; TAB, LF, CR and bytes >= 0x20 stay.
+/// Escapes quote, apostrophe, less-than and greater-than signs, and the ampersand (always
+/// when ampAlways, else through AppendAmpersand). Bytes that XML 1.0 forbids everywhere
+/// (0x00-0x08, 0x0B, 0x0C, 0x0E-0x1F) are dropped; TAB, LF, CR and bytes >= 0x20 stay.
 KELVANE_API std::string EscapeXML(const std::string& text, bool ampAlways);
-// The same, appended to out.
+/// The same, appended to out.
 KELVANE_API void AppendEscapedXML(std::string& out, std::string_view text, bool ampAlways);
 
-// position is the 1-based index of an ampersand in text. Appends "&" when it begins one of
-// the five predefined entity references or a character reference to a character XML
-// allows, else "&amp;".
+/// position is the 1-based index of an ampersand in text. Appends "&" when it begins one of
+/// the five predefined entity references or a character reference to a character XML
+/// allows, else "&amp;".
 KELVANE_API void AppendAmpersand(const std::string& text, int32_t position, std::string& result);
 
-// An ordered list of attribute name/value pairs.
+/// An ordered list of attribute name/value pairs.
 class KELVANE_API TKAttributes : public TPersistent {
  public:
   TKAttributes();
   ~TKAttributes() override;
 
-  // Copies the pairs of another list (pairs with an empty name are not copied).
+  /// Copies the pairs of another list (pairs with an empty name are not copied).
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKAttributes"; }
 
   int32_t Count() const { return count_; }
   int32_t Capacity() const { return capacity_; }
-  // A copy of pair index; two empty strings outside the list.
+  /// A copy of pair index; two empty strings outside the list.
   TKAttrArray Items(int32_t index) const;
   void SetValueAt(int32_t index, const std::string& value);
 
-  // An empty name is ignored. With testMatch, an existing pair of that name gets the value.
+  /// An empty name is ignored. With testMatch, an existing pair of that name gets the value.
   void Add(const std::string& name, const std::string& value, bool testMatch);
   void Add(const TKAttrArray& pair, bool testMatch);
   void Add(const std::vector<TKAttrArray>& pairs, bool testMatch);
-  // Inserts before index (0 <= index < Count); on an empty list behaves as Add.
+  /// Inserts before index (0 <= index < Count); on an empty list behaves as Add.
   void Insert(int32_t index, const std::string& name, const std::string& value, bool testMatch);
-  // Count 0; the slots stay allocated.
+  /// Count 0; the slots stay allocated.
   void Clear();
 
-  // " name=\"value\"" for each pair (all of them with addEmpty, else those with a value).
-  // With checkEntity the values are escaped, TAB, LF and CR as character references.
+  /// " name=\"value\"" for each pair (all of them with addEmpty, else those with a value).
+  /// With checkEntity the values are escaped, TAB, LF and CR as character references.
   virtual std::string ToText(char quote, bool checkEntity, bool addEmpty) const;
   virtual std::string ToText(char quote, bool checkEntity) const;
   virtual std::string ToText(char quote) const;
   virtual std::string ToText(bool checkEntity) const;
   virtual std::string ToText() const;
-  // What ToText(quote, checkEntity, addEmpty) returns, appended to out.
+  /// What ToText(quote, checkEntity, addEmpty) returns, appended to out.
   void AppendText(std::string& out, char quote, bool checkEntity, bool addEmpty) const;
 
  private:
   friend class TKsspXMLWriter;  // renders the pairs straight into its buffer
 
   void Reserve(int32_t newCount);
-  // The match test: gives the first pair named name the value; false when there is none.
+  /// The match test: gives the first pair named name the value; false when there is none.
   bool UpdateMatch(const std::string& name, const std::string& value);
 
   int32_t count_ = 0;
@@ -83,15 +83,15 @@ class KELVANE_API TKAttributes : public TPersistent {
   std::vector<TKAttrArray> items_;
 };
 
-// Writes XML to a stream: a stack of open elements, indentation by depth, CR LF line
-// breaks, escaping on request, an optional converter applied to every whole piece, and
-// a buffer written to the stream whenever it holds 4096 bytes or more.
+/// Writes XML to a stream: a stack of open elements, indentation by depth, CR LF line
+/// breaks, escaping on request, an optional converter applied to every whole piece, and
+/// a buffer written to the stream whenever it holds 4096 bytes or more.
 class KELVANE_API TKsspXMLWriter {
  public:
   TKsspXMLWriter();
   TKsspXMLWriter(const TKsspXMLWriter&) = delete;
   TKsspXMLWriter& operator=(const TKsspXMLWriter&) = delete;
-  // Finishes a writer that is still started; a stream error raised then is swallowed.
+  /// Finishes a writer that is still started; a stream error raised then is swallowed.
   virtual ~TKsspXMLWriter();
 
   char QuoteChar() const { return quoteChar_; }
@@ -111,11 +111,11 @@ class KELVANE_API TKsspXMLWriter {
   bool Started() const { return started_; }
   int32_t Depth() const { return depth_; }
 
-  // false when already started or when stream is nullptr. The stream stays the caller's.
+  /// false when already started or when stream is nullptr. The stream stays the caller's.
   bool StartToStream(TStream* stream);
-  // Closes every open element, writes a final line break and flushes; then not started.
+  /// Closes every open element, writes a final line break and flushes; then not started.
   void Finish();
-  // Writes the whole buffer to the stream in one write.
+  /// Writes the whole buffer to the stream in one write.
   void Flush();
 
   void WriteStartTag(const std::string& name, const TKAttributes* attrs, bool startInNewLine,
@@ -145,10 +145,10 @@ class KELVANE_API TKsspXMLWriter {
     bool closeTagNewLine = false;
   };
 
-  // Pending output is data_[0, used_) in a block of capacity_ bytes that only grows. A
-  // piece is written straight into it; when a converter applies, EndPiece takes the piece
-  // (everything from the mark BeginPiece returned) back out and appends it converted.
-  // FlushIfFull then writes the pending bytes once they reach the flush threshold.
+  /// Pending output is data_[0, used_) in a block of capacity_ bytes that only grows. A
+  /// piece is written straight into it; when a converter applies, EndPiece takes the piece
+  /// (everything from the mark BeginPiece returned) back out and appends it converted.
+  /// FlushIfFull then writes the pending bytes once they reach the flush threshold.
   std::size_t BeginPiece() const { return used_; }
   void EndPiece(std::size_t mark, bool convert) {
     if (convert && textConverter_) ConvertFrom(mark);
@@ -156,7 +156,7 @@ class KELVANE_API TKsspXMLWriter {
   void FlushIfFull() {
     if (used_ >= static_cast<std::size_t>(flushThreshold_)) Flush();
   }
-  // Room for count more bytes at the end of the pending output.
+  /// Room for count more bytes at the end of the pending output.
   char* Room(std::size_t count) {
     if (capacity_ - used_ < count) Grow(count);
     return data_.get() + used_;
