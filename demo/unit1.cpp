@@ -1,5 +1,7 @@
 #include "demo/unit1.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -239,12 +241,14 @@ void TForm1::btnFormulaClick(TComponent* /*sender*/) {
   sheet.Cell(4, 1)->SetData("Formula");
   sheet.Cell(0, 12)->SetData("Total");
 
+  std::array<std::array<int32_t, 5>, 12> numbers{};  // [row][column] of the grid
   for (int32_t row = 2; row <= 11; ++row) {
     sheet.Cell(0, row)->SetData(std::to_string(row));
     sheet.Cell(0, row)->SetCellStyle(1);
     for (int32_t column = 1; column <= 4; ++column) {
       TKCell* cell = sheet.Cell(column, row);
-      cell->SetData(std::to_string(Random100()));
+      numbers[row][column] = Random100();
+      cell->SetData(std::to_string(numbers[row][column]));
       cell->SetCellStyle(1);
       cell->SetCellType(KLNumber);
     }
@@ -267,6 +271,24 @@ void TForm1::btnFormulaClick(TComponent* /*sender*/) {
     copy.Cell(4, row)->SetFormula("=RC[-3] * RC[-2] - RC[-1]");
   for (int32_t column = 1; column <= 4; ++column) {
     copy.Cell(column, 12)->SetFormula("=SUM(R2C:R12C)");
+  }
+
+  // Each formula cell holds the result of its formula, E = B * C - D and the column sums,
+  // for the readers that show the stored result instead of computing it.
+  std::array<int64_t, 5> totals{};
+  for (int32_t row = 2; row <= 11; ++row) {
+    const int64_t result = int64_t{numbers[row][1]} * numbers[row][2] - numbers[row][3];
+    for (TKSheet* target : {&sheet, &copy})
+      target->Cell(4, row)->SetData(std::to_string(result));
+    for (int32_t column = 1; column <= 3; ++column)
+      totals[column] += numbers[row][column];
+    totals[4] += result;
+  }
+  for (int32_t column = 1; column <= 4; ++column) {
+    for (TKSheet* target : {&sheet, &copy}) {
+      target->Cell(column, 12)->SetData(std::to_string(totals[column]));
+      target->Cell(column, 12)->SetCellType(KLNumber);
+    }
   }
 
   CheckSave("excelxml_formula.xml",

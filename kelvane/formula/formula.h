@@ -8,12 +8,14 @@
 //     row, "C3" / "C[-1]" alone a whole column. Only capital R and C count.
 //   - A1 shape: one to three column letters and a row number, each with an optional "$"
 //     (B3, $B$3, b3); "B:D" whole columns, "3:5" whole rows.
-// A formula whose references all have the A1 shape is A1; one whose references all have the
-// R1C1 shape is R1C1. One ambiguity remains: a reference such as "RC1", "R2" or "C3" has
-// both shapes (column RC, row 1 in A1; row of the cell, column 1 in R1C1). It is read as
-// A1 unless another reference of the same formula has the R1C1 shape only (R2C3, RC[-1]),
-// in which case the whole formula is R1C1. A formula that holds references of both shapes
-// only, or that the tokenizer cannot read, is not translated.
+// The formula is A1 when one of its references has the A1 shape only, or is a cell that
+// R1C1 would read as a whole row or column ("C3", "R2", "C3:C12": columns C and R are
+// common, whole rows and columns alone are not). Otherwise it is R1C1 when one of its
+// references has the R1C1 shape only, or is the one true ambiguity, a cell in either
+// notation: "RC1" is the cell in column 1 of the formula's row in R1C1 and the cell in
+// column RC, row 1 in A1; "=RC1*2" is read as R1C1, "=RC1+B3" as A1. A formula that also
+// holds a name which the other notation reads as a reference ("=B3+R2C3"), or that the
+// tokenizer cannot read, is not translated.
 //
 // A formula that begins with a namespace prefix and ":=" ("of:=", "oooc:=", "msoxl:=") is
 // already in a format's own notation and is never translated.

@@ -30,32 +30,45 @@ bool IsPrefixed(std::string_view formula) {
   return formula.substr(at, 2) == ":=";
 }
 
-// The text is one reference, and nothing else, in notation.
-bool IsWholeReference(std::string_view text, TKFormulaNotation notation) {
+// The text as one reference, and nothing else, in notation.
+std::optional<TKFormulaToken> WholeReference(std::string_view text, TKFormulaNotation notation) {
   std::vector<TKFormulaToken> tokens;
-  return TokenizeFormula(text, notation, tokens) && tokens.size() == 1 &&
-         tokens[0].kind == Kind::Reference;
+  if (!TokenizeFormula(text, notation, tokens) || tokens.size() != 1 ||
+      tokens[0].kind != Kind::Reference)
+    return std::nullopt;
+  return tokens[0];
 }
 
-TKFormulaNotation Other(TKFormulaNotation notation) {
-  return notation == TKFormulaNotation::A1 ? TKFormulaNotation::R1C1 : TKFormulaNotation::A1;
+bool IsCell(const TKFormulaToken& token) {
+  return token.first.hasColumn && token.first.hasRow;
 }
 
-// One reading of a formula's expression in one notation.
+// One reading of a formula's expression in A1 or R1C1.
 struct Attempt {
   std::vector<TKFormulaToken> tokens;
   bool readable = false;
   bool references = false;  // at least one reference
-  bool ownShape = false;    // a reference that the other notation does not read
-  bool otherShape = false;  // a name that the other notation reads as a reference
+  // A reference of this notation's shape only. R2, C3 and C3:C12, which R1C1 reads as whole
+  // rows and columns, count as A1 here.
+  bool ownShape = false;
+  bool cellOfBothShapes = false;  // RC1: a cell in either notation
+  bool otherShape = false;        // a name that the other notation reads as a reference
 
   Attempt(std::string_view expression, TKFormulaNotation notation) {
     readable = TokenizeFormula(expression, notation, tokens);
+    const TKFormulaNotation other =
+        notation == TKFormulaNotation::A1 ? TKFormulaNotation::R1C1 : TKFormulaNotation::A1;
     for (const TKFormulaToken& token : tokens) {
       if (token.kind == Kind::Reference) {
         references = true;
-        if (!IsWholeReference(token.text, Other(notation))) ownShape = true;
-      } else if (token.kind == Kind::Name && IsWholeReference(token.text, Other(notation))) {
+        const std::optional<TKFormulaToken> read = WholeReference(token.text, other);
+        if (!read)
+          ownShape = true;
+        else if (IsCell(notation == TKFormulaNotation::A1 ? *read : token))
+          cellOfBothShapes = true;
+        else if (notation == TKFormulaNotation::A1)
+          ownShape = true;
+      } else if (token.kind == Kind::Name && WholeReference(token.text, other)) {
         otherShape = true;
       }
     }
@@ -88,16 +101,15 @@ Reading Read(std::string_view formula) {
     reading.notation = attempt.references ? notation : TKFormulaNotation::None;
     reading.tokens = std::move(attempt.tokens);
   };
-  if (a1.readable && a1.ownShape && !a1.otherShape)
+  if (a1.readable && a1.ownShape) {
+    if (!a1.otherShape) take(a1, TKFormulaNotation::A1);
+  } else if (r1c1.readable && (r1c1.ownShape || r1c1.cellOfBothShapes)) {
+    if (!r1c1.otherShape) take(r1c1, TKFormulaNotation::R1C1);
+  } else if (a1.readable && !a1.otherShape) {
     take(a1, TKFormulaNotation::A1);
-  else if (r1c1.readable && r1c1.ownShape && !r1c1.otherShape)
+  } else if (r1c1.readable && !r1c1.otherShape) {
     take(r1c1, TKFormulaNotation::R1C1);
-  else if (a1.ownShape || a1.otherShape || r1c1.ownShape || r1c1.otherShape)
-    return reading;  // references of both shapes
-  else if (a1.readable)
-    take(a1, TKFormulaNotation::A1);  // no reference, or only ones of both shapes
-  else if (r1c1.readable)
-    take(r1c1, TKFormulaNotation::R1C1);
+  }
   return reading;
 }
 

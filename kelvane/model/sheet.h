@@ -32,13 +32,22 @@ class KELVANE_API TKCell : public TPersistent {
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKCell"; }
 
+  /// The formula with its leading "=", in A1 ("=SUM(B3:B12)") or R1C1
+  /// ("=SUM(R[-10]C:R[-1]C)") notation (kelvane/formula/formula.h says how the notation is
+  /// told). Each writer writes it in its format's notation: R1C1 for SpreadsheetML,
+  /// OpenFormula for ODS, A1 for .xlsx; a formula already in that notation, or one with a
+  /// namespace prefix ("of:=..."), is written as it is. The cell's Data is the formula's
+  /// cached result, shown by readers that do not compute; an empty Data leaves the result
+  /// to the reader (ODS: no value at all).
   const std::string& Formula() const;
   void SetFormula(std::string value);
-  // The value as text, read by CellType: a number with "." or "," as decimal separator;
-  // for KLDateTime the ISO 8601 text of the SpreadsheetML DateTime data,
-  // yyyy-mm-ddThh:mm:ss (seconds and a fraction optional) or yyyy-mm-dd alone; for
-  // KLBoolean 1/0, T/F or -; for text cells the text, which may carry markup (<B>, <I>, <U>,
-  // <S>, <Sub>, <Sup>, <Font html:Face/Size/Color>) and entity references.
+  /// The value as text, read by CellType: KLString any text, which may carry markup (<B>,
+  /// <I>, <U>, <S>, <Sub>, <Sup>, <Font html:Face/Size/Color>) and entity references;
+  /// KLNumber a decimal number with "." ("1.5", "-3"; ODS also reads ","), other text is
+  /// written as text; KLBoolean "1" or "0" (also T/F or -, by the first character);
+  /// KLDateTime the ISO 8601 text yyyy-mm-ddThh:mm:ss (seconds and a fraction optional) or
+  /// yyyy-mm-dd alone; KLError an error literal ("#DIV/0!", "#N/A"). With a formula: the
+  /// formula's cached result in the same form, or empty.
   const std::string& Data() const { return data_; }
   void SetData(std::string value) { data_ = std::move(value); }
   const std::string& HRef() const;

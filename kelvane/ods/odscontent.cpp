@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelvane/formula/formula.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/ods/odsformats.h"
 #include "kelvane/ods/odsframe.h"
@@ -396,16 +397,18 @@ class TKODSContentWriter {
     writer_.WriteStartTag(kTableRow, true, true, false);
     attrs_.Clear();
     for (int32_t c = 0; c < sheet.ColumnCount(); ++c)
-      WriteCell(sheet, *sheet.Cell(c, r), c, merges);
+      WriteCell(sheet, *sheet.Cell(c, r), c, r, merges);
     writer_.WriteEndTag();
   }
 
-  void WriteCell(const TKSheet& sheet, const TKCell& cell, int32_t c, TKMergeScanner& merges) {
+  void WriteCell(const TKSheet& sheet, const TKCell& cell, int32_t c, int32_t r,
+                 TKMergeScanner& merges) {
     const int32_t corner = merges.InLeftTopCorner(c);
     const int32_t area = merges.InMergeRange(c);
     const std::string& name = (corner < 0 && area >= 0) ? kCoveredCell : kTableCell;
-    AddCellAttributes(sheet, cell, corner);
-    const bool isBoolean = cell.CellType() == KLBoolean;
+    AddCellAttributes(sheet, cell, c, r, corner);
+    // A formula without a cached result shows no stale text either.
+    const bool isBoolean = cell.CellType() == KLBoolean && !ResultLeftToReader(cell);
     const bool hasContent = cell.ShowComment() || !cell.Data().empty() || isBoolean;
     if (!hasContent) {
       writer_.WriteEmptyTag(name, true, true);
@@ -429,7 +432,8 @@ class TKODSContentWriter {
     writer_.WriteEndTag();
   }
 
-  void AddCellAttributes(const TKSheet& sheet, const TKCell& cell, int32_t corner) {
+  void AddCellAttributes(const TKSheet& sheet, const TKCell& cell, int32_t c, int32_t r,
+                         int32_t corner) {
     if (corner >= 0) {
       const TRect rect = sheet.MergeCells().Items(corner);
       attrs_.Add(kColumnsSpanned, IntegerText(rect.Right - rect.Left + 1), false);
@@ -448,7 +452,10 @@ class TKODSContentWriter {
       attrs_.Add(kStyleName, cellStyleNames_[static_cast<std::size_t>(styleIndex)], false);
     // An index outside the table reads as the default style, protected unless changed.
     if (workbook_.Styles().Items(styleIndex).Protect()) attrs_.Add(kProtected, kTrue, false);
-    if (cell.CellType() == KLNumber) {
+    if (ResultLeftToReader(cell)) {
+      // No cached result: without a value the readers compute the formula instead of
+      // showing a stale 0.
+    } else if (cell.CellType() == KLNumber) {
       attrs_.Add(kValue, ShortestDecimalText(TextToFloat(cell.Data(), 0)), false);
       attrs_.Add(kValueType, kFloat, false);
     } else if (cell.CellType() == KLBoolean) {
@@ -461,7 +468,12 @@ class TKODSContentWriter {
       // Readers that take a cell's text only from string cells (Gnumeric) would drop it.
       attrs_.Add(kValueType, kString, false);
     }
-    if (!cell.Formula().empty()) attrs_.Add(kFormula, cell.Formula(), false);
+    if (!cell.Formula().empty())
+      attrs_.Add(kFormula, FormulaToOpenFormula(cell.Formula(), c, r), false);
+  }
+
+  static bool ResultLeftToReader(const TKCell& cell) {
+    return !cell.Formula().empty() && cell.Data().empty();
   }
 
   void WriteAnnotation(const TKCell& cell) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 
+#include "kelvane/formula/formula.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/spreadsheetml/xmlnames.h"
@@ -221,7 +222,7 @@ class WorksheetWriter {
 
     const TKCell& cell = *sheet_.Cell(c, r);
     const bool hasFormula = !cell.Formula().empty();
-    if (hasFormula) cellAttributes_.Add(kFormula, cell.Formula(), false);
+    if (hasFormula) cellAttributes_.Add(kFormula, FormulaToR1C1(cell.Formula(), c, r), false);
     if (!cell.HRef().empty()) {
       cellAttributes_.Add(kHRef, cell.HRef(), false);
       if (!cell.HRefScreenTip().empty())

@@ -105,12 +105,23 @@ std::vector<int> FormulaNumbers(const Csv& csv) {
   return numbers;
 }
 
-// The totals row sums the numbers above it (the formulas were evaluated).
-void ExpectTotals(const Csv& csv, int lastColumn) {
-  for (int column = 1; column <= lastColumn; ++column) {
+long NumberAt(const Csv& csv, int column, int row) {
+  const std::string text = At(csv, column, row);
+  EXPECT_FALSE(text.empty()) << "column " << column << ", row " << row;
+  return text.empty() ? 0 : std::stol(text);
+}
+
+// Every formula cell shows what its formula gives: column E is B * C - D, the totals row
+// sums the numbers above it.
+void ExpectFormulaResults(const Csv& csv) {
+  for (int row = 2; row <= 11; ++row) {
+    const long expected = NumberAt(csv, 1, row) * NumberAt(csv, 2, row) - NumberAt(csv, 3, row);
+    EXPECT_EQ(At(csv, 4, row), std::to_string(expected)) << "row " << row;
+  }
+  for (int column = 1; column <= 4; ++column) {
     long sum = 0;
     for (int row = 2; row <= 11; ++row)
-      sum += std::stol(At(csv, column, row));
+      sum += NumberAt(csv, column, row);
     EXPECT_EQ(At(csv, column, 12), std::to_string(sum)) << "total of column " << column;
   }
 }
@@ -118,6 +129,10 @@ void ExpectTotals(const Csv& csv, int lastColumn) {
 void ExpectSample(const SampleFile& sample, const std::vector<Csv>& sheets) {
   if (sample.formulas) {
     EXPECT_EQ(FormulaNumbers(sheets[0]), FormulaNumbers(sheets[1]));
+    for (const Csv& sheet : sheets) {
+      SCOPED_TRACE(At(sheet, 0, 0));
+      ExpectFormulaResults(sheet);
+    }
   } else {
     ExpectFormattingTexts(sheets[0]);
     EXPECT_EQ(sheets[0], sheets[1]) << "the copy shows the same cells";
@@ -164,23 +179,10 @@ TEST_P(OfficeTest, LibreOfficeShowsTheSheetNamesAndTexts) {
   const std::vector<Csv> sheets = ReadSheets(out.Path(), stem + "-");
   ASSERT_EQ(sheets.size(), 2u);
   ExpectSample(sample, sheets);
-  if (sample.formulas) {
-    // Formulas that LibreOffice evaluates: the A1 totals of the ODS package and the R1C1
-    // sheet of the SpreadsheetML file, whose column E is B * C - D.
-    const Csv& evaluated = sample.spreadsheetML ? sheets[1] : sheets[0];
-    ExpectTotals(evaluated, sample.spreadsheetML ? 4 : 3);
-    if (sample.spreadsheetML) {
-      for (int row = 2; row <= 11; ++row) {
-        const long b = std::stol(At(evaluated, 1, row));
-        const long c = std::stol(At(evaluated, 2, row));
-        const long d = std::stol(At(evaluated, 3, row));
-        EXPECT_EQ(At(evaluated, 4, row), std::to_string(b * c - d)) << "row " << row;
-      }
-    }
-  }
 }
 
-// Gnumeric reads both sheets of every file and shows the same texts and numbers.
+// Gnumeric (without --recalc) reads both sheets of every file and shows the same texts,
+// numbers and formula results.
 TEST_P(OfficeTest, GnumericOpensEveryFile) {
   const SampleFile& sample = GetParam();
   const std::string ssconvert = FindProgram("ssconvert");

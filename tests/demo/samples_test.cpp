@@ -248,23 +248,31 @@ INSTANTIATE_TEST_SUITE_P(PackageAndFolder, FormattingOdsTest, ::testing::Bool(),
 
 // ---- the formula sample
 
-// Sheet 0 carries A1 formulas, sheet 1 the same formulas in R1C1 notation.
-std::string ExpectedFormula(int sheet, int column, int row) {
+// Sheet 0 carries A1 formulas, sheet 1 the same formulas in R1C1 notation. SpreadsheetML
+// holds both in R1C1 (sheet 1 as written), ODS both in OpenFormula.
+std::string ExpectedFormula(bool spreadsheetML, int sheet, int column, int row) {
   const std::string letter(1, static_cast<char>('A' + column));
   if (row == 12) {
-    return sheet == 0 ? "=SUM(" + letter + "3:" + letter + "12)" : "=SUM(R2C:R12C)";
+    if (spreadsheetML) return sheet == 0 ? "=SUM(R[-10]C:R[-1]C)" : "=SUM(R2C:R12C)";
+    return sheet == 0 ? "of:=SUM([." + letter + "3:." + letter + "12])"
+                      : "of:=SUM([." + letter + "$2:." + letter + "$12])";
   }
   if (column != 4) return "";
+  if (spreadsheetML) return sheet == 0 ? "=RC[-3]*RC[-2] - RC[-1]" : "=RC[-3] * RC[-2] - RC[-1]";
   const std::string n = std::to_string(row + 1);
-  return sheet == 0 ? "=B" + n + "*C" + n + " - D" + n : "=RC[-3] * RC[-2] - RC[-1]";
+  return sheet == 0 ? "of:=[.B" + n + "]*[.C" + n + "] - [.D" + n + "]"
+                    : "of:=[.B" + n + "] * [.C" + n + "] - [.D" + n + "]";
 }
 
-// Checks the formula cells of one sheet and returns its 10 x 4 numbers, row by row.
+// Checks the formulas of one sheet and their stored results (E = B * C - D, the totals the
+// column sums) and returns its 10 x 3 numbers, row by row.
 template <class FormulaOf, class NumberOf>
-std::vector<int> CheckFormulaSheet(const Sheet& sheet, int index, FormulaOf formulaOf,
-                                   NumberOf numberOf) {
+std::vector<int> CheckFormulaSheet(const Sheet& sheet, bool spreadsheetML, int index,
+                                   FormulaOf formulaOf, NumberOf numberOf) {
   std::vector<int> numbers;
+  std::vector<long> totals(5);
   for (int row = 2; row <= 12; ++row) {
+    long expectedResult = 0;
     for (int column = 1; column <= 4; ++column) {
       SCOPED_TRACE(sheet.name + " " + std::to_string(column) + "," + std::to_string(row));
       if (!sheet.cells.count({column, row})) {
@@ -272,14 +280,24 @@ std::vector<int> CheckFormulaSheet(const Sheet& sheet, int index, FormulaOf form
         continue;
       }
       XmlNode cell = sheet.cells.at({column, row});
-      EXPECT_EQ(formulaOf(cell), ExpectedFormula(index, column, row));
-      if (row == 12) continue;
+      EXPECT_EQ(formulaOf(cell), ExpectedFormula(spreadsheetML, index, column, row));
       const std::string number = numberOf(cell);
-      EXPECT_FALSE(number.empty());
-      const int value = number.empty() ? -1 : std::stoi(number);
+      const long value = number.empty() ? -1 : std::stol(number);
       EXPECT_EQ(std::to_string(value), number);
+      if (row == 12) {
+        EXPECT_EQ(value, totals[static_cast<std::size_t>(column)]) << "total";
+        continue;
+      }
+      totals[static_cast<std::size_t>(column)] += value;
+      if (column == 4) {
+        EXPECT_EQ(value, expectedResult) << "B * C - D";
+        continue;
+      }
       EXPECT_TRUE(value >= 0 && value <= 99) << value;
-      numbers.push_back(value);
+      numbers.push_back(static_cast<int>(value));
+      expectedResult = column == 1   ? value
+                       : column == 2 ? expectedResult * value
+                                     : expectedResult - value;
     }
   }
   return numbers;
@@ -303,7 +321,7 @@ TEST_F(SamplesTest, FormulaSpreadsheetMLHoldsFormulasAndNumbers) {
     EXPECT_EQ(SmlData(doc, sheet.cells.at({4, 1})), "Formula");
     EXPECT_EQ(SmlData(doc, sheet.cells.at({0, 12})), "Total");
     numbers.push_back(CheckFormulaSheet(
-        sheet, index, [](XmlNode cell) { return Attr(cell, "ss:Formula"); },
+        sheet, true, index, [](XmlNode cell) { return Attr(cell, "ss:Formula"); },
         [&doc](XmlNode cell) {
           EXPECT_EQ(Attr(doc.One("ss:Data", cell), "ss:Type"), "Number");
           return SmlData(doc, cell);
@@ -327,7 +345,7 @@ TEST_F(SamplesTest, FormulaOdsHoldsFormulasAndNumbers) {
     ASSERT_EQ(sheet.rows, 50);
     EXPECT_EQ(sheet.merges, (std::set<Area>{{0, 0, 10, 0}}));
     numbers.push_back(CheckFormulaSheet(
-        sheet, index, [](XmlNode cell) { return Attr(cell, "table:formula"); },
+        sheet, false, index, [](XmlNode cell) { return Attr(cell, "table:formula"); },
         [&content](XmlNode cell) {
           EXPECT_EQ(Attr(cell, "office:value-type"), "float");
           const std::vector<std::string> paragraphs = OdsParagraphs(content, cell);

@@ -95,9 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "=R[1048575]C[16383]", "of:=[.XFD1048576]"},
         TranslationCase{"LineBreaksKept", "=A1\r\n+\tB1", 2, 0, Notation::A1, "A1\r\n+\tB1",
                         "=RC[-2]\r\n+\tRC[-1]", "of:=[.A1]\r\n+\t[.B1]"},
-        // "RC1" has both shapes: A1 (column RC) unless the formula is R1C1 elsewhere.
-        TranslationCase{"AmbiguousReadAsA1", "=RC1+1", 3, 3, Notation::A1, "RC1+1",
-                        "=R[-3]C[467]+1", "of:=[.RC1]+1"},
+        // References of both shapes: C3 and R2 are A1 cells; RC1 is R1C1 unless another
+        // reference is A1 only.
+        TranslationCase{"ColumnsCAndRAreA1", "=SUM(C3:C12)+R2", 2, 12, Notation::A1,
+                        "SUM(C3:C12)+R2", "=SUM(R[-10]C:R[-1]C)+R[-11]C[15]",
+                        "of:=SUM([.C3:.C12])+[.R2]"},
+        TranslationCase{"CellOfBothShapesIsR1C1", "=RC1*5", 3, 3, Notation::R1C1, "$A4*5", "=RC1*5",
+                        "of:=[.$A4]*5"},
+        TranslationCase{"CellOfBothShapesBesideA1", "=RC1+C3", 3, 3, Notation::A1, "RC1+C3",
+                        "=R[-3]C[467]+R[-1]C[-1]", "of:=[.RC1]+[.C3]"},
         TranslationCase{"AmbiguousInR1C1", "=RC1+R[1]C", 3, 3, Notation::R1C1, "$A4+D5",
                         "=RC1+R[1]C", "of:=[.$A4]+[.D5]"},
         TranslationCase{"Prefixed", "of:=[.B3]*2", 0, 0, Notation::Prefixed, "of:=[.B3]*2",

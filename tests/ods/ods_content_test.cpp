@@ -358,14 +358,46 @@ TEST(ODSContent, StyleNameAndProtection) {
   }
 }
 
-TEST(ODSContent, FormulaCopiedAsStoredAndEscaped) {
-  EXPECT_EQ(SingleCellRow([](TKelvane&, TKCell& cell) {
-              cell.SetFormula("=IF(A1<2;\"a&b\";R1C1)");
-              cell.SetCellType(KLNumber);
-            }),
-            "\n<table:table-cell table:protected=\"true\" office:value=\"0\""
-            " office:value-type=\"float\""
-            " table:formula=\"=IF(A1&lt;2;&quot;a&amp;b&quot;;R1C1)\"/>");
+// A formula is written in OpenFormula; its cell's Data is the cached result, and without one
+// the cell carries no value, so that readers compute the formula instead of showing 0.
+TEST(ODSContent, FormulaCellsInOpenFormulaWithTheirCachedValue) {
+  struct Case {
+    const char* formula;
+    TKCellType type;
+    const char* data;
+    const char* row;
+  } cases[] = {
+      {"=B1*2", KLNumber, "",
+       "\n<table:table-cell table:protected=\"true\" table:formula=\"of:=[.B1]*2\"/>"},
+      {"=RC[1]*2", KLNumber, "7.5",
+       "\n<table:table-cell table:protected=\"true\" office:value=\"7.5\""
+       " office:value-type=\"float\" table:formula=\"of:=[.B1]*2\">"
+       "<text:p>7.5</text:p></table:table-cell>"},
+      {"=B1>1", KLBoolean, "",
+       "\n<table:table-cell table:protected=\"true\" table:formula=\"of:=[.B1]&gt;1\"/>"},
+      {"=B1&\"x\"", KLString, "3x",
+       "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\""
+       " table:formula=\"of:=[.B1]&amp;&quot;x&quot;\"><text:p>3x</text:p></table:table-cell>"},
+      {"=B1>1", KLBoolean, "1",
+       "\n<table:table-cell table:protected=\"true\" office:boolean-value=\"true\""
+       " office:value-type=\"boolean\" table:formula=\"of:=[.B1]&gt;1\">"
+       "<text:p>TRUE</text:p></table:table-cell>"},
+      // Already OpenFormula, or not readable (mixed notations): copied as stored, escaped.
+      {"of:=[.B1]*2", KLNumber, "",
+       "\n<table:table-cell table:protected=\"true\" table:formula=\"of:=[.B1]*2\"/>"},
+      {"=IF(A1<2;\"a&b\";R1C1)", KLNumber, "",
+       "\n<table:table-cell table:protected=\"true\""
+       " table:formula=\"=IF(A1&lt;2;&quot;a&amp;b&quot;;R1C1)\"/>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SingleCellRow([&](TKelvane&, TKCell& cell) {
+                cell.SetFormula(c.formula);
+                cell.SetCellType(c.type);
+                cell.SetData(c.data);
+              }),
+              c.row)
+        << c.formula;
+  }
 }
 
 TEST(ODSContent, ParagraphsSplitAtLineFeedsWithCarriageReturnsDropped) {
