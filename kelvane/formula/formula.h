@@ -100,7 +100,8 @@ KELVANE_API std::string FormulaToA1(std::string_view formula, int32_t column, in
 KELVANE_API std::string FormulaToR1C1(std::string_view formula, int32_t column, int32_t row);
 
 /// The formula in OpenFormula notation ("of:=[.B3]*2", "of:=SUM([.B3:.B12];[$'My sheet'.A1])"):
-/// references in brackets, ";" between arguments, "~" for a union, TRUE() and FALSE(). A
+/// references in brackets, ";" between arguments, "~" for a union, TRUE() and FALSE(); whole
+/// rows and columns as their full extent ([.B$1:.B$1048576]), as in R1C1 output. A
 /// prefixed or unreadable formula comes back unchanged.
 KELVANE_API std::string FormulaToOpenFormula(std::string_view formula, int32_t column, int32_t row);
 

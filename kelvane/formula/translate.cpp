@@ -178,15 +178,46 @@ bool IsPlainSheetName(const std::string& name) {
 
 enum class Target { A1, R1C1, OpenFormula };
 
+// A whole row or column as the cells from one edge of the sheet to the other.
+void ExtendToTheEdges(Place& place, bool farEdge) {
+  if (!place.hasColumn) {
+    place.hasColumn = place.columnAbsolute = true;
+    place.column = farEdge ? static_cast<int32_t>(kMaxColumns - 1) : 0;
+  }
+  if (!place.hasRow) {
+    place.hasRow = place.rowAbsolute = true;
+    place.row = farEdge ? static_cast<int32_t>(kMaxRows - 1) : 0;
+  }
+}
+
+void AppendSheetName(std::string& out, const std::string& name) {
+  if (IsPlainSheetName(name)) {
+    out += name;
+    return;
+  }
+  out.push_back('\'');
+  for (const char ch : name) {
+    if (ch == '\'') out.push_back('\'');
+    out.push_back(ch);
+  }
+  out.push_back('\'');
+}
+
 // Writes one reference token in target notation; false when it points outside the sheet.
 bool AppendReference(std::string& out, const TKFormulaToken& token, TKFormulaNotation from,
                      Target target, int32_t column, int32_t row) {
-  const std::optional<Place> first = Resolve(token.first, from, column, row);
-  const std::optional<Place> last = Resolve(token.last, from, column, row);
+  std::optional<Place> first = Resolve(token.first, from, column, row);
+  std::optional<Place> last = Resolve(token.last, from, column, row);
   if (!first || !last) return false;
-  // A1 knows whole rows and columns only as ranges ("4:4", "B:B").
-  const bool range =
-      token.range || (target != Target::R1C1 && (!first->hasColumn || !first->hasRow));
+  // Whole rows and columns: A1 knows them only as ranges ("4:4", "B:B"); R1C1 and
+  // OpenFormula get their full extent ("R1C2:R1048576C2", "[.B$1:.B$1048576]"), the one
+  // form that every reader reads in those notations.
+  const bool whole = !first->hasColumn || !first->hasRow;
+  const bool range = token.range || whole;
+  if (whole && target != Target::A1) {
+    ExtendToTheEdges(*first, false);
+    ExtendToTheEdges(*last, true);
+  }
   if (target != Target::OpenFormula) {
     out += token.sheetPrefix;
     auto append = [&](const Place& place) {
@@ -205,16 +236,7 @@ bool AppendReference(std::string& out, const TKFormulaToken& token, TKFormulaNot
   out.push_back('[');
   if (token.hasSheet) {
     out.push_back('$');
-    if (IsPlainSheetName(token.sheet)) {
-      out += token.sheet;
-    } else {
-      out.push_back('\'');
-      for (const char ch : token.sheet) {
-        if (ch == '\'') out.push_back('\'');
-        out.push_back(ch);
-      }
-      out.push_back('\'');
-    }
+    AppendSheetName(out, token.sheet);
   }
   out.push_back('.');
   AppendA1(out, *first);

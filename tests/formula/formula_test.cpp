@@ -52,11 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"AbsoluteR1C1", "=R1C1+R[2]C[-1]", 1, 0, Notation::R1C1, "$A$1+A3",
                         "=R1C1+R[2]C[-1]", "of:=[.$A$1]+[.A3]"},
         TranslationCase{"WholeColumnsAndRowsA1", "=SUM(B:B)+SUM($2:$3)", 3, 4, Notation::A1,
-                        "SUM(B:B)+SUM($2:$3)", "=SUM(C[-2]:C[-2])+SUM(R2:R3)",
-                        "of:=SUM([.B:.B])+SUM([.$2:.$3])"},
+                        "SUM(B:B)+SUM($2:$3)", "=SUM(R1C[-2]:R1048576C[-2])+SUM(R2C1:R3C16384)",
+                        "of:=SUM([.B$1:.B$1048576])+SUM([.$A$2:.$XFD$3])"},
         TranslationCase{"WholeRowAndColumnR1C1", "=SUM(R[-1])+SUM(C2:C[1])", 0, 4, Notation::R1C1,
                         "SUM(4:4)+SUM($B:B)", "=SUM(R[-1])+SUM(C2:C[1])",
-                        "of:=SUM([.4:.4])+SUM([.$B:.B])"},
+                        "of:=SUM([.$A4:.$XFD4])+SUM([.$B$1:.B$1048576])"},
         TranslationCase{"SheetQualified", "=SUM('My sheet'!A1:B2,Other!C3,'It''s'!$D$4)", 0, 0,
                         Notation::A1, "SUM('My sheet'!A1:B2,Other!C3,'It''s'!$D$4)",
                         "=SUM('My sheet'!RC:R[1]C[1],Other!R[2]C[2],'It''s'!R4C4)",
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A formula written in one notation and read back from the other gives the text again.
 TEST(FormulaRoundTrip, ThroughTheOtherNotationGivesTheTextAgain) {
-  for (const char* formula : {"=SUM(B3:B12)*$C$1", "=A1:B2 B1:C3", "=Sheet2!C:C+'A b'!$4:$4",
+  for (const char* formula : {"=SUM(B3:B12)*$C$1", "=A1:B2 B1:C3", "=Sheet2!C3:C9+'A b'!$A$4",
                               "=IF(B1>=0,B1,-B1)&\"x\""}) {
     const std::string r1c1 = FormulaToR1C1(formula, 5, 20);
     EXPECT_EQ("=" + FormulaToA1(r1c1, 5, 20), formula) << r1c1;
