@@ -14,3 +14,4 @@
 #include "kelvane/xml/ksspxml.h"
 #include "kelvane/xml/markup.h"
 #include "kelvane/xml/richtext.h"
+#include "kelvane/xml/utf8.h"

@@ -66,6 +66,24 @@ enum TKCellPattern : int32_t {
 
 enum TKCellType : int32_t { KLNumber, KLDateTime, KLBoolean, KLString, KLError };
 
+/// A value a cast may have put outside its enumeration becomes the enumeration's default
+/// (the value a new object has); the model's setters store values through these.
+constexpr TKBorderType KnownBorderType(TKBorderType value) {
+  return value >= KLNone && value <= KLDouble ? value : KLNone;
+}
+constexpr TKHorizontalAlignment KnownHorizontalAlignment(TKHorizontalAlignment value) {
+  return value >= KHAutomatic && value <= KHJustifyDistributed ? value : KHAutomatic;
+}
+constexpr TKVerticalAlignment KnownVerticalAlignment(TKVerticalAlignment value) {
+  return value >= KVAutomatic && value <= KVJustifyDistributed ? value : KVAutomatic;
+}
+constexpr TKCellPattern KnownCellPattern(TKCellPattern value) {
+  return value >= KPNone && value <= KPThinDiagCross ? value : KPNone;
+}
+constexpr TKCellType KnownCellType(TKCellType value) {
+  return value >= KLNumber && value <= KLError ? value : KLString;
+}
+
 /// SpreadsheetML words: the value's name without its two-letter prefix ("Center", "Gray0625").
 /// A value outside its enumeration gives an empty text.
 KELVANE_API const std::string& HorizontalAlignmentText(TKHorizontalAlignment value);

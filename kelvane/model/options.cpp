@@ -1,5 +1,7 @@
 #include "kelvane/model/options.h"
 
+#include <cmath>
+
 namespace kelvane {
 
 void TKSheetOptions::Assign(const TPersistent* source) {
@@ -24,6 +26,10 @@ void TKSheetOptions::Assign(const TPersistent* source) {
 }
 
 TKelvaneDocumentProperties::TKelvaneDocumentProperties() : created_(Now()) {}
+
+void TKelvaneDocumentProperties::SetCreated(TDateTime value) {
+  if (!std::isnan(value)) created_ = ClampDateTime(value);
+}
 
 void TKelvaneDocumentProperties::Assign(const TPersistent* source) {
   const auto* other = dynamic_cast<const TKelvaneDocumentProperties*>(source);

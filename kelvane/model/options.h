@@ -79,7 +79,9 @@ class KELVANE_API TKelvaneDocumentProperties : public TPersistent {
   const std::string& LastAuthor() const { return lastAuthor_; }
   void SetLastAuthor(std::string value) { lastAuthor_ = std::move(value); }
   TDateTime Created() const { return created_; }
-  void SetCreated(TDateTime value) { created_ = value; }
+  // Not-a-number is ignored; other values are clamped to kMinDateTime..kMaxDateTime (years
+  // 1 to 9999), the range a document can state.
+  void SetCreated(TDateTime value);
   const std::string& Company() const { return company_; }
   void SetCompany(std::string value) { company_ = std::move(value); }
   const std::string& Version() const { return version_; }

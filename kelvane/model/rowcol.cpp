@@ -1,5 +1,6 @@
 #include "kelvane/model/rowcol.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelvane/model/enums.h"
@@ -18,6 +19,10 @@ const TKelvane* WorkbookOf(const TKSheet* sheet) {
 
 }  // namespace
 
+double ClampRowColSize(double points) {
+  return std::clamp(points, -kMaxRowColSize, kMaxRowColSize);
+}
+
 TKRowColOptions::TKRowColOptions(TKSheet* parentSheet, double initialSize)
     : parentSheet_(parentSheet), size_(initialSize) {}
 
@@ -32,7 +37,7 @@ void TKRowColOptions::Assign(const TPersistent* source) {
 }
 
 void TKRowColOptions::SetSize(double points) {
-  if (points >= 0) size_ = points;  // false for NaN too
+  if (points >= 0) size_ = ClampRowColSize(points);  // false for NaN too
 }
 
 double TKRowColOptions::SizeMM() const {
@@ -41,7 +46,7 @@ double TKRowColOptions::SizeMM() const {
 
 void TKRowColOptions::SetSizeMM(double mm) {
   // Negative millimetres pass through on purpose; only a value that is no number is dropped.
-  if (!std::isnan(mm)) size_ = MMToPoints(mm);
+  if (!std::isnan(mm)) size_ = ClampRowColSize(MMToPoints(mm));
 }
 
 int32_t TKRowColOptions::PixelsFromSize() const {
@@ -49,7 +54,7 @@ int32_t TKRowColOptions::PixelsFromSize() const {
 }
 
 void TKRowColOptions::SizeFromPixels(int32_t pixels) {
-  if (pixels >= 0) size_ = PixelsToPoints(pixels, PixelSize());
+  if (pixels >= 0) size_ = ClampRowColSize(PixelsToPoints(pixels, PixelSize()));
 }
 
 TKColOptions::TKColOptions(TKSheet* parentSheet) : TKRowColOptions(parentSheet, 48) {}

@@ -11,6 +11,13 @@ namespace kelvane {
 
 class TKSheet;
 
+/// The largest row height or column width, in points (about 3.5 m): larger sizes, infinity
+/// among them, store this one, so that every size is a finite number a reader can take.
+inline constexpr double kMaxRowColSize = 10000;
+
+/// A size within -kMaxRowColSize..kMaxRowColSize.
+KELVANE_API double ClampRowColSize(double points);
+
 /// Sizes are stored in points; the millimetre and pixel views convert on the fly.
 class KELVANE_API TKRowColOptions : public TPersistent {
  public:
@@ -28,10 +35,11 @@ class KELVANE_API TKRowColOptions : public TPersistent {
   int32_t StyleID() const { return styleID_; }
   void SetStyleID(int32_t value) { styleID_ = value; }
   double Size() const { return size_; }
-  /// Negative and not-a-number values are ignored.
+  /// Negative and not-a-number values are ignored; values above kMaxRowColSize store it.
   void SetSize(double points);
   double SizeMM() const;
-  /// No range check: a negative value gives a negative size.
+  /// A negative value gives a negative size; not-a-number is ignored and the size is kept
+  /// within -kMaxRowColSize..kMaxRowColSize points.
   void SetSizeMM(double mm);
   virtual int32_t SizePix() const = 0;
   virtual void SetSizePix(int32_t pixels) = 0;

@@ -117,11 +117,11 @@ void TKSheet::SetRowHeights(int32_t index, double height) {
 }
 
 void TKSheet::SetDefaultColumnWidth(double width) {
-  if (width >= 0) defaultColumnWidth_ = Hundredths(width);  // false for NaN too
+  if (width >= 0) defaultColumnWidth_ = Hundredths(ClampRowColSize(width));  // false for NaN too
 }
 
 void TKSheet::SetDefaultRowHeight(double height) {
-  if (height >= 0) defaultRowHeight_ = Hundredths(height);
+  if (height >= 0) defaultRowHeight_ = Hundredths(ClampRowColSize(height));
 }
 
 void TKSheet::SetColumnCount(int32_t count) {

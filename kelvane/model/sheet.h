@@ -43,11 +43,15 @@ class KELVANE_API TKCell : public TPersistent {
   void SetFormula(std::string value);
   /// The value as text, read by CellType: KLString any text, which may carry markup (<B>,
   /// <I>, <U>, <S>, <Sub>, <Sup>, <Font html:Face/Size/Color>) and entity references;
-  /// KLNumber a decimal number with "." ("1.5", "-3"; ODS also reads ","), other text is
-  /// written as text; KLBoolean "1" or "0" (also T/F or -, by the first character);
   /// KLDateTime the ISO 8601 text yyyy-mm-ddThh:mm:ss (seconds and a fraction optional) or
-  /// yyyy-mm-dd alone; KLError an error literal ("#DIV/0!", "#N/A"). With a formula: the
-  /// formula's cached result in the same form, or empty.
+  /// yyyy-mm-dd alone; KLBoolean "1" or "0" (true when it starts with "1", "-", "T" or "t");
+  /// KLError an error literal ("#DIV/0!", "#N/A"). In a KLNumber cell the writers take Data
+  /// as a number when it is blank (the number 0) or a decimal number TextToFloat reads as a
+  /// finite value: optional sign, digits with "." or "," as the decimal separator, an
+  /// optional exponent, spaces anywhere ("1.5", "-2", "1,5", " 3 ", "1e3"). Any other Data
+  /// ("abc", "nan", "inf", "0x10", "1.234,5", "1e999") is written as the text it is, as a
+  /// KLString cell would be. With a formula: the formula's cached result in the same form,
+  /// or empty.
   const std::string& Data() const { return data_; }
   void SetData(std::string value) { data_ = std::move(value); }
   const std::string& HRef() const;
@@ -62,19 +66,16 @@ class KELVANE_API TKCell : public TPersistent {
   void SetAlwaysShowComment(bool value);
   bool ShowComment() const;
   void SetShowComment(bool value);
-  /// How the writers read Data: KLString any text (tags such as `<B>`, `<I>`, `<U>`, `<S>`,
-  /// `<Sub>`, `<Sup>` and `<Font ...>` become rich text); KLNumber a decimal number such as
-  /// "42", "-1.5" or "2.5e3"; KLDateTime "yyyy-mm-dd" with an optional
-  /// "Thh:mm[:ss[.fff]]"; KLBoolean true when it starts with "1", "-", "T" or "t";
-  /// KLError an error text such as "#DIV/0!". The default is KLString.
+  /// How the writers read Data (see Data); the default is KLString. A value outside the
+  /// enumeration stores KLString.
   TKCellType CellType() const { return cellType_; }
-  void SetCellType(TKCellType value) { cellType_ = value; }
+  void SetCellType(TKCellType value) { cellType_ = KnownCellType(value); }
   int32_t CellStyle() const { return cellStyle_; }
   void SetCellStyle(int32_t value) { cellStyle_ = value; }
 
  private:
   struct Extras;
-  /// Defined where Extras is complete, so that a cell can be built anywhere.
+  // Defined where Extras is complete, so that a cell can be built anywhere.
   struct ExtrasDeleter {
     void operator()(Extras* extras) const;
   };
@@ -117,14 +118,16 @@ class KELVANE_API TKSheet : public TPersistent {
   const TKRowOptions* Rows(int32_t index) const;
   void SetRows(int32_t index, const TKRowOptions* options);
 
-  /// Points; 0 outside the grid. The setters store the value unchanged when it is >= 0.
+  /// Points; 0 outside the grid. The setters store the value when it is >= 0, values above
+  /// kMaxRowColSize as kMaxRowColSize; negative and not-a-number values are ignored.
   virtual double ColumnWidths(int32_t index) const;
   virtual void SetColumnWidths(int32_t index, double width);
   virtual double RowHeights(int32_t index) const;
   virtual void SetRowHeights(int32_t index, double height);
 
   double DefaultColumnWidth() const { return defaultColumnWidth_; }
-  /// Rounded to hundredths (ties to even); negative or not-a-number values are ignored.
+  /// Rounded to hundredths (ties to even), at most kMaxRowColSize; negative or
+  /// not-a-number values are ignored.
   virtual void SetDefaultColumnWidth(double width);
   double DefaultRowHeight() const { return defaultRowHeight_; }
   virtual void SetDefaultRowHeight(double height);

@@ -24,7 +24,7 @@ class KELVANE_API TKBorderStyle : public TPersistent {
   virtual bool IsEqual(const TPersistent* other) const;
 
   TKBorderType LineStyle() const { return lineStyle_; }
-  void SetLineStyle(TKBorderType value) { lineStyle_ = value; }
+  void SetLineStyle(TKBorderType value) { lineStyle_ = KnownBorderType(value); }
   uint8_t Weight() const { return weight_; }
   /// Line weight from 0 to 3, as SpreadsheetML's ss:Weight: 0 hairline (a continuous
   /// line of weight 0 is no line), 1 thin, 2 medium, 3 thick; ODS writes 0, 0.26, 2.49 and
@@ -89,7 +89,7 @@ class KELVANE_API TKAlignment : public TPersistent {
   virtual bool IsEqual(const TPersistent* other) const;
 
   TKHorizontalAlignment Horizontal() const { return horizontal_; }
-  void SetHorizontal(TKHorizontalAlignment value) { horizontal_ = value; }
+  void SetHorizontal(TKHorizontalAlignment value) { horizontal_ = KnownHorizontalAlignment(value); }
   int32_t Indent() const { return indent_; }
   void SetIndent(int32_t value) { indent_ = value; }
   int32_t Rotate() const { return rotate_; }
@@ -97,7 +97,7 @@ class KELVANE_API TKAlignment : public TPersistent {
   bool ShrinkToFit() const { return shrinkToFit_; }
   void SetShrinkToFit(bool value) { shrinkToFit_ = value; }
   TKVerticalAlignment Vertical() const { return vertical_; }
-  void SetVertical(TKVerticalAlignment value) { vertical_ = value; }
+  void SetVertical(TKVerticalAlignment value) { vertical_ = KnownVerticalAlignment(value); }
   bool VerticalText() const { return verticalText_; }
   void SetVerticalText(bool value) { verticalText_ = value; }
   bool WrapText() const { return wrapText_; }
@@ -138,7 +138,7 @@ class KELVANE_API TKStyle : public TPersistent {
   TGraphicsColor PatternColor() const { return patternColor_; }
   void SetPatternColor(TGraphicsColor value) { patternColor_ = value; }
   TKCellPattern CellPattern() const { return cellPattern_; }
-  void SetCellPattern(TKCellPattern value) { cellPattern_ = value; }
+  void SetCellPattern(TKCellPattern value) { cellPattern_ = KnownCellPattern(value); }
   /// The number format code, in the syntax spreadsheet programs share: "General" (the
   /// default), digits "0" and "#" with "." and "," ("#,##0.00"), "%", exponents ("0.00E+00"),
   /// dates and times ("yyyy-mm-dd", "dd.mm.yyyy hh:mm:ss", "mmmm"), literal text in double

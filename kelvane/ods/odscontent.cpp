@@ -372,10 +372,17 @@ class TKODSContentWriter {
     attrs_.Clear();
     for (int32_t j = 0; j < sheet.ColumnCount(); ++j)
       WriteColumn(*sheet.Columns(j), entry.columnStyles[static_cast<std::size_t>(j)]);
+    // A table holds at least one column and one row of at least one cell.
+    if (sheet.ColumnCount() == 0) writer_.WriteEmptyTag(kTableColumn, true, false);
     TKMergeScanner merges(sheet.MergeCells());
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       merges.StartRow(r);
       WriteRow(sheet, r, entry.rowStyles[static_cast<std::size_t>(r)], merges);
+    }
+    if (sheet.RowCount() == 0) {
+      writer_.WriteStartTag(kTableRow, true, true, false);
+      writer_.WriteEmptyTag(kTableCell, true, true);
+      writer_.WriteEndTag();
     }
     writer_.WriteEndTag();
   }
@@ -384,7 +391,10 @@ class TKODSContentWriter {
     attrs_.Add(kStyleName, NumberedName("co", styleNumber), false);
     if (column.Hidden()) attrs_.Add(kVisibility, kCollapse, false);
     attrs_.Add(kDefaultCellStyle,
-               column.StyleID() >= 0 ? NumberedName("ce", column.StyleID()) : kDefault, false);
+               IsStyleIndex(workbook_.Styles(), column.StyleID())
+                   ? NumberedName("ce", column.StyleID())
+                   : kDefault,
+               false);
     writer_.WriteEmptyTag(kTableColumn, true, false);
     attrs_.Clear();
   }
@@ -392,12 +402,14 @@ class TKODSContentWriter {
   void WriteRow(const TKSheet& sheet, int32_t r, int32_t styleNumber, TKMergeScanner& merges) {
     const TKRowOptions& row = *sheet.Rows(r);
     attrs_.Add(kStyleName, NumberedName("ro", styleNumber), false);
-    if (row.StyleID() >= 0) attrs_.Add(kDefaultCellStyle, NumberedName("ce", row.StyleID()), false);
+    if (IsStyleIndex(workbook_.Styles(), row.StyleID()))
+      attrs_.Add(kDefaultCellStyle, NumberedName("ce", row.StyleID()), false);
     if (row.Hidden()) attrs_.Add(kVisibility, kCollapse, false);
     writer_.WriteStartTag(kTableRow, true, true, false);
     attrs_.Clear();
     for (int32_t c = 0; c < sheet.ColumnCount(); ++c)
       WriteCell(sheet, *sheet.Cell(c, r), c, r, merges);
+    if (sheet.ColumnCount() == 0) writer_.WriteEmptyTag(kTableCell, true, true);
     writer_.WriteEndTag();
   }
 
@@ -452,13 +464,14 @@ class TKODSContentWriter {
       attrs_.Add(kStyleName, cellStyleNames_[static_cast<std::size_t>(styleIndex)], false);
     // An index outside the table reads as the default style, protected unless changed.
     if (workbook_.Styles().Items(styleIndex).Protect()) attrs_.Add(kProtected, kTrue, false);
+    const TKCellType type = WrittenCellType(cell);
     if (ResultLeftToReader(cell)) {
       // No cached result: without a value the readers compute the formula instead of
       // showing a stale 0.
-    } else if (cell.CellType() == KLNumber) {
+    } else if (type == KLNumber) {
       attrs_.Add(kValue, ShortestDecimalText(TextToFloat(cell.Data(), 0)), false);
       attrs_.Add(kValueType, kFloat, false);
-    } else if (cell.CellType() == KLBoolean) {
+    } else if (type == KLBoolean) {
       attrs_.Add(kBooleanValue, BoolToText(TextToBool(cell.Data(), false)), false);
       attrs_.Add(kValueType, kBoolean, false);
     } else if (isDate) {

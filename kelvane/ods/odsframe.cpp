@@ -98,7 +98,7 @@ std::string ODSBuildTag() {
 bool StartODSMember(TKsspXMLWriter& writer, TStream* stream, const TTextConverter& textConverter,
                     const std::string& codePageName, const std::string& bom) {
   writer.SetTabLength(1);
-  writer.SetTextConverter(textConverter);
+  SetTextOutput(writer, textConverter, codePageName);
   writer.SetTabSymbol(' ');
   if (!writer.StartToStream(stream)) return false;
   WriteXMLHeader(writer, codePageName, bom);

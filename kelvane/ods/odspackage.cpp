@@ -76,6 +76,7 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                     const std::vector<int32_t>& sheetIndexes,
                     const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
                     const std::string& codePageName, const std::string& bom) {
+  CheckCodePageName(codePageName);
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   TKLSaveIntArray indexes;
@@ -102,6 +103,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   TKLSaveIntArray indexes;
   TKLSaveStrArray names;
   int32_t count = 0;
+  CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   if (!FileFolderExists(fileName)) return 1;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+
+#include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
@@ -153,6 +156,7 @@ bool PrepareSheetLists(const TKelvane& workbook, const std::vector<int32_t>& she
 
 void WriteXMLHeader(TKsspXMLWriter& writer, const std::string& codePageName,
                     const std::string& bom) {
+  CheckCodePageName(codePageName);
   if (!bom.empty()) writer.WriteRaw(bom, false, false);
   TKAttributes& attributes = writer.Attributes();
   attributes.Add("version", "1.0", false);
@@ -177,6 +181,7 @@ std::string BoolToText(bool value) {
 }
 
 std::string ISODateTime(TDateTime value) {
+  value = ClampDateTime(value);
   const int64_t millis = MillisSinceUnixEpoch(value);
   const int64_t days = FloorDiv(millis, kMillisPerDay);
   const int64_t secondOfDay = (millis - days * kMillisPerDay) / 1000;
@@ -249,6 +254,65 @@ std::string FloatDotText(const std::string& text) {
   return result;
 }
 
+bool IsNumberData(const std::string& data) {
+  // The usual number, digits with an optional leading minus and one decimal point, is
+  // finite without a conversion; everything else is left to TextToFloat.
+  const std::size_t size = data.size();
+  if (size > 0 && size <= 300) {
+    std::size_t i = data[0] == '-' ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+      const char c = data[i];
+      if (c >= '0' && c <= '9') {
+        ++digits;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (i == size && digits > 0) return true;
+  }
+  return std::isfinite(TextToFloat(data, std::numeric_limits<double>::quiet_NaN()));
+}
+
+TKCellType WrittenCellType(const TKCell& cell) {
+  const TKCellType type = KnownCellType(cell.CellType());
+  if (type == KLNumber && !IsNumberData(cell.Data())) return KLString;
+  return type;
+}
+
+bool IsStyleIndex(const TKStyles& styles, int32_t index) {
+  return index >= 0 && index < styles.Count();
+}
+
+bool IsUTF8CodePage(const std::string& codePageName) {
+  return codePageName.empty() || SameNameIgnoringAsciiCase(codePageName, "UTF-8");
+}
+
+bool IsValidCodePageName(const std::string& codePageName) {
+  if (codePageName.empty()) return true;
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (!isLetter(codePageName[0])) return false;
+  return std::all_of(codePageName.begin(), codePageName.end(), [&](char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
+}
+
+void CheckCodePageName(const std::string& codePageName) {
+  if (IsValidCodePageName(codePageName)) return;
+  throw EKelvaneError("Invalid code page name \"" + codePageName +
+                      "\": an encoding name is a letter followed by letters, digits, \".\", "
+                      "\"_\" and \"-\"");
+}
+
+void SetTextOutput(TKsspXMLWriter& writer, const TTextConverter& textConverter,
+                   const std::string& codePageName) {
+  writer.SetTextConverter(textConverter);
+  writer.SetUTF8Repair(!textConverter && IsUTF8CodePage(codePageName));
+}
+
 bool EnsureFolderPath(std::string& path) {
   if (path.empty()) return false;
   if (path.back() != '/') path += '/';
@@ -287,6 +351,7 @@ bool EqualAtHundredths(double a, double b) {
 }
 
 TDateTime LocalToUTC(TDateTime local) {
+  local = ClampDateTime(local);
   const int64_t millis = MillisSinceUnixEpoch(local);
   const int64_t seconds = FloorDiv(millis, 1000);
   const int64_t fraction = millis - seconds * 1000;
@@ -296,8 +361,13 @@ TDateTime LocalToUTC(TDateTime local) {
   if (gmtime_r(&wallClock, &fields) == nullptr) return local;
   fields.tm_isdst = -1;
   const std::time_t utc = std::mktime(&fields);
-  return kUnixEpochDays +
-         (static_cast<double>(utc) * 1000.0 + static_cast<double>(fraction)) / kMillisPerDay;
+  const double days =
+      kUnixEpochDays +
+      (static_cast<double>(utc) * 1000.0 + static_cast<double>(fraction)) / kMillisPerDay;
+  // Back to the date-time convention: before 30 December 1899 the day counts towards zero
+  // and the fraction is the time of that day (-1.25 is 29 December, 06:00).
+  const double day = std::floor(days);
+  return days >= 0 || days == day ? days : day - (days - day);
 }
 
 bool DirectoryExists(const std::string& path) {

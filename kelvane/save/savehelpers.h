@@ -26,14 +26,16 @@ KELVANE_API bool PrepareSheetLists(const TKelvane& workbook,
                                    TKLSaveIntArray& indexes, TKLSaveStrArray& names,
                                    int32_t& count);
 
-/// The byte-order mark (unconverted), then <?xml version="1.0" encoding="..."?>.
+/// The byte-order mark (unconverted), then <?xml version="1.0" encoding="..."?>. Raises
+/// EKelvaneError, before writing anything, when the code page name is not valid.
 KELVANE_API void WriteXMLHeader(TKsspXMLWriter& writer, const std::string& codePageName,
                                 const std::string& bom);
 
 /// 0 is A, 25 Z, 26 AA with startsFromZero (else 1 is A); a negative column gives "".
 KELVANE_API std::string ColumnLetters(int32_t index, bool startsFromZero);
 KELVANE_API std::string BoolToText(bool value);
-/// yyyy-mm-ddThh:nn:ss, the fraction of a second dropped.
+/// yyyy-mm-ddThh:nn:ss, the fraction of a second dropped; the value is clamped first
+/// (ClampDateTime), so the year has four digits and the text is always a valid date-time.
 KELVANE_API std::string ISODateTime(TDateTime value);
 KELVANE_API std::string ZeroPad(int32_t value, int32_t width);
 /// "," and "." both read as the decimal separator, spaces dropped; a blank text gives 0,
@@ -42,6 +44,26 @@ KELVANE_API double TextToFloat(const std::string& text, double defaultValue);
 /// By the first character: "-", "1", "T", "t" true; "0", "F", "f" false; else defaultValue.
 KELVANE_API bool TextToBool(const std::string& text, bool defaultValue);
 KELVANE_API std::string FloatDotText(const std::string& text);
+
+/// Whether the Data of a KLNumber cell is a number (see TKCell::Data): blank, or a text that
+/// TextToFloat reads as a finite value.
+KELVANE_API bool IsNumberData(const std::string& data);
+/// The type a writer gives the cell: KLString for a KLNumber cell whose Data is no number,
+/// else the cell's own type.
+KELVANE_API TKCellType WrittenCellType(const TKCell& cell);
+/// Whether index names a style of the list; any other index means the default style.
+KELVANE_API bool IsStyleIndex(const TKStyles& styles, int32_t index);
+
+/// Whether a code page name says UTF-8: empty (the XML default) or "UTF-8" in any case.
+KELVANE_API bool IsUTF8CodePage(const std::string& codePageName);
+/// Whether a code page name can stand in the XML declaration: empty, or an encoding name,
+/// a letter followed by letters, digits, ".", "_" and "-".
+KELVANE_API bool IsValidCodePageName(const std::string& codePageName);
+/// Raises EKelvaneError naming the code page when IsValidCodePageName is false.
+KELVANE_API void CheckCodePageName(const std::string& codePageName);
+/// Gives a writer the converter and, for a UTF-8 document without one, the UTF-8 repair.
+KELVANE_API void SetTextOutput(TKsspXMLWriter& writer, const TTextConverter& textConverter,
+                               const std::string& codePageName);
 /// Appends "/" when path does not end with it; tells whether that folder exists.
 KELVANE_API bool EnsureFolderPath(std::string& path);
 
@@ -55,7 +77,7 @@ KELVANE_API std::string ShortestDecimalText(double value);
 /// Both values times 100, rounded to the nearest integer (ties to even), are equal.
 KELVANE_API bool EqualAtHundredths(double a, double b);
 
-/// Local date-time to UTC, by the time zone of the process.
+/// Local date-time to UTC, by the time zone of the process (the value clamped first).
 KELVANE_API TDateTime LocalToUTC(TDateTime local);
 
 /// Folder helpers for the folder writer and the demo.

@@ -68,7 +68,7 @@ void WriteDocument(const TKelvane& workbook, TStream* stream, const TKLSaveIntAr
   // the buffer holds is written.
   TKsspXMLWriter writer;
   writer.SetTabLength(1);
-  writer.SetTextConverter(textConverter);
+  SetTextOutput(writer, textConverter, codePageName);
   writer.StartToStream(stream);
   WriteSpreadsheetMLHead(writer, workbook, codePageName, bom);
   WriteSpreadsheetMLStyles(writer, workbook);
@@ -95,6 +95,7 @@ int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
   TKLSaveIntArray indexes;
   TKLSaveStrArray names;
   int32_t count = 0;
+  CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   // Without a stream nothing can be written; the save still counts as done.
   if (stream == nullptr) return 0;
@@ -111,6 +112,7 @@ int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileNam
   TKLSaveStrArray names;
   int32_t count = 0;
   // Checked before the file is touched, so that an existing file keeps its content.
+  CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
 
   std::unique_ptr<TFileStream> file;

@@ -255,7 +255,7 @@ class WorksheetWriter {
 
     OpenRow();
     writer_.WriteStartTag(kCell, &cellAttributes_, true, true, true);
-    if (hasData) WriteData(cell.Data(), cell.CellType());
+    if (hasData) WriteData(cell.Data(), WrittenCellType(cell));
     if (commentPart) WriteComment(cell);
     writer_.WriteEndTag();  // Cell
     CellWritten();

@@ -1,7 +1,9 @@
 #include "kelvane/toolkit/graphics.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace kelvane {
 
@@ -69,8 +71,16 @@ void TFont::Assign(const TPersistent* source) {
   pitch_ = font->pitch_;
 }
 
-int32_t TFont::Height() const { return -MulDiv(size_, 96, 72); }
+int32_t TFont::Height() const {
+  return -MulDiv(size_, 96, 72);
+}
 
-void TFont::SetHeight(int32_t height) { size_ = -MulDiv(height, 72, 96); }
+void TFont::SetSize(int32_t size) {
+  if (size >= 1) size_ = std::min(size, kMaxFontSize);
+}
+
+void TFont::SetHeight(int32_t height) {
+  SetSize(std::abs(MulDiv(height, 72, 96)));
+}
 
 }  // namespace kelvane

@@ -45,6 +45,9 @@ class KELVANE_API TFontStyles {
   uint8_t bits_ = 0;
 };
 
+/// The largest font size in points; larger sizes store this one.
+inline constexpr int32_t kMaxFontSize = 999;
+
 /// The font of a cell style. Height follows Size as on a 96 dpi screen (negative: the
 /// character height without internal leading, as the toolkit convention has it).
 class KELVANE_API TFont : public TPersistent {
@@ -56,10 +59,13 @@ class KELVANE_API TFont : public TPersistent {
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
-  /// The size in points (10 in a new style).
+  /// Points; a new font has 0 (no size of its own yet). Sizes below 1 are ignored, sizes
+  /// above kMaxFontSize store kMaxFontSize.
   int32_t Size() const { return size_; }
-  void SetSize(int32_t size) { size_ = size; }
+  void SetSize(int32_t size);
   int32_t Height() const;
+  // Sets the size that gives height; a positive height (with internal leading) gives the
+  // same size as its negative, the model keeping no internal leading.
   void SetHeight(int32_t height);
   TGraphicsColor Color() const { return color_; }
   void SetColor(TGraphicsColor color) { color_ = color; }
@@ -68,7 +74,10 @@ class KELVANE_API TFont : public TPersistent {
   uint8_t CharSet() const { return charSet_; }
   void SetCharSet(uint8_t charSet) { charSet_ = charSet; }
   TFontPitch Pitch() const { return pitch_; }
-  void SetPitch(TFontPitch pitch) { pitch_ = pitch; }
+  // A value outside the enumeration stores fpDefault.
+  void SetPitch(TFontPitch pitch) {
+    pitch_ = pitch >= fpDefault && pitch <= fpFixed ? pitch : fpDefault;
+  }
 
  private:
   std::string name_ = "default";

@@ -111,9 +111,16 @@ void TKsspXMLWriter::SetTextConverter(TTextConverter converter) {
   textConverter_ = std::move(converter);
 }
 
+void TKsspXMLWriter::SetUTF8Repair(bool repair) {
+  if (started_) return;
+  utf8Repair_ = repair;
+}
+
 bool TKsspXMLWriter::StartToStream(TStream* stream) {
   if (started_ || stream == nullptr) return false;
   used_ = 0;
+  unchecked_ = 0;
+  repairing_ = utf8Repair_ && !textConverter_;
   if (capacity_ < kInitialCapacity) {
     data_ = std::make_unique_for_overwrite<char[]>(kInitialCapacity);
     capacity_ = kInitialCapacity;
@@ -138,9 +145,11 @@ void TKsspXMLWriter::Finish() {
 
 void TKsspXMLWriter::Flush() {
   if (!started_ || stream_ == nullptr) return;
+  if (repairing_) RepairPending();
   // On a failed write the buffer stays as it is, so nothing written so far is lost.
   if (used_ != 0) stream_->WriteBuffer(data_.get(), used_);
   used_ = 0;
+  unchecked_ = 0;
 }
 
 void TKsspXMLWriter::Grow(std::size_t count) {
@@ -157,6 +166,29 @@ void TKsspXMLWriter::ConvertFrom(std::size_t mark) {
   piece_.assign(data_.get() + mark, used_ - mark);
   used_ = mark;
   Put(textConverter_(piece_));
+}
+
+// Valid text, the usual case, is only read; faulty output is rebuilt from its first fault.
+void TKsspXMLWriter::RepairPending() {
+  const std::string_view pending(data_.get() + unchecked_, used_ - unchecked_);
+  const std::size_t fault = xmldetail::FirstXMLTextFault(pending);
+  if (fault != pending.size()) {
+    piece_.assign(pending.substr(fault));
+    used_ = unchecked_ + fault;
+    repaired_.clear();
+    xmldetail::AppendRepairedXMLText(repaired_, piece_);
+    Put(repaired_);
+  }
+  unchecked_ = used_;
+}
+
+// The piece from mark on stays as it is.
+void TKsspXMLWriter::RepairBefore(std::size_t mark) {
+  std::string piece(data_.get() + mark, used_ - mark);
+  used_ = mark;
+  RepairPending();
+  Put(piece);
+  unchecked_ = used_;
 }
 
 void TKsspXMLWriter::PutEscaped(std::string_view text, bool attribute) {

@@ -105,6 +105,13 @@ class KELVANE_API TKsspXMLWriter {
   const TTextConverter& TextConverter() const { return textConverter_; }
   void SetTextConverter(TTextConverter converter);
 
+  // For a UTF-8 document without a converter: every piece that a converter would get has
+  // each ill-formed UTF-8 part replaced by U+FFFD and U+FFFE / U+FFFF dropped, so that no
+  // text makes the document ill-formed. Off by default; set before StartToStream; no
+  // effect while a converter is set.
+  bool UTF8Repair() const { return utf8Repair_; }
+  void SetUTF8Repair(bool repair);
+
   TKAttributes& Attributes() { return attributes_; }
   const TKAttributes& Attributes() const { return attributes_; }
 
@@ -150,8 +157,15 @@ class KELVANE_API TKsspXMLWriter {
   /// (everything from the mark BeginPiece returned) back out and appends it converted.
   /// FlushIfFull then writes the pending bytes once they reach the flush threshold.
   std::size_t BeginPiece() const { return used_; }
+  // The UTF-8 repair runs over the pending bytes from unchecked_ when they are flushed
+  // (one pass over the whole buffer costs less than one per piece), and before a piece
+  // that is not to be converted, which it then leaves alone.
   void EndPiece(std::size_t mark, bool convert) {
-    if (convert && textConverter_) ConvertFrom(mark);
+    if (convert) {
+      if (textConverter_) ConvertFrom(mark);
+    } else if (repairing_) {
+      RepairBefore(mark);
+    }
   }
   void FlushIfFull() {
     if (used_ >= static_cast<std::size_t>(flushThreshold_)) Flush();
@@ -165,6 +179,8 @@ class KELVANE_API TKsspXMLWriter {
   void Put(char c);
   void Grow(std::size_t count);
   void ConvertFrom(std::size_t mark);
+  void RepairPending();
+  void RepairBefore(std::size_t mark);
   void PutEscaped(std::string_view text, bool attribute);
   void PutAttributes(const TKAttributes& attrs, bool checkEntity);
   void PutLineStart(int32_t offset);
@@ -182,11 +198,15 @@ class KELVANE_API TKsspXMLWriter {
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
-  std::string piece_;  // a piece handed to the converter
+  std::size_t unchecked_ = 0;  // pending bytes from here on are not yet repaired
+  std::string piece_;          // a piece handed to the converter, or being repaired
+  std::string repaired_;       // a repaired piece
   int32_t flushThreshold_ = 4096;
   bool started_ = false;
   TStream* stream_ = nullptr;
   TTextConverter textConverter_;
+  bool utf8Repair_ = false;
+  bool repairing_ = false;  // UTF8Repair without a converter, fixed while started
   bool newLine_ = true;
   std::string lineBreak_ = "\r\n";
   std::string lineStarts_;  // the line break, then indentation for the first levels

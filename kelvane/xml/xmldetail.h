@@ -34,6 +34,12 @@ bool NeedsNoEscaping(std::string_view text);
 // at a TAB, LF, CR, space, quote, apostrophe, ampersand, less-than or greater-than sign.
 bool KeepsAmpersand(std::string_view text, std::size_t index);
 
+// For a UTF-8 document: the offset of the first ill-formed UTF-8 part or U+FFFE / U+FFFF
+// (no XML characters) in text, text.size() when there is none.
+std::size_t FirstXMLTextFault(std::string_view text);
+// Appends text with each ill-formed part as U+FFFD and U+FFFE / U+FFFF dropped.
+void AppendRepairedXMLText(std::string& out, std::string_view text);
+
 // Bytes no XML 1.0 document may contain, not even as character references.
 constexpr bool IsForbiddenControl(unsigned char c) {
   return c < 0x20 && c != '\t' && c != '\n' && c != '\r';

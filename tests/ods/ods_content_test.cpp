@@ -57,7 +57,8 @@ std::string SingleCellRow(const std::function<void(TKelvane&, TKCell&)>& setUp) 
   return rows.substr(open + 1, rows.rfind("\n</table:table-row>") - open - 1);
 }
 
-TEST(ODSContent, EmptySheetIsATablePairAndOnlyItsTableStyle) {
+// A table needs a column and a row with a cell, so an empty sheet gets one of each.
+TEST(ODSContent, EmptySheetIsOneEmptyCellAndOnlyItsTableStyle) {
   TKelvane workbook;
   workbook.Sheets().SetCount(1);
   workbook.Sheets().Sheet(0)->SetProtected(true);
@@ -72,6 +73,8 @@ TEST(ODSContent, EmptySheetIsATablePairAndOnlyItsTableStyle) {
       "\r\n <office:body>\r\n  <office:spreadsheet>"
       "\r\n   <table:table table:name=\"A&amp;B\" table:style-name=\"ta1\""
       " table:protected=\"true\">"
+      "\r\n    <table:table-column/>\r\n    <table:table-row>\r\n     <table:table-cell/>"
+      "\r\n    </table:table-row>"
       "\r\n   </table:table></office:spreadsheet>\r\n </office:body>"
       "\r\n</office:document-content>\r\n";
   ASSERT_GE(xml.size(), tail.size());
@@ -136,7 +139,7 @@ TEST(ODSContent, ColumnStyleAndColumnAttributes) {
   sheet.Columns(0)->SetWidth(100);
   sheet.Columns(1)->SetPageBreak(true);
   sheet.Columns(1)->SetHidden(true);
-  sheet.Columns(2)->SetStyleID(4);  // beyond the table: still named
+  sheet.Columns(2)->SetStyleID(4);  // beyond the table: the default style
   const std::string flat = Flatten(ContentOf(workbook));
   EXPECT_NE(flat.find("\n<style:style style:name=\"co0\" style:family=\"table-column\">"
                       "\n<style:table-column-properties fo:break-before=\"auto\""
@@ -154,7 +157,7 @@ TEST(ODSContent, ColumnStyleAndColumnAttributes) {
                       "\n<table:table-column table:style-name=\"co1\" table:visibility=\"collapse\""
                       " table:default-cell-style-name=\"Default\"/>"
                       "\n<table:table-column table:style-name=\"co2\""
-                      " table:default-cell-style-name=\"ce4\"/>"),
+                      " table:default-cell-style-name=\"Default\"/>"),
             std::string::npos)
       << flat;
 }
@@ -174,7 +177,7 @@ TEST(ODSContent, RowStylesShareByPixelHeightAndPageBreakOnly) {
   sheet.Rows(3)->SetPageBreak(true);
   sheet.Rows(3)->SetHidden(true);
   sheet.Rows(4)->SetHeight(30);  // the last row, alone with its height
-  sheet.Rows(4)->SetStyleID(9);  // outside the table: no background, name still written
+  sheet.Rows(4)->SetStyleID(9);  // outside the table: the default style, so no name
   const std::string flat = Flatten(ContentOf(workbook));
   EXPECT_NE(flat.find("\n<style:style style:name=\"ro0\" style:family=\"table-row\">"
                       "\n<style:table-row-properties fo:break-before=\"auto\""
@@ -192,17 +195,18 @@ TEST(ODSContent, RowStylesShareByPixelHeightAndPageBreakOnly) {
                       " style:row-height=\"1.058cm\"/>\n</style:style>"),
             std::string::npos)
       << flat;
+  // Without columns each row still holds the one cell a row needs.
   EXPECT_EQ(RowsOf(ContentOf(workbook)),
             "\n<table:table-row table:style-name=\"ro0\" table:default-cell-style-name=\"ce0\">"
-            "\n</table:table-row>"
+            "\n<table:table-cell/>\n</table:table-row>"
             "\n<table:table-row table:style-name=\"ro0\" table:default-cell-style-name=\"ce1\">"
-            "\n</table:table-row>"
+            "\n<table:table-cell/>\n</table:table-row>"
             "\n<table:table-row table:style-name=\"ro2\" table:default-cell-style-name=\"ce1\">"
-            "\n</table:table-row>"
+            "\n<table:table-cell/>\n</table:table-row>"
             "\n<table:table-row table:style-name=\"ro3\" table:visibility=\"collapse\">"
-            "\n</table:table-row>"
-            "\n<table:table-row table:style-name=\"ro4\" table:default-cell-style-name=\"ce9\">"
-            "\n</table:table-row>");
+            "\n<table:table-cell/>\n</table:table-row>"
+            "\n<table:table-row table:style-name=\"ro4\">"
+            "\n<table:table-cell/>\n</table:table-row>");
 }
 
 TEST(ODSContent, RowNumbersRunOnOverTheSheets) {
@@ -268,9 +272,10 @@ TEST(ODSContent, ValuesAndValueTypes) {
       {KLNumber, "",
        "\n<table:table-cell table:protected=\"true\" office:value=\"0\""
        " office:value-type=\"float\"/>"},
+      // A number cell whose text is no number keeps it as text instead of reading 0.
       {KLNumber, "not a number",
-       "\n<table:table-cell table:protected=\"true\" office:value=\"0\""
-       " office:value-type=\"float\"><text:p>not a number</text:p></table:table-cell>"},
+       "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
+       "<text:p>not a number</text:p></table:table-cell>"},
       // Full precision: no rounding to seven decimals, no exponent.
       {KLNumber, "1.23456789",
        "\n<table:table-cell table:protected=\"true\" office:value=\"1.23456789\""

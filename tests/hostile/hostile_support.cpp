@@ -1,0 +1,63 @@
+#include "hostile_support.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <memory>
+
+#include "tests/support/testsupport.h"
+
+namespace kelvane::hostile {
+
+std::string SpreadsheetMLOf(const TKelvane& workbook, const TTextConverter& converter,
+                            const std::string& codePageName) {
+  TMemoryStream stream;
+  SaveSpreadsheetMLToStream(workbook, &stream, {}, {}, converter, codePageName);
+  return std::string(stream.Bytes());
+}
+
+std::map<std::string, std::string> ODSMembersOf(const TKelvane& workbook,
+                                                const TTextConverter& converter,
+                                                const std::string& codePageName) {
+  testsupport::TempFolder folder;
+  SaveODSToFolder(workbook, folder.Path(), {}, {}, converter, codePageName);
+  std::map<std::string, std::string> members;
+  for (const char* name :
+       {"content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"})
+    members[name] = testsupport::ReadFile(folder.File(name));
+  return members;
+}
+
+namespace {
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+}  // namespace
+
+std::string XMLError(const std::string& document) {
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+  struct Freer {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+  };
+  xmlResetLastError();
+  std::unique_ptr<xmlDoc, Freer> doc(
+      xmlReadMemory(document.data(), static_cast<int>(document.size()), "doc.xml", nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (doc) return "";
+  const xmlError* error = xmlGetLastError();
+  return error != nullptr && error->message != nullptr ? error->message : "not well-formed";
+}
+
+std::vector<std::string> StartTags(const std::string& document, const std::string& name) {
+  std::vector<std::string> tags;
+  const std::string open = "<" + name;
+  for (std::size_t at = document.find(open); at != std::string::npos;
+       at = document.find(open, at + 1)) {
+    const char next = document[at + open.size()];
+    if (next != ' ' && next != '>' && next != '/') continue;
+    tags.push_back(document.substr(at, document.find('>', at) + 1 - at));
+  }
+  return tags;
+}
+
+}  // namespace kelvane::hostile
