@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -257,22 +258,22 @@ std::string FloatDotText(const std::string& text) {
 bool IsNumberData(const std::string& data) {
   // The usual number, digits with an optional leading minus and one decimal point, is
   // finite without a conversion; everything else is left to TextToFloat.
-  const std::size_t size = data.size();
-  if (size > 0 && size <= 300) {
-    std::size_t i = data[0] == '-' ? 1 : 0;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < size; ++i) {
-      const char c = data[i];
-      if (c >= '0' && c <= '9') {
-        ++digits;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
+  if (data.size() <= 300) {
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    if (p != end && *p == '-') ++p;
+    const char* const first = p;
+    while (p != end && isDigit(*p))
+      ++p;
+    std::ptrdiff_t digits = p - first;
+    if (p != end && *p == '.') {
+      const char* const fraction = ++p;
+      while (p != end && isDigit(*p))
+        ++p;
+      digits += p - fraction;
     }
-    if (i == size && digits > 0) return true;
+    if (p == end && digits > 0) return true;
   }
   return std::isfinite(TextToFloat(data, std::numeric_limits<double>::quiet_NaN()));
 }
