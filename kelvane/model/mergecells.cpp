@@ -162,6 +162,7 @@ int TKMergeCells::AddRect(const TRect& rect) {
   areas_.push_back(area);
   TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(HeightClass(area))];
   bool indexed = false;
+  const int32_t columns = parentSheet_ != nullptr ? parentSheet_->ColumnCount() : 0;
   try {
     index.Insert(Key(area.Top, area.Left), Count() - 1);
     indexed = true;
@@ -174,6 +175,8 @@ int TKMergeCells::AddRect(const TRect& rect) {
       }
     }
   } catch (...) {
+    // Rows that could not grow leave no grown columns behind (shrinking frees only).
+    if (parentSheet_ != nullptr) parentSheet_->SetColumnCount(columns);
     if (indexed) index.Erase(Key(area.Top, area.Left));
     areas_.pop_back();
     throw;

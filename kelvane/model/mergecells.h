@@ -34,7 +34,10 @@ class KELVANE_API TKMergeCells {
   TRect Items(int32_t index) const;
 
   /// 0 added; 1 a coordinate below zero; 2 shares a cell with a stored area; 3 a single cell.
-  /// An added area that reaches beyond the parent sheet's grid grows the grid.
+  /// An added area that reaches beyond the parent sheet's grid grows the grid, one cell per
+  /// new position: an area out to INT_MAX asks for more memory than a machine has. When the
+  /// memory runs out, std::bad_alloc reaches the caller and the sheet and the list are as
+  /// they were before the call, never half grown.
   int AddRect(const TRect& rect);
   int AddRectXY(int32_t left, int32_t top, int32_t right, int32_t bottom);
 

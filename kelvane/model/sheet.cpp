@@ -1,5 +1,10 @@
 #include "kelvane/model/sheet.h"
 
+#include <unistd.h>
+
+#include <limits>
+#include <new>
+
 #include "kelvane/model/workbook.h"
 
 namespace kelvane {
@@ -13,6 +18,19 @@ void CutTo(Sequence& sequence, int32_t count) {
   const auto size = static_cast<std::size_t>(count);
   while (sequence.size() > size)
     sequence.pop_back();
+}
+
+// Fails at once, with std::bad_alloc, a grid whose cells alone would need more than the
+// machine's memory, instead of taking memory until the system stops the process.
+void CheckGridFits(int32_t columns, int32_t rows) {
+  static const double memory = [] {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize)
+                                     : std::numeric_limits<double>::infinity();
+  }();
+  const double cells = static_cast<double>(columns) * static_cast<double>(rows);
+  if (cells * static_cast<double>(sizeof(TKCell)) > memory) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -130,6 +148,7 @@ void TKSheet::SetColumnCount(int32_t count) {
     CutTo(grid_, count);
     CutTo(columnOptions_, count);
   } else {
+    CheckGridFits(count, rowCount_);
     try {
       for (int32_t c = columnCount_; c < count; ++c) {
         TCellColumn& column = grid_.emplace_back();
@@ -154,6 +173,7 @@ void TKSheet::SetRowCount(int32_t count) {
       CutTo(column, count);
     CutTo(rowOptions_, count);
   } else {
+    CheckGridFits(columnCount_, count);
     try {
       for (TCellColumn& column : grid_) {
         for (int32_t r = rowCount_; r < count; ++r)

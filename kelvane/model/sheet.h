@@ -132,6 +132,9 @@ class KELVANE_API TKSheet : public TPersistent {
   double DefaultRowHeight() const { return defaultRowHeight_; }
   virtual void SetDefaultRowHeight(double height);
 
+  // Growing the grid creates one cell per new position. A grid whose cells would need more
+  // than the machine's memory fails at once; any growth that runs out of memory raises
+  // std::bad_alloc and leaves the grid as it was.
   virtual int32_t ColumnCount() const { return columnCount_; }
   virtual void SetColumnCount(int32_t count);
   virtual int32_t RowCount() const { return rowCount_; }

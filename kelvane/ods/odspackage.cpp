@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kelvane/ods/ods.h"
 #include "kelvane/zip/package.h"
@@ -54,21 +55,27 @@ void WriteMember(TKODSMember member, const TKODSSaveArgs& args, TStream* stream)
   }
 }
 
-// Writes one file of the folder with body; a failed write is reported with the file's name.
-template <typename Body>
-void WriteFolderFile(const std::string& fileName, const Body& body) {
-  TFileStream file(fileName);
-  try {
+// The files of one folder save: each is written in full beside the file of its name, and
+// none replaces its file before all of them are written and closed. A failure on the way
+// (reported with the file's name and the system's reason) leaves the old files as they were.
+class TKFolderFiles {
+ public:
+  template <typename Body>
+  void Write(const std::string& fileName, const Body& body) {
+    TReplacingFileStream& file =
+        *files_.emplace_back(std::make_unique<TReplacingFileStream>(fileName));
     body(file);
-  } catch (const EWriteError&) {
-    throw EFileError("Cannot write file \"" + fileName + "\": Stream write error");
   }
-  file.Close();
-}
+  void Commit() {
+    for (const std::unique_ptr<TReplacingFileStream>& file : files_)
+      file->Close();
+    for (const std::unique_ptr<TReplacingFileStream>& file : files_)
+      file->Commit();
+  }
 
-void WriteMemberFile(TKODSMember member, const TKODSSaveArgs& args, const std::string& fileName) {
-  WriteFolderFile(fileName, [&](TStream& file) { WriteMember(member, args, &file); });
-}
+ private:
+  std::vector<std::unique_ptr<TReplacingFileStream>> files_;
+};
 
 }  // namespace
 
@@ -84,15 +91,19 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
-  WriteFolderFile(folder + kMimeTypeName, [](TStream& file) {
+  TKFolderFiles files;
+  files.Write(folder + kMimeTypeName, [](TStream& file) {
     file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
   });
   for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
-    WriteMemberFile(member, args, folder + kEntryNames[member]);
+    files.Write(folder + kEntryNames[member],
+                [&](TStream& file) { WriteMember(member, args, &file); });
   std::string metaFolder = folder + "META-INF";
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
-  WriteMemberFile(kManifest, args, metaFolder + "manifest.xml");
+  files.Write(metaFolder + "manifest.xml",
+              [&](TStream& file) { WriteMember(kManifest, args, &file); });
+  files.Commit();
   return 0;
 }
 

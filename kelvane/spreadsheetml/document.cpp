@@ -115,15 +115,17 @@ int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileNam
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
 
-  std::unique_ptr<TFileStream> file;
+  // The document goes to a new file beside the old one, which it replaces only once it is
+  // complete: a failed save leaves the old file and no partial one.
+  std::unique_ptr<TReplacingFileStream> file;
   try {
-    file = std::make_unique<TFileStream>(fileName);
-  } catch (const std::exception&) {
+    file = std::make_unique<TReplacingFileStream>(fileName);
+  } catch (const EFileError&) {
     return 1;
   }
   WriteDocument(workbook, file.get(), indexes, names, textConverter, codePageName, bom);
   // Reports the last bytes that could not be written instead of a silent success.
-  file->Close();
+  file->Commit();
   return 0;
 }
 

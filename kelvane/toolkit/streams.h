@@ -69,6 +69,8 @@ class KELVANE_API TFileStream : public TStream {
   explicit TFileStream(const std::string& fileName);
   ~TFileStream() override;
 
+  // Writes all count bytes or throws EFileError naming the file, with the system's reason;
+  // 0 once closed.
   std::size_t Write(const void* buffer, std::size_t count) override;
   /// Flushes and closes; throws EFileError naming the file when that fails.
   void Close();
@@ -77,6 +79,40 @@ class KELVANE_API TFileStream : public TStream {
  private:
   std::string fileName_;
   /// stdio keeps its own small buffer unless it is given one: large writes need this one.
+  std::unique_ptr<char[]> buffer_;
+  std::FILE* file_ = nullptr;
+};
+
+// Writes a new version of a file and puts it in the file's place only on Commit. Until then
+// (and when Commit fails, or when the stream is destroyed without it) the file keeps its old
+// content, or stays absent: a failed save leaves no partial file. The new version is
+// written beside the file (a hidden name in the same folder) with the existing file's
+// permissions, and replaces it by a rename, so hard links to the old file keep the old
+// content; a symbolic link is followed and its target replaced. A target that exists and is
+// not a regular file (a device, a pipe) is written in place. Every error names the file
+// and gives the system's reason.
+class KELVANE_API TReplacingFileStream : public TStream {
+ public:
+  // Throws EFileError when the new version cannot be created.
+  explicit TReplacingFileStream(const std::string& fileName);
+  ~TReplacingFileStream() override;
+
+  // Writes all count bytes or throws EFileError; 0 once committed.
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  // Flushes and closes the new version; throws EFileError on failure (the file then keeps
+  // its old content). Closing twice is harmless.
+  void Close();
+  // Closes, then puts the new version in place; throws EFileError on failure (the file
+  // then keeps its old content).
+  void Commit();
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  void Discard();
+
+  std::string fileName_;
+  std::string target_;     // the file replaced: fileName_, or what its symbolic link names
+  std::string temporary_;  // the new version; empty when writing in place or committed
   std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;
 };

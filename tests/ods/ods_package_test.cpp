@@ -291,8 +291,8 @@ TEST(ODSPackage, FailedMemberWriteRaisesAnErrorNamingTheFile) {
     return 2;
   });
   EXPECT_EQ(status, 0);
-  // The members after the failed one are not written.
-  EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"content.xml", "mimetype"}));
+  // No member replaces its file unless all are written: nothing is left of the failed save.
+  EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{});
 }
 
 TEST(ODSPackage, MetaFolderThatCannotBeCreatedFailsOnTheManifest) {
@@ -307,9 +307,8 @@ TEST(ODSPackage, MetaFolderThatCannotBeCreatedFailsOnTheManifest) {
     EXPECT_NE(std::string(error.what()).find("META-INF/manifest.xml"), std::string::npos)
         << error.what();
   }
-  EXPECT_EQ(FolderListing(folder.Path()),
-            (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "mimetype",
-                                      "settings.xml", "styles.xml"}));
+  // The members written before the manifest failed do not replace their files.
+  EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"META-INF"}));
 }
 
 }  // namespace
