@@ -8,7 +8,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <regex>
 
 #include "hostile_support.h"
 #include "tests/support/testsupport.h"
@@ -23,6 +22,17 @@ using hostile::XMLError;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Whether text has the form yyyy-mm-ddThh:nn:ss followed by suffix.
+bool IsDateTimeText(const std::string& text, const std::string& suffix = "") {
+  const std::string form = "dddd-dd-ddTdd:dd:dd" + suffix;
+  if (text.size() != form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (form[i] == 'd' ? !digit : text[i] != form[i]) return false;
+  }
+  return true;
+}
 
 // The text of the first element name in document.
 std::string ElementText(const std::string& document, const std::string& name) {
@@ -53,7 +63,6 @@ TEST(HostileDates, CreatedStaysWithinYearsOneTo9999) {
       {40616.378, "2011-03-14T09:04:19"},
       {kNaN, "2011-03-14T09:04:19"},  // ignored: the value set before stays
   };
-  const std::regex dateTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}");
   TKelvane workbook;
   workbook.Sheets().SetCount(1);
   for (const Case& c : cases) {
@@ -62,7 +71,7 @@ TEST(HostileDates, CreatedStaysWithinYearsOneTo9999) {
     const double stored = workbook.DocumentProperties().Created();
     EXPECT_TRUE(stored >= kMinDateTime - 1 && stored <= kMaxDateTime) << stored;
     const std::string meta = ODSMembersOf(workbook)["meta.xml"];
-    EXPECT_TRUE(std::regex_match(ElementText(meta, "meta:creation-date"), dateTime));
+    EXPECT_TRUE(IsDateTimeText(ElementText(meta, "meta:creation-date")));
     EXPECT_EQ(ElementText(meta, "meta:creation-date"), c.written);
     EXPECT_EQ(ElementText(meta, "dc:date"), c.written);
     EXPECT_EQ(ElementText(SpreadsheetMLOf(workbook), "Created"), std::string(c.written) + "Z");
@@ -71,12 +80,11 @@ TEST(HostileDates, CreatedStaysWithinYearsOneTo9999) {
 
 // The clamp holds after the time zone moves the time: the "Z" text stays within the years.
 TEST(HostileDates, TheUTCTextStaysWithinRangeInEveryTimeZone) {
-  const std::regex dateTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z");
   for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago", "XXX-14", "YYY+12"}) {
     testsupport::ScopedTimeZone scoped(zone);
     for (const double value : {-kInf, kMinDateTime, kMaxDateTime, kInf}) {
       SCOPED_TRACE(std::string(zone) + " " + std::to_string(value));
-      EXPECT_TRUE(std::regex_match(ISODateTime(LocalToUTC(value)) + "Z", dateTime));
+      EXPECT_TRUE(IsDateTimeText(ISODateTime(LocalToUTC(value)) + "Z", "Z"));
       EXPECT_GE(ISODateTime(LocalToUTC(value)), "0001-01-01T00:00:00");
       EXPECT_LE(ISODateTime(LocalToUTC(value)), "9999-12-31T23:59:59");
     }
