@@ -41,8 +41,9 @@ class KELVANE_API TKCell : public TPersistent {
   /// to the reader (ODS: no value at all).
   const std::string& Formula() const;
   void SetFormula(std::string value);
-  /// The value as text, read by CellType: KLString any text, which may carry markup (<B>,
-  /// <I>, <U>, <S>, <Sub>, <Sup>, <Font html:Face/Size/Color>) and entity references;
+  /// The value as text, read by CellType: KLString any text, which may carry markup (`<B>`,
+  /// `<I>`, `<U>`, `<S>`, `<Sub>`, `<Sup>`, `<Font html:Face/Size/Color>`) and entity
+  /// references;
   /// KLDateTime the ISO 8601 text yyyy-mm-ddThh:mm:ss (seconds and a fraction optional) or
   /// yyyy-mm-dd alone; KLBoolean "1" or "0" (true when it starts with "1", "-", "T" or "t");
   /// KLError an error literal ("#DIV/0!", "#N/A"). In a KLNumber cell the writers take Data
