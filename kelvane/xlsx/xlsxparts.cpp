@@ -10,6 +10,7 @@
 #include "kelvane/xlsx/xlsxparts.h"
 #include "kelvane/xml/markup.h"
 #include "kelvane/xml/richtext.h"
+#include "kelvane/xml/utf8.h"
 
 namespace kelvane::xlsx {
 
@@ -75,24 +76,6 @@ bool IsAppVersion(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (i != dot && (text[i] < '0' || text[i] > '9')) return false;
   return true;
-}
-
-void AppendUTF8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // Days from 1 March of year 0 (proleptic Gregorian), for the date arithmetic below.

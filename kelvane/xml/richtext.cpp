@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kelvane/xml/markup.h"
+#include "kelvane/xml/utf8.h"
 
 namespace kelvane {
 
@@ -29,24 +30,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsWhitespace(char c) {
   return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-void AppendUTF8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // Decodes the reference that starts at text[pos] ("&") and ends at the next ";"; the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,8 @@ KELVANE_API std::string RepairUTF8(std::string_view text);
 // The same in place; true when text changed. Well-formed text is only read, eight bytes at
 // a time while they are ASCII.
 KELVANE_API bool RepairUTF8InPlace(std::string& text);
+
+// Appends the UTF-8 bytes of code point code (at most U+10FFFF) to out.
+KELVANE_API void AppendUTF8(std::string& out, uint32_t code);
 
 }  // namespace kelvane

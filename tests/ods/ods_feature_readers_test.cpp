@@ -13,6 +13,7 @@
 
 #include "../support/featureworkbook.h"
 #include "../support/readers.h"
+#include "ods_programs.h"
 #include "ods_test_support.h"
 
 namespace kelvane {
@@ -22,19 +23,6 @@ using namespace odstest;
 using namespace testsupport::feature;
 using testsupport::BuildFeatureWorkbook;
 using testsupport::ShellQuoted;
-
-const std::string kSchemaDir = std::string(KELVANE_SOURCE_DIR) + "/tests/ods/schemas/";
-
-bool HaveProgram(const std::string& name) {
-  if (std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0) return true;
-  ADD_FAILURE() << name << " is not installed; scripts/install-deps.sh test installs it";
-  return false;
-}
-
-int RunCommand(const std::string& command, const std::string& outputFile) {
-  const int status = std::system((command + " >" + ShellQuoted(outputFile) + " 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Every message jing gives for the members of an unpacked package in folder.
 std::vector<std::string> SchemaErrors(const std::string& folder) {

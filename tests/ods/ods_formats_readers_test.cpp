@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/readers.h"
+#include "ods_programs.h"
 #include "ods_test_support.h"
 
 namespace kelvane {
@@ -19,19 +20,6 @@ using namespace odstest;
 using testsupport::ReadBack;
 using testsupport::Reader;
 using testsupport::ShellQuoted;
-
-const std::string kSchemaDir = std::string(KELVANE_SOURCE_DIR) + "/tests/ods/schemas/";
-
-bool HaveProgram(const std::string& name) {
-  if (std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0) return true;
-  ADD_FAILURE() << name << " is not installed; scripts/install-deps.sh test installs it";
-  return false;
-}
-
-int RunCommand(const std::string& command, const std::string& outputFile) {
-  const int status = std::system((command + " >" + ShellQuoted(outputFile) + " 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // One cell of column A: what the model holds, what LibreOffice shows and pandas reads
 // (pandas gives whole numbers as int, whoever wrote the file).

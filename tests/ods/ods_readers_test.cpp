@@ -7,34 +7,14 @@
 #include <set>
 #include <sstream>
 
+#include "ods_programs.h"
 #include "ods_test_support.h"
 
 namespace kelvane {
 namespace {
 
 using namespace odstest;
-
-const std::string kSchemaDir = std::string(KELVANE_SOURCE_DIR) + "/tests/ods/schemas/";
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char ch : text)
-    out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
-
-// Fails the test (does not skip it) when the program is not installed.
-bool HaveProgram(const std::string& name) {
-  if (std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0) return true;
-  ADD_FAILURE() << name << " is not installed; scripts/install-deps.sh test installs it";
-  return false;
-}
-
-// Runs a shell command with its output in outputFile; the exit status.
-int RunCommand(const std::string& command, const std::string& outputFile) {
-  const int status = std::system((command + " >" + Quoted(outputFile) + " 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::ShellQuoted;
 
 std::string SavedPackage(const TempDir& folder) {
   TKelvane workbook;
@@ -48,8 +28,9 @@ std::string SavedPackage(const TempDir& folder) {
 void ConvertWithLibreOffice(const TempDir& work, const std::string& package,
                             const std::string& filter) {
   const std::string command = "timeout 300 soffice -env:UserInstallation=file://" + work.Path() +
-                              "profile --headless --convert-to " + Quoted(filter) + " --outdir " +
-                              Quoted(work.Path() + "out") + " " + Quoted(package);
+                              "profile --headless --convert-to " + ShellQuoted(filter) +
+                              " --outdir " + ShellQuoted(work.Path() + "out") + " " +
+                              ShellQuoted(package);
   const std::string log = work.Path() + "soffice.log";
   EXPECT_EQ(RunCommand(command, log), 0) << ReadFile(log);
 }
@@ -178,8 +159,8 @@ TEST(ODSReaders, GnumericReadsTheValuesAndTexts) {
   TempDir work;
   const std::string package = SavedPackage(work);
   const std::string log = work.Path() + "ssconvert.log";
-  ASSERT_EQ(RunCommand("timeout 300 ssconvert -S " + Quoted(package) + " " +
-                           Quoted(work.Path() + "sheet%n.csv"),
+  ASSERT_EQ(RunCommand("timeout 300 ssconvert -S " + ShellQuoted(package) + " " +
+                           ShellQuoted(work.Path() + "sheet%n.csv"),
                        log),
             0)
       << ReadFile(log);
@@ -198,7 +179,8 @@ TEST(ODSReaders, GnumericReadsTheValuesAndTexts) {
 std::vector<std::string> SchemaErrors(const TempDir& work, const std::string& schema,
                                       const std::string& member) {
   const std::string log = work.Path() + "jing.log";
-  RunCommand("jing -i " + Quoted(kSchemaDir + schema) + " " + Quoted(work.Path() + member), log);
+  RunCommand(
+      "jing -i " + ShellQuoted(kSchemaDir + schema) + " " + ShellQuoted(work.Path() + member), log);
   std::vector<std::string> errors;
   std::istringstream lines(ReadFile(log));
   const std::string marker = ": error: ";
