@@ -195,6 +195,7 @@ TEST(HostileFaults, AFailingStreamStopsTheSaveAtEveryByte) {
 #endif
 #endif
 
+#ifndef KELVANE_TEST_ASAN
 // Adds areas too large for a limited address space to a 3 x 3 sheet; the number of areas
 // that were not refused with std::bad_alloc or left the sheet changed.
 int AddAreasBeyondMemory() {
@@ -224,13 +225,6 @@ int AddAreasBeyondMemory() {
   }
   return failures;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KELVANE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVANE_TEST_ASAN 1
-#endif
 #endif
 
 TEST(HostileFaults, AnAreaTooLargeForMemoryLeavesTheSheetAsItWas) {
