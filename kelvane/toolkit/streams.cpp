@@ -25,6 +25,29 @@ std::string FileErrorText(const char* what, const std::string& fileName, int err
 constexpr std::size_t kFileBufferSize = 1 << 16;
 constexpr std::size_t kMemoryStreamMinimum = 1 << 12;
 
+// Writes to an open file stream (nothing once it is closed); a short write names the file.
+std::size_t WriteToFile(std::FILE* file, const void* buffer, std::size_t count,
+                        const std::string& fileName) {
+  if (file == nullptr) return 0;  // closed
+  if (std::fwrite(buffer, 1, count, file) != count)
+    throw EFileError(FileErrorText("Cannot write file", fileName, errno));
+  return count;
+}
+
+// Flushes and closes file, leaving it nullptr; the system's reason when either failed, else
+// 0 (also for a file already closed).
+int CloseFile(std::FILE*& file) {
+  if (file == nullptr) return 0;
+  std::FILE* closing = file;
+  file = nullptr;
+  const bool flushed = std::fflush(closing) == 0;
+  const int flushError = errno;
+  const bool closed = std::fclose(closing) == 0;
+  if (flushed && closed) return 0;
+  const int reason = flushed ? errno : flushError;
+  return reason != 0 ? reason : EIO;
+}
+
 }  // namespace
 
 void TStream::WriteBuffer(const void* buffer, std::size_t count) {
@@ -71,21 +94,12 @@ TFileStream::~TFileStream() {
 }
 
 std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
-  if (file_ == nullptr) return 0;  // closed
-  if (std::fwrite(buffer, 1, count, file_) != count)
-    throw EFileError(FileErrorText("Cannot write file", fileName_, errno));
-  return count;
+  return WriteToFile(file_, buffer, count, fileName_);
 }
 
 void TFileStream::Close() {
-  if (file_ == nullptr) return;
-  std::FILE* file = file_;
-  file_ = nullptr;
-  const bool flushed = std::fflush(file) == 0;
-  const int error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed)
-    throw EFileError(FileErrorText("Cannot write file", fileName_, flushed ? errno : error));
+  if (const int reason = CloseFile(file_))
+    throw EFileError(FileErrorText("Cannot write file", fileName_, reason));
 }
 
 namespace {
@@ -171,21 +185,11 @@ void TReplacingFileStream::Discard() {
 }
 
 std::size_t TReplacingFileStream::Write(const void* buffer, std::size_t count) {
-  if (file_ == nullptr) return 0;  // closed
-  if (std::fwrite(buffer, 1, count, file_) != count)
-    throw EFileError(FileErrorText("Cannot write file", fileName_, errno));
-  return count;
+  return WriteToFile(file_, buffer, count, fileName_);
 }
 
 void TReplacingFileStream::Close() {
-  if (file_ == nullptr) return;
-  std::FILE* file = file_;
-  file_ = nullptr;
-  const bool flushed = std::fflush(file) == 0;
-  const int error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed) {
-    const int reason = flushed ? errno : error;
+  if (const int reason = CloseFile(file_)) {
     Discard();
     throw EFileError(FileErrorText("Cannot write file", fileName_, reason));
   }
