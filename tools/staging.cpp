@@ -276,6 +276,10 @@ void StagedOutput::CleanStale() {
 
 void StagedOutput::MakeStagingFolder() {
   const std::string prefix = std::string(kStagingPrefix) + std::to_string(::getpid()) + "-";
+  // The watcher comes first and waits for the lock until the folder is recorded, so an
+  // interrupt that arrives while the folder is being made still removes it.
+  cleanup_ = std::make_unique<InterruptCleanup>([this] { RemoveStaging(); });
+  const std::lock_guard lock(removing_);
   std::string name;
   for (int attempt = 0;; ++attempt) {
     name = prefix + RandomSuffix();
@@ -291,7 +295,6 @@ void StagedOutput::MakeStagingFolder() {
   ::flock(folder.Get(), LOCK_EX | LOCK_NB);
   staging_ = std::move(folder);
   stagingName_ = name;
-  cleanup_ = std::make_unique<InterruptCleanup>([this] { RemoveStaging(); });
   target_ = DescriptorPathsWork() ? DescriptorPath(staging_.Get()) : homePath_ + "/" + name;
 }
 
