@@ -4,6 +4,7 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/formula/formuladetail.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
@@ -150,7 +151,7 @@ void AppendA1(std::string& out, const Place& place) {
   }
   if (place.hasRow) {
     if (place.rowAbsolute) out.push_back('$');
-    out += std::to_string(int64_t{place.row} + 1);
+    detail::AppendDecimal(out, int64_t{place.row} + 1);
   }
 }
 
@@ -158,9 +159,11 @@ void AppendR1C1Coordinate(std::string& out, char letter, bool absolute, int32_t 
                           int32_t origin) {
   out.push_back(letter);
   if (absolute) {
-    out += std::to_string(int64_t{index} + 1);
+    detail::AppendDecimal(out, int64_t{index} + 1);
   } else if (index != origin) {
-    out += '[' + std::to_string(int64_t{index} - origin) + ']';
+    out += '[';
+    detail::AppendDecimal(out, int64_t{index} - origin);
+    out += ']';
   }
 }
 

@@ -1,5 +1,4 @@
 // content.xml: automatic styles and one table per written sheet.
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +12,7 @@
 #include "kelvane/ods/odsformats.h"
 #include "kelvane/ods/odsframe.h"
 #include "kelvane/ods/odspagesetup.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
@@ -57,17 +57,9 @@ const std::string kDefaultDateStyle = "Ndate";
 const std::string kDefaultDateTimeStyle = "Ndatetime";
 
 std::string NumberedName(const char* prefix, int32_t number) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
   std::string name(prefix);
-  name.append(buffer, result.ptr);
+  detail::AppendDecimal(name, number);
   return name;
-}
-
-std::string IntegerText(int32_t value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 // A length in millimetres as centimetres with at most three decimals ("0.###").
@@ -89,7 +81,8 @@ void AppendParagraphText(std::string& out, std::string_view text, bool& afterBla
   int32_t pending = 0;  // blanks still to write as one text:s
   const auto flush = [&] {
     if (pending == 1) out.append("<text:s/>");
-    if (pending > 1) out.append("<text:s text:c=\"").append(std::to_string(pending)).append("\"/>");
+    if (pending > 1)
+      out.append("<text:s text:c=\"").append(detail::DecimalText(pending)).append("\"/>");
     pending = 0;
   };
   std::size_t start = 0;
@@ -214,7 +207,7 @@ class TKODSContentWriter {
     }
     for (auto& [key, name] : dateCellStyles_) {
       name = key.second ? "cdatetime" : "cdate";
-      if (key.first >= 0) name += IntegerText(key.first);
+      if (key.first >= 0) name += detail::DecimalText(key.first);
     }
   }
 
@@ -448,8 +441,8 @@ class TKODSContentWriter {
                          int32_t corner) {
     if (corner >= 0) {
       const TRect rect = sheet.MergeCells().Items(corner);
-      attrs_.Add(kColumnsSpanned, IntegerText(rect.Right - rect.Left + 1), false);
-      attrs_.Add(kRowsSpanned, IntegerText(rect.Bottom - rect.Top + 1), false);
+      attrs_.Add(kColumnsSpanned, detail::DecimalText(rect.Right - rect.Left + 1), false);
+      attrs_.Add(kRowsSpanned, detail::DecimalText(rect.Bottom - rect.Top + 1), false);
     }
     const int32_t styleIndex = cell.CellStyle();
     std::string dateValue;

@@ -1,21 +1,15 @@
 #include "kelvane/ods/odsformats.h"
 
-#include <charconv>
 #include <unordered_map>
 #include <utility>
 
 #include "kelvane/save/numberformat.h"
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
 namespace {
-
-std::string IntegerText(int32_t value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 const char* ElementOf(TKFormatKind kind) {
   switch (kind) {
@@ -66,26 +60,27 @@ void WritePart(TKsspXMLWriter& writer, const TKFormatPart& part) {
       element = "number:number";
       break;
     case TKFormatPartKind::Digits:
-      attrs.Add("number:decimal-places", IntegerText(part.DecimalPlaces), false);
-      attrs.Add("number:min-integer-digits", IntegerText(part.MinIntegerDigits), false);
+      attrs.Add("number:decimal-places", detail::DecimalText(part.DecimalPlaces), false);
+      attrs.Add("number:min-integer-digits", detail::DecimalText(part.MinIntegerDigits), false);
       if (part.Grouping) attrs.Add("number:grouping", "true", false);
       if (part.Scale != 1)
         attrs.Add("number:display-factor", ShortestDecimalText(part.Scale), false);
       element = "number:number";
       break;
     case TKFormatPartKind::Scientific:
-      attrs.Add("number:decimal-places", IntegerText(part.DecimalPlaces), false);
-      attrs.Add("number:min-integer-digits", IntegerText(part.MinIntegerDigits), false);
-      attrs.Add("number:min-exponent-digits", IntegerText(part.MinExponentDigits), false);
+      attrs.Add("number:decimal-places", detail::DecimalText(part.DecimalPlaces), false);
+      attrs.Add("number:min-integer-digits", detail::DecimalText(part.MinIntegerDigits), false);
+      attrs.Add("number:min-exponent-digits", detail::DecimalText(part.MinExponentDigits), false);
       element = "number:scientific-number";
       break;
     case TKFormatPartKind::Fraction:
       if (part.Long)
-        attrs.Add("number:min-integer-digits", IntegerText(part.MinIntegerDigits), false);
-      attrs.Add("number:min-numerator-digits", IntegerText(part.MinNumeratorDigits), false);
-      attrs.Add("number:min-denominator-digits", IntegerText(part.MinDenominatorDigits), false);
+        attrs.Add("number:min-integer-digits", detail::DecimalText(part.MinIntegerDigits), false);
+      attrs.Add("number:min-numerator-digits", detail::DecimalText(part.MinNumeratorDigits), false);
+      attrs.Add("number:min-denominator-digits", detail::DecimalText(part.MinDenominatorDigits),
+                false);
       if (part.DenominatorValue > 0)
-        attrs.Add("number:denominator-value", IntegerText(part.DenominatorValue), false);
+        attrs.Add("number:denominator-value", detail::DecimalText(part.DenominatorValue), false);
       element = "number:fraction";
       break;
     case TKFormatPartKind::TextContent:
@@ -119,7 +114,7 @@ void WritePart(TKsspXMLWriter& writer, const TKFormatPart& part) {
     case TKFormatPartKind::Seconds:
       styleLong();
       if (part.DecimalPlaces > 0)
-        attrs.Add("number:decimal-places", IntegerText(part.DecimalPlaces), false);
+        attrs.Add("number:decimal-places", detail::DecimalText(part.DecimalPlaces), false);
       element = "number:seconds";
       break;
     case TKFormatPartKind::AmPm:
@@ -235,7 +230,7 @@ bool WriteODSDataStyle(TKsspXMLWriter& writer, const std::string& name, const st
   const std::size_t mapped = hasText ? numeric.size() : numeric.size() - 1;
   std::vector<Map> maps;
   for (std::size_t i = 0; i < mapped; ++i) {
-    const std::string subName = name + "P" + IntegerText(static_cast<int32_t>(i));
+    const std::string subName = name + "P" + detail::DecimalText(static_cast<int32_t>(i));
     WriteSection(writer, subName, numeric[i], true, {});
     maps.push_back({ConditionText(conditions[i].first, conditions[i].second), subName});
   }
@@ -289,7 +284,7 @@ TKODSDataStyles::TKODSDataStyles(const TKStyles& styles) {
     TKNumberFormat format;
     if (!ParseNumberFormat(code, format) || IsPlainGeneral(format)) continue;
     codes_.push_back(code);
-    entry.name = "N" + IntegerText(static_cast<int32_t>(codes_.size()));
+    entry.name = "N" + detail::DecimalText(static_cast<int32_t>(codes_.size()));
     entry.date = IsDateTimeFormat(code);
   }
   TKNumberFormat defaultFormat;
@@ -325,13 +320,14 @@ void TKODSDataStyles::Write(TKsspXMLWriter& writer) const {
     writer.WriteEndTag();
   }
   for (std::size_t i = 0; i < codes_.size(); ++i)
-    WriteODSDataStyle(writer, "N" + IntegerText(static_cast<int32_t>(i + 1)), codes_[i]);
+    WriteODSDataStyle(writer, "N" + detail::DecimalText(static_cast<int32_t>(i + 1)), codes_[i]);
 }
 
 const std::string& TKODSTextStyles::Name(const TKTextProperties& properties) {
   for (const auto& [known, name] : styles_)
     if (known == properties) return name;
-  styles_.emplace_back(properties, "T" + IntegerText(static_cast<int32_t>(styles_.size() + 1)));
+  styles_.emplace_back(properties,
+                       "T" + detail::DecimalText(static_cast<int32_t>(styles_.size() + 1)));
   return styles_.back().second;
 }
 

@@ -3,6 +3,7 @@
 
 #include "kelvane/ods/ods.h"
 #include "kelvane/ods/odsframe.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
@@ -87,10 +88,10 @@ class TKODSSettingsWriter {
 
   void WriteTable(const TKSheet& sheet, const std::string& name) {
     StartNamed("config:config-item-map-entry", name);
-    Item("CursorPositionX", "int", std::to_string(sheet.SheetOptions().ActiveCol()));
-    Item("CursorPositionY", "int", std::to_string(sheet.SheetOptions().ActiveRow()));
+    Item("CursorPositionX", "int", detail::DecimalText(sheet.SheetOptions().ActiveCol()));
+    Item("CursorPositionY", "int", detail::DecimalText(sheet.SheetOptions().ActiveRow()));
     if (sheet.TabColor() != clWindow)
-      Item("TabColor", "int", std::to_string(SettingsColor(sheet.TabColor())));
+      Item("TabColor", "int", detail::DecimalText(SettingsColor(sheet.TabColor())));
     writer_.WriteEndTag();
   }
 

@@ -1,6 +1,7 @@
 // Page layouts and master pages: paper, orientation, margins, centring, first page number,
 // header and footer of each distinct page set-up.
 #include "kelvane/ods/odspagesetup.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 #include <algorithm>
 #include <array>
@@ -44,10 +45,6 @@ TKPageKey PageKey(const TKSheetOptions& o) {
 
 std::string Centimetres(double mm) {
   return FormatDecimals(mm / 10, 3) + "cm";
-}
-
-std::string Number(int32_t value) {
-  return std::to_string(value);
 }
 
 const char* Centring(const TKSheetOptions& options) {
@@ -200,7 +197,7 @@ bool HasHeaderText(const std::string& text) {
 
 void WritePageLayout(TKsspXMLWriter& writer, const TKSheetOptions& options, std::size_t number) {
   TKAttributes& attrs = writer.Attributes();
-  attrs.Add("style:name", "pm" + Number(static_cast<int32_t>(number + 1)), false);
+  attrs.Add("style:name", "pm" + detail::DecimalText(static_cast<int32_t>(number + 1)), false);
   writer.WriteStartTag("style:page-layout", true, true, true);
   attrs.Clear();
   const bool header = HasHeaderText(options.HeaderData());
@@ -221,8 +218,10 @@ void WritePageLayout(TKsspXMLWriter& writer, const TKSheetOptions& options, std:
             Centimetres(footer ? options.FooterMargin() : options.MarginBottom()), false);
   attrs.Add("fo:margin-left", Centimetres(options.MarginLeft()), false);
   attrs.Add("fo:margin-right", Centimetres(options.MarginRight()), false);
-  attrs.Add("style:first-page-number",
-            options.StartPageNumber() > 0 ? Number(options.StartPageNumber()) : "continue", false);
+  attrs.Add(
+      "style:first-page-number",
+      options.StartPageNumber() > 0 ? detail::DecimalText(options.StartPageNumber()) : "continue",
+      false);
   attrs.Add("style:table-centering", Centring(options), false);
   writer.WriteEmptyTag("style:page-layout-properties", true, true);
   attrs.Clear();
@@ -263,7 +262,7 @@ std::string TKODSPageStyles::MasterPageName(int32_t sheetIndex) const {
       sheetIndex >= 0 && static_cast<std::size_t>(sheetIndex) < sheetLayouts_.size()
           ? sheetLayouts_[static_cast<std::size_t>(sheetIndex)]
           : 0;
-  return "Page" + Number(static_cast<int32_t>(layout + 1));
+  return "Page" + detail::DecimalText(static_cast<int32_t>(layout + 1));
 }
 
 void TKODSPageStyles::WritePageLayouts(TKsspXMLWriter& writer) const {
@@ -274,7 +273,7 @@ void TKODSPageStyles::WritePageLayouts(TKsspXMLWriter& writer) const {
 void TKODSPageStyles::WriteMasterPages(TKsspXMLWriter& writer) const {
   TKAttributes& attrs = writer.Attributes();
   for (std::size_t i = 0; i < layouts_.size(); ++i) {
-    const std::string number = Number(static_cast<int32_t>(i + 1));
+    const std::string number = detail::DecimalText(static_cast<int32_t>(i + 1));
     attrs.Add("style:name", "Page" + number, false);
     attrs.Add("style:page-layout-name", "pm" + number, false);
     writer.WriteStartTag("style:master-page", true, true, true);

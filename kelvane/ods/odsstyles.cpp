@@ -2,7 +2,6 @@
 //
 // ODF has no fill patterns: of a style's fill only the background colour is written, its
 // CellPattern and PatternColor are not.
-#include <charconv>
 #include <string>
 #include <unordered_set>
 
@@ -10,6 +9,7 @@
 #include "kelvane/ods/odsformats.h"
 #include "kelvane/ods/odsframe.h"
 #include "kelvane/ods/odspagesetup.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
@@ -96,12 +96,6 @@ const char* CellProtectWord(const TKStyle& style, bool writeAll) {
   return style.HideFormula() ? "formula-hidden" : "none";
 }
 
-std::string IntegerText(int32_t value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 // Appended rather than "#" + text: g++ 12 at -O3 warns falsely about the prepending copy.
 std::string ColorText(TGraphicsColor color) {
   std::string text = "#";
@@ -135,7 +129,7 @@ void WriteTableCellProperties(TKsspXMLWriter& writer, const TKStyle& style,
   const TKAlignment& alignment = style.Alignment();
   attrs.Add("style:vertical-align", VerticalWord(alignment.Vertical()), false);
   if (alignment.Rotate() != 0)
-    attrs.Add("style:rotation-angle", IntegerText(alignment.Rotate()), false);
+    attrs.Add("style:rotation-angle", detail::DecimalText(alignment.Rotate()), false);
   if ((style.BGColor() != defaultStyle.BGColor() || writeAll) && style.BGColor() != clWindow)
     attrs.Add("fo:background-color", ColorText(style.BGColor()), false);
   if (alignment.ShrinkToFit()) attrs.Add("style:shrink-to-fit", "true", false);
@@ -171,7 +165,7 @@ void WriteTextProperties(TKsspXMLWriter& writer, const TFont& font, const TFont&
     attrs.Add("style:font-name-complex", font.Name(), false);
   }
   if (font.Size() != defaultFont.Size() || writeAll) {
-    const std::string size = IntegerText(font.Size()) + "pt";
+    const std::string size = detail::DecimalText(font.Size()) + "pt";
     attrs.Add("fo:font-size", size, false);
     attrs.Add("style:font-size-asian", size, false);
     attrs.Add("style:font-size-complex", size, false);

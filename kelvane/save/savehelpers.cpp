@@ -12,6 +12,7 @@
 #include <limits>
 #include <system_error>
 
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
@@ -39,12 +40,6 @@ bool SameNameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string IntText(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 // A whole decimal integer with an optional sign, within 32 bits.
 bool ParseInt32(const std::string& text, int64_t& value) {
   const char* first = text.data();
@@ -66,10 +61,10 @@ std::string NameWithCounter(const std::string& name, int32_t k) {
       const std::string inner = name.substr(open + 1, name.size() - open - 2);
       int64_t v = 0;
       const int64_t counter = ParseInt32(inner, v) ? v + 1 : k;
-      return name.substr(0, open) + "(" + IntText(counter) + ")";
+      return name.substr(0, open) + "(" + detail::DecimalText(counter) + ")";
     }
   }
-  return name + "(" + IntText(k) + ")";
+  return name + "(" + detail::DecimalText(k) + ")";
 }
 
 void MakeNamesUnique(TKLSaveStrArray& names, int32_t count) {
@@ -202,7 +197,7 @@ std::string ISODateTime(TDateTime value) {
 }
 
 std::string ZeroPad(int32_t value, int32_t width) {
-  std::string digits = IntText(value);
+  std::string digits = detail::DecimalText(value);
   if (static_cast<int64_t>(digits.size()) < width)
     digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
   return digits;

@@ -1,20 +1,14 @@
 // The SpreadsheetML document: entry points and the document head.
-#include <charconv>
 #include <memory>
 
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/spreadsheetml/xmlnames.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
 namespace {
-
-std::string DecimalText(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, static_cast<std::size_t>(result.ptr - buffer));
-}
 
 void WriteWorkbookStart(TKsspXMLWriter& writer) {
   TKAttributes& attributes = writer.Attributes();
@@ -50,10 +44,10 @@ void WriteExcelWorkbook(TKsspXMLWriter& writer, const TKelvaneDocumentProperties
   attributes.Add("xmlns", sml::kExcelNamespace, false);
   writer.WriteStartTag("ExcelWorkbook", true, true, true);
   attributes.Clear();
-  writer.WriteElement("WindowHeight", DecimalText(properties.WindowHeight()));
-  writer.WriteElement("WindowWidth", DecimalText(properties.WindowWidth()));
-  writer.WriteElement("WindowTopX", DecimalText(properties.WindowTopX()));
-  writer.WriteElement("WindowTopY", DecimalText(properties.WindowTopY()));
+  writer.WriteElement("WindowHeight", detail::DecimalText(properties.WindowHeight()));
+  writer.WriteElement("WindowWidth", detail::DecimalText(properties.WindowWidth()));
+  writer.WriteElement("WindowTopX", detail::DecimalText(properties.WindowTopX()));
+  writer.WriteElement("WindowTopY", detail::DecimalText(properties.WindowTopY()));
   if (properties.ModeR1C1()) writer.WriteEmptyTag("RefModeR1C1");
   writer.WriteElement("ProtectStructure", "False");
   writer.WriteElement("ProtectWindows", "False");

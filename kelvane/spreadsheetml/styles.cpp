@@ -1,9 +1,9 @@
 // The Styles element: each style written as its difference from a reference, the built-in
 // values for the Default style and the Default style itself for every other style.
 #include <array>
-#include <charconv>
 
 #include "kelvane/spreadsheetml/spreadsheetml.h"
+#include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
@@ -64,12 +64,6 @@ StyleReference ReferenceOf(const TKStyle& style) {
   return reference;
 }
 
-std::string DecimalText(int32_t value) {
-  char buffer[12];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, static_cast<std::size_t>(result.ptr - buffer));
-}
-
 // Appended rather than "#" + text, which g++ 12 at -O3 misreads as an overlapping copy.
 std::string Prefixed(char prefix, const std::string& text) {
   std::string result(1, prefix);
@@ -98,9 +92,9 @@ void WriteAlignment(TKsspXMLWriter& writer, const TKAlignment& alignment,
   if (alignment.Vertical() != reference.vertical)
     attributes.Add("ss:Vertical", VerticalAlignmentText(alignment.Vertical()), false);
   if (alignment.Indent() != reference.indent)
-    attributes.Add("ss:Indent", DecimalText(alignment.Indent()), false);
+    attributes.Add("ss:Indent", detail::DecimalText(alignment.Indent()), false);
   if (alignment.Rotate() != reference.rotate)
-    attributes.Add("ss:Rotate", DecimalText(alignment.Rotate()), false);
+    attributes.Add("ss:Rotate", detail::DecimalText(alignment.Rotate()), false);
   if (alignment.ShrinkToFit() != reference.shrinkToFit)
     attributes.Add("ss:ShrinkToFit", BoolDigit(alignment.ShrinkToFit()), false);
   if (alignment.VerticalText() != reference.verticalText)
@@ -128,7 +122,7 @@ void WriteBorders(TKsspXMLWriter& writer, const TKBorder& border, bool isDefault
     const bool lineStyleDiffers =
         isDefault ? edge.LineStyle() != KLNone : edge.LineStyle() != reference.edgeLineStyle[slot];
     if (lineStyleDiffers) attributes.Add("ss:LineStyle", BorderTypeText(edge.LineStyle()), false);
-    if (edge.Weight() != 0) attributes.Add("ss:Weight", DecimalText(edge.Weight()), false);
+    if (edge.Weight() != 0) attributes.Add("ss:Weight", detail::DecimalText(edge.Weight()), false);
     if (attributes.Count() > 1) {
       if (!bordersOpened) {
         const TKAttributes none;
@@ -145,7 +139,7 @@ void WriteFont(TKsspXMLWriter& writer, const TFont& font, const StyleReference& 
   TKAttributes& attributes = writer.Attributes();
   attributes.Clear();
   attributes.Add("ss:FontName", font.Name(), false);
-  attributes.Add("x:CharSet", DecimalText(font.CharSet()), false);
+  attributes.Add("x:CharSet", detail::DecimalText(font.CharSet()), false);
   const TFontStyles style = font.Style();
   // Font styles are one-sided: only a style the reference lacks is written.
   if (style.Contains(fsBold) && !reference.fontStyle.Contains(fsBold))
@@ -154,7 +148,8 @@ void WriteFont(TKsspXMLWriter& writer, const TFont& font, const StyleReference& 
     attributes.Add("ss:Color", ColorText(font.Color()), false);
   if (style.Contains(fsItalic) && !reference.fontStyle.Contains(fsItalic))
     attributes.Add("ss:Italic", "1", false);
-  if (font.Size() != reference.fontSize) attributes.Add("ss:Size", DecimalText(font.Size()), false);
+  if (font.Size() != reference.fontSize)
+    attributes.Add("ss:Size", detail::DecimalText(font.Size()), false);
   if (style.Contains(fsStrikeOut) && !reference.fontStyle.Contains(fsStrikeOut))
     attributes.Add("ss:StrikeThrough", "1", false);
   const std::string underline = UnderlineText(style);
@@ -226,7 +221,7 @@ void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane& workbook) 
   WriteStyle(writer, defaultStyle, "Default", "Normal", true, BuiltInReference(), defaultStyle);
   const StyleReference defaultReference = ReferenceOf(defaultStyle);
   for (int32_t i = 0; i < styles.Count(); ++i)
-    WriteStyle(writer, styles.Items(i), Prefixed('s', DecimalText(i + 20)), "", false,
+    WriteStyle(writer, styles.Items(i), Prefixed('s', detail::DecimalText(i + 20)), "", false,
                defaultReference, defaultStyle);
   writer.WriteEndTag();
 }

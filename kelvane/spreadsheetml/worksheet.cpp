@@ -2,13 +2,13 @@
 // the page breaks. Elements that carry nothing are left out; the next one written gives
 // its position with ss:Index.
 #include <array>
-#include <charconv>
 #include <climits>
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/spreadsheetml/xmlnames.h"
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/markup.h"
 
 namespace kelvane {
@@ -88,7 +88,7 @@ class WorksheetWriter {
     styleIDs_.reserve(static_cast<std::size_t>(styleCount_));
     for (int32_t i = 0; i < styleCount_; ++i) {
       std::string& id = styleIDs_.emplace_back(1, 's');
-      id += std::to_string(i + 20);
+      detail::AppendDecimal(id, i + 20);
     }
   }
 
@@ -106,9 +106,8 @@ class WorksheetWriter {
  private:
   // The decimal text of value in a reused string.
   const std::string& Decimal(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    number_.assign(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    number_.clear();
+    detail::AppendDecimal(number_, value);
     return number_;
   }
 

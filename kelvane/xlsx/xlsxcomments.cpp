@@ -1,19 +1,15 @@
 // The comments of a sheet: the comments part (texts and authors) and the legacy drawing
 // that shows each one as a note box, visible at all times when the cell asks for it.
-#include <charconv>
 #include <string>
 
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsxparts.h"
 
 namespace kelvane::xlsx {
 
 namespace {
 
-std::string Decimal(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+using detail::DecimalText;
 
 // Shape numbers of a drawing begin at 1024 times the drawing's number, plus one.
 constexpr int64_t kShapesPerDrawing = 1024;
@@ -44,8 +40,8 @@ void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part) {
   preserve.Add("xml:space", "preserve", false);
   for (std::size_t i = 0; i < part.comments.size(); ++i) {
     const auto [column, row] = part.comments[i];
-    attrs.Add("ref", ColumnLetters(column, true) + Decimal(int64_t{row} + 1), false);
-    attrs.Add("authorId", Decimal(static_cast<int64_t>(authorOf[i])), false);
+    attrs.Add("ref", ColumnLetters(column, true) + DecimalText(int64_t{row} + 1), false);
+    attrs.Add("authorId", DecimalText(static_cast<int64_t>(authorOf[i])), false);
     writer.WriteStartTag("comment", false, false, true);
     attrs.Clear();
     writer.WriteStartTag("text", false, false, false);
@@ -67,7 +63,7 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
   attrs.Clear();
   attrs.Add("v:ext", "edit", false);
   writer.WriteStartTag("o:shapelayout", false, false, true);
-  attrs.Add("data", Decimal(number), false);
+  attrs.Add("data", DecimalText(number), false);
   writer.WriteEmptyTag("o:idmap", false, true);
   attrs.Clear();
   writer.WriteEndTag();
@@ -89,12 +85,12 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
   int64_t shape = kShapesPerDrawing * number;
   for (const auto& [column, row] : part.comments) {
     const bool shown = part.sheet->Cell(column, row)->AlwaysShowComment();
-    attrs.Add("id", "_x0000_s" + Decimal(++shape), false);
+    attrs.Add("id", "_x0000_s" + DecimalText(++shape), false);
     attrs.Add("type", "#_x0000_t202", false);
     attrs.Add("style",
               std::string("position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:108pt;"
                           "height:59.25pt;z-index:") +
-                  Decimal(shape - kShapesPerDrawing * number) +
+                  DecimalText(shape - kShapesPerDrawing * number) +
                   (shown ? ";visibility:visible" : ";visibility:hidden"),
               false);
     attrs.Add("fillcolor", "#ffffe1", false);
@@ -125,13 +121,13 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
     writer.WriteEmptyTag("x:MoveWithCells", false, true);
     writer.WriteEmptyTag("x:SizeWithCells", false, true);
     // Column and offset of the left, top, right and bottom edges, from the cell beside.
-    const std::string anchor = Decimal(column + 1) + ", 15, " + Decimal(row > 0 ? row - 1 : 0) +
-                               ", 10, " + Decimal(column + 3) + ", 15, " +
-                               Decimal(row > 0 ? row + 3 : 4) + ", 4";
+    const std::string anchor =
+        DecimalText(column + 1) + ", 15, " + DecimalText(row > 0 ? row - 1 : 0) + ", 10, " +
+        DecimalText(column + 3) + ", 15, " + DecimalText(row > 0 ? row + 3 : 4) + ", 4";
     writer.WriteElement("x:Anchor", anchor, nullptr, false, false, true);
     writer.WriteElement("x:AutoFill", "False", nullptr, false, false, true);
-    writer.WriteElement("x:Row", Decimal(row), nullptr, false, false, true);
-    writer.WriteElement("x:Column", Decimal(column), nullptr, false, false, true);
+    writer.WriteElement("x:Row", DecimalText(row), nullptr, false, false, true);
+    writer.WriteElement("x:Column", DecimalText(column), nullptr, false, false, true);
     if (shown) writer.WriteEmptyTag("x:Visible", false, true);
     writer.WriteEndTag();
     writer.WriteEndTag();

@@ -2,10 +2,10 @@
 // worksheets are written first, since they fill the shared strings and the date formats;
 // the parts that come before them in the package get their entries first and their
 // contents afterwards.
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsx.h"
 
 #include "kelvane/save/savehelpers.h"
@@ -18,11 +18,7 @@ namespace {
 
 using namespace xlsx;
 
-std::string Decimal(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+using detail::DecimalText;
 
 // Writes one part through its own XML writer.
 template <typename WriteBody>
@@ -59,7 +55,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     TKSheetPart& sheet = sheets[i];
     const auto number = static_cast<int32_t>(i) + 1;
-    const std::string numberText = Decimal(number);
+    const std::string numberText = DecimalText(number);
     WritePart(package.AddDeflated("xl/worksheets/sheet" + numberText + ".xml"), format,
               [&](TKsspXMLWriter& writer) {
                 WriteWorksheet(writer, workbook, sheet, number - 1 == activeTab, strings, formats);

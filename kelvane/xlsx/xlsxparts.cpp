@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsxparts.h"
 #include "kelvane/xml/markup.h"
 #include "kelvane/xml/richtext.h"
@@ -24,11 +25,7 @@ const std::string kPackageRelationshipsNamespace =
 const std::string kOfficeRelationship =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-std::string Decimal(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+using detail::DecimalText;
 
 void Relationship(TKsspXMLWriter& writer, const std::string& id, const std::string& type,
                   const std::string& target, bool external) {
@@ -271,8 +268,8 @@ void TKSharedStrings::Rehash() {
 void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings) {
   TKAttributes& attrs = writer.Attributes();
   attrs.Add("xmlns", kMainNamespace, false);
-  attrs.Add("count", Decimal(static_cast<int64_t>(strings.References())), false);
-  attrs.Add("uniqueCount", Decimal(static_cast<int64_t>(strings.Texts().size())), false);
+  attrs.Add("count", DecimalText(static_cast<int64_t>(strings.References())), false);
+  attrs.Add("uniqueCount", DecimalText(static_cast<int64_t>(strings.Texts().size())), false);
   writer.WriteStartTag("sst", true, false, true);
   attrs.Clear();
   static const std::string kItem = "si";
@@ -318,13 +315,13 @@ void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& p
     Default(writer, "vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
   Override(writer, "/xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
   for (std::size_t i = 0; i < parts.size(); ++i)
-    Override(writer, "/xl/worksheets/sheet" + Decimal(static_cast<int64_t>(i) + 1) + ".xml",
+    Override(writer, "/xl/worksheets/sheet" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
              "officedocument.spreadsheetml.worksheet+xml");
   Override(writer, "/xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
   Override(writer, "/xl/sharedStrings.xml", "officedocument.spreadsheetml.sharedStrings+xml");
   for (std::size_t i = 0; i < parts.size(); ++i)
     if (!parts[i].comments.empty())
-      Override(writer, "/xl/comments" + Decimal(static_cast<int64_t>(i) + 1) + ".xml",
+      Override(writer, "/xl/comments" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
                "officedocument.spreadsheetml.comments+xml");
   Override(writer, "/docProps/core.xml", "package.core-properties+xml");
   Override(writer, "/docProps/app.xml", "officedocument.extended-properties+xml");
@@ -388,13 +385,13 @@ void WriteAppProperties(TKsspXMLWriter& writer, const TKelvane& workbook,
   writer.WriteElement("vt:lpstr", "Worksheets", nullptr, false, false, true);
   writer.WriteEndTag();
   writer.WriteStartTag("vt:variant", false, false, false);
-  writer.WriteElement("vt:i4", Decimal(static_cast<int64_t>(parts.size())), nullptr, false, false,
-                      true);
+  writer.WriteElement("vt:i4", DecimalText(static_cast<int64_t>(parts.size())), nullptr, false,
+                      false, true);
   writer.WriteEndTag();
   writer.WriteEndTag();
   writer.WriteEndTag();
   writer.WriteStartTag("TitlesOfParts", false, false, false);
-  attrs.Add("size", Decimal(static_cast<int64_t>(parts.size())), false);
+  attrs.Add("size", DecimalText(static_cast<int64_t>(parts.size())), false);
   attrs.Add("baseType", "lpstr", false);
   writer.WriteStartTag("vt:vector", false, false, true);
   attrs.Clear();
@@ -421,20 +418,20 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
   attrs.Clear();
   writer.WriteEmptyTag("workbookPr", false, true);
   writer.WriteStartTag("bookViews", false, false, false);
-  attrs.Add("xWindow", Decimal(properties.WindowTopX()), false);
-  attrs.Add("yWindow", Decimal(properties.WindowTopY()), false);
-  attrs.Add("windowWidth", Decimal(properties.WindowWidth()), false);
-  attrs.Add("windowHeight", Decimal(properties.WindowHeight()), false);
+  attrs.Add("xWindow", DecimalText(properties.WindowTopX()), false);
+  attrs.Add("yWindow", DecimalText(properties.WindowTopY()), false);
+  attrs.Add("windowWidth", DecimalText(properties.WindowWidth()), false);
+  attrs.Add("windowHeight", DecimalText(properties.WindowHeight()), false);
   if (activeTab != 0) {
     attrs.Add("firstSheet", "0", false);
-    attrs.Add("activeTab", Decimal(activeTab), false);
+    attrs.Add("activeTab", DecimalText(activeTab), false);
   }
   writer.WriteEmptyTag("workbookView", false, true);
   attrs.Clear();
   writer.WriteEndTag();
   writer.WriteStartTag("sheets", false, false, false);
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string number = Decimal(static_cast<int64_t>(i) + 1);
+    const std::string number = DecimalText(static_cast<int64_t>(i) + 1);
     attrs.Add("name", parts[i].name, false);
     attrs.Add("sheetId", number, false);
     attrs.Add("r:id", "rId" + number, false);
@@ -454,11 +451,11 @@ void WriteWorkbookRelationships(TKsspXMLWriter& writer, const std::vector<TKShee
   StartRelationships(writer);
   const auto count = static_cast<int64_t>(parts.size());
   for (int64_t i = 1; i <= count; ++i)
-    Relationship(writer, "rId" + Decimal(i), kOfficeRelationship + "worksheet",
-                 "worksheets/sheet" + Decimal(i) + ".xml", false);
-  Relationship(writer, "rId" + Decimal(count + 1), kOfficeRelationship + "styles", "styles.xml",
+    Relationship(writer, "rId" + DecimalText(i), kOfficeRelationship + "worksheet",
+                 "worksheets/sheet" + DecimalText(i) + ".xml", false);
+  Relationship(writer, "rId" + DecimalText(count + 1), kOfficeRelationship + "styles", "styles.xml",
                false);
-  Relationship(writer, "rId" + Decimal(count + 2), kOfficeRelationship + "sharedStrings",
+  Relationship(writer, "rId" + DecimalText(count + 2), kOfficeRelationship + "sharedStrings",
                "sharedStrings.xml", false);
   writer.WriteEndTag();
 }
@@ -467,13 +464,13 @@ void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, in
   StartRelationships(writer);
   int64_t id = 0;
   for (const TKSheetPart::TKLink& link : part.externalLinks)
-    Relationship(writer, "rId" + Decimal(++id), kOfficeRelationship + "hyperlink",
+    Relationship(writer, "rId" + DecimalText(++id), kOfficeRelationship + "hyperlink",
                  link.cell->HRef(), true);
   if (!part.comments.empty()) {
-    Relationship(writer, "rId" + Decimal(++id), kOfficeRelationship + "comments",
-                 "../comments" + Decimal(number) + ".xml", false);
-    Relationship(writer, "rId" + Decimal(++id), kOfficeRelationship + "vmlDrawing",
-                 "../drawings/vmlDrawing" + Decimal(number) + ".vml", false);
+    Relationship(writer, "rId" + DecimalText(++id), kOfficeRelationship + "comments",
+                 "../comments" + DecimalText(number) + ".xml", false);
+    Relationship(writer, "rId" + DecimalText(++id), kOfficeRelationship + "vmlDrawing",
+                 "../drawings/vmlDrawing" + DecimalText(number) + ".vml", false);
   }
   writer.WriteEndTag();
 }
@@ -503,7 +500,7 @@ TKLSaveStrArray ValidSheetNames(const TKLSaveStrArray& names) {
     for (int32_t k = 1;; ++k) {
       // Appended rather than "(" + text: g++ 12 at -O3 warns falsely about the prepending copy.
       std::string suffix = "(";
-      suffix.append(Decimal(k)).append(")");
+      suffix.append(DecimalText(k)).append(")");
       const std::string candidate =
           CutToCharacters(valid[i], kMaxSheetName - CharacterCount(suffix)) + suffix;
       if (!taken(candidate)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelvane/formula/formula.h"
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsxparts.h"
 
 namespace kelvane::xlsx {
@@ -82,11 +83,7 @@ bool NumberText(const std::string& data, std::string& out) {
   return true;
 }
 
-std::string Decimal(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+using detail::DecimalText;
 
 // Shortest text that reads back as value.
 std::string Real(double value) {
@@ -116,7 +113,7 @@ std::string SectionedText(const std::string& text) {
 }
 
 std::string CellRef(int32_t column, int32_t row) {
-  return ColumnLetters(column, true) + Decimal(int64_t{row} + 1);
+  return ColumnLetters(column, true) + DecimalText(int64_t{row} + 1);
 }
 
 class TKWorksheetWriter {
@@ -155,7 +152,7 @@ class TKWorksheetWriter {
     WriteBreaks("colBreaks", sheet_.ColumnCount(), 1048575,
                 [this](int32_t c) { return sheet_.Columns(c)->PageBreak(); });
     if (!part_.comments.empty()) {
-      attrs_.Add("r:id", "rId" + Decimal(static_cast<int64_t>(part_.externalLinks.size()) + 2),
+      attrs_.Add("r:id", "rId" + DecimalText(static_cast<int64_t>(part_.externalLinks.size()) + 2),
                  false);
       writer_.WriteEmptyTag("legacyDrawing", false, true);
       attrs_.Clear();
@@ -229,11 +226,11 @@ class TKWorksheetWriter {
           break;
         ++last;
       }
-      attrs_.Add("min", Decimal(first + 1), false);
-      attrs_.Add("max", Decimal(last + 1), false);
+      attrs_.Add("min", DecimalText(first + 1), false);
+      attrs_.Add("max", DecimalText(last + 1), false);
       attrs_.Add("width", ColumnWidthText(column.Width()), false);
       const int32_t style = formats_.StyleFormat(column.StyleID());
-      if (style != 0) attrs_.Add("style", Decimal(style), false);
+      if (style != 0) attrs_.Add("style", DecimalText(style), false);
       if (column.Hidden()) attrs_.Add(kHidden, kOne, false);
       attrs_.Add("customWidth", kOne, false);
       writer_.WriteEmptyTag("col", false, true);
@@ -249,7 +246,7 @@ class TKWorksheetWriter {
     writer_.WriteStartTag("sheetData", false, false, false);
     for (int32_t r = 0; r < rows; ++r) {
       const TKRowOptions& row = *sheet_.Rows(r);
-      rowNumber_ = Decimal(int64_t{r} + 1);
+      rowNumber_ = DecimalText(int64_t{r} + 1);
       row_ = r;
       const bool customHeight =
           !row.AutoFit() || !EqualAtHundredths(row.Height(), sheet_.DefaultRowHeight());
@@ -258,7 +255,7 @@ class TKWorksheetWriter {
       auto openRow = [&] {
         attrs_.Add(kR, rowNumber_, false);
         if (style != 0) {
-          attrs_.Add(kS, Decimal(style), false);
+          attrs_.Add(kS, DecimalText(style), false);
           attrs_.Add(kCustomFormat, kOne, false);
         }
         if (customHeight) {
@@ -294,7 +291,7 @@ class TKWorksheetWriter {
   void StartCell(int32_t c, int32_t style, const std::string* type) {
     ref_.assign(columnLetters_[static_cast<std::size_t>(c)]).append(rowNumber_);
     attrs_.Add(kR, ref_, false);
-    if (style != 0) attrs_.Add(kS, Decimal(style), false);
+    if (style != 0) attrs_.Add(kS, DecimalText(style), false);
     if (type != nullptr) attrs_.Add(kT, *type, false);
     writer_.WriteStartTag(kCellTag, false, false, false);
     attrs_.Clear();
@@ -333,7 +330,7 @@ class TKWorksheetWriter {
           break;
       }
       if (type == &kTypeString) {
-        value_ = Decimal(strings_.Index(data));
+        value_ = DecimalText(strings_.Index(data));
       } else if (type == &kTypeFormulaString || (type == &kTypeError)) {
         value_ = data;
       }
@@ -341,7 +338,7 @@ class TKWorksheetWriter {
     if (!formula && value_.empty()) {
       ref_.assign(columnLetters_[static_cast<std::size_t>(c)]).append(rowNumber_);
       attrs_.Add(kR, ref_, false);
-      if (style != 0) attrs_.Add(kS, Decimal(style), false);
+      if (style != 0) attrs_.Add(kS, DecimalText(style), false);
       writer_.WriteEmptyTag(kCellTag, false, true);
       attrs_.Clear();
       return;
@@ -373,7 +370,7 @@ class TKWorksheetWriter {
   void WriteMergedAreas() {
     const TKMergeCells& merges = sheet_.MergeCells();
     if (merges.Count() == 0) return;
-    attrs_.Add("count", Decimal(merges.Count()), false);
+    attrs_.Add("count", DecimalText(merges.Count()), false);
     writer_.WriteStartTag("mergeCells", false, false, true);
     attrs_.Clear();
     for (int32_t i = 0; i < merges.Count(); ++i) {
@@ -397,7 +394,7 @@ class TKWorksheetWriter {
       if (target[0] == '#')
         attrs_.Add("location", target.substr(1), false);
       else
-        attrs_.Add("r:id", "rId" + Decimal(++relationship), false);
+        attrs_.Add("r:id", "rId" + DecimalText(++relationship), false);
       if (!link.cell->HRefScreenTip().empty())
         attrs_.Add("tooltip", link.cell->HRefScreenTip(), false);
       writer_.WriteEmptyTag("hyperlink", false, true);
@@ -420,9 +417,9 @@ class TKWorksheetWriter {
     attrs_.Add("footer", Inches(options.FooterMargin()), false);
     writer_.WriteEmptyTag("pageMargins", false, true);
     attrs_.Clear();
-    if (options.PaperSize() != 0) attrs_.Add("paperSize", Decimal(options.PaperSize()), false);
+    if (options.PaperSize() != 0) attrs_.Add("paperSize", DecimalText(options.PaperSize()), false);
     if (options.StartPageNumber() != 1)
-      attrs_.Add("firstPageNumber", Decimal(options.StartPageNumber()), false);
+      attrs_.Add("firstPageNumber", DecimalText(options.StartPageNumber()), false);
     attrs_.Add("orientation", options.PortraitOrientation() ? "portrait" : "landscape", false);
     if (options.StartPageNumber() != 1) attrs_.Add("useFirstPageNumber", kOne, false);
     writer_.WriteEmptyTag("pageSetup", false, true);
@@ -446,14 +443,14 @@ class TKWorksheetWriter {
     for (int32_t i = 1; i < count; ++i)
       if (hasBreak(i)) breaks.push_back(i);
     if (breaks.empty()) return;
-    const std::string total = Decimal(static_cast<int64_t>(breaks.size()));
+    const std::string total = DecimalText(static_cast<int64_t>(breaks.size()));
     attrs_.Add("count", total, false);
     attrs_.Add("manualBreakCount", total, false);
     writer_.WriteStartTag(element, false, false, true);
     attrs_.Clear();
     for (const int32_t at : breaks) {
-      attrs_.Add("id", Decimal(at), false);
-      attrs_.Add("max", Decimal(max), false);
+      attrs_.Add("id", DecimalText(at), false);
+      attrs_.Add("max", DecimalText(max), false);
       attrs_.Add("man", kOne, false);
       writer_.WriteEmptyTag("brk", false, true);
       attrs_.Clear();

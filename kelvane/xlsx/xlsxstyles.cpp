@@ -2,10 +2,10 @@
 // first; custom number formats; the date variants the sheet pass asked for.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string>
 
 #include "kelvane/save/numberformat.h"
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsxparts.h"
 
 namespace kelvane::xlsx {
@@ -83,11 +83,7 @@ constexpr std::array<TKNamedFormat, 18> kNamedFormats = {{
     {"On/Off", -1, "\"On\";\"On\";\"Off\""},
 }};
 
-std::string Decimal(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+using detail::DecimalText;
 
 std::string Argb(TGraphicsColor color) {
   std::string text = "FF";
@@ -184,12 +180,12 @@ class TKStylesWriter {
     if (style.Contains(fsItalic)) writer_.WriteEmptyTag("i", false, false);
     if (style.Contains(fsStrikeOut)) writer_.WriteEmptyTag("strike", false, false);
     if (style.Contains(fsUnderline)) writer_.WriteEmptyTag("u", false, false);
-    Value("sz", Decimal(font.Size()));
+    Value("sz", DecimalText(font.Size()));
     attrs_.Add(kRgb, Argb(font.Color()), false);
     writer_.WriteEmptyTag("color", false, true);
     attrs_.Clear();
     Value("name", font.Name());
-    if (font.CharSet() != 1) Value("charset", Decimal(font.CharSet()));
+    if (font.CharSet() != 1) Value("charset", DecimalText(font.CharSet()));
     writer_.WriteEndTag();
   }
 
@@ -243,10 +239,10 @@ class TKStylesWriter {
   }
 
   void Xf(const TKStyle& style, int32_t index, int32_t numberFormat) {
-    attrs_.Add("numFmtId", Decimal(numberFormat), false);
-    attrs_.Add("fontId", Decimal(index), false);
-    attrs_.Add("fillId", Decimal(index + 2), false);
-    attrs_.Add("borderId", Decimal(index), false);
+    attrs_.Add("numFmtId", DecimalText(numberFormat), false);
+    attrs_.Add("fontId", DecimalText(index), false);
+    attrs_.Add("fillId", DecimalText(index + 2), false);
+    attrs_.Add("borderId", DecimalText(index), false);
     attrs_.Add("xfId", "0", false);
     if (numberFormat != 0) attrs_.Add("applyNumberFormat", "1", false);
     attrs_.Add("applyFont", "1", false);
@@ -309,10 +305,10 @@ class TKStylesWriter {
     } else if (alignment.Rotate() != 0) {
       // Degrees counter-clockwise 0 to 90; 91 to 180 turn clockwise by the value minus 90.
       const int32_t rotate = std::clamp(alignment.Rotate(), -90, 90);
-      attrs_.Add("textRotation", Decimal(rotate >= 0 ? rotate : 90 - rotate), false);
+      attrs_.Add("textRotation", DecimalText(rotate >= 0 ? rotate : 90 - rotate), false);
     }
     if (alignment.WrapText()) attrs_.Add("wrapText", "1", false);
-    if (alignment.Indent() > 0) attrs_.Add("indent", Decimal(alignment.Indent()), false);
+    if (alignment.Indent() > 0) attrs_.Add("indent", DecimalText(alignment.Indent()), false);
     if (alignment.Horizontal() == KHJustifyDistributed) attrs_.Add("justifyLastLine", "1", false);
     if (alignment.ShrinkToFit()) attrs_.Add("shrinkToFit", "1", false);
     writer_.WriteEmptyTag("alignment", false, true);
@@ -382,18 +378,18 @@ void TKCellFormats::Write(TKsspXMLWriter& writer) const {
   writer.WriteStartTag("styleSheet", true, false, true);
   attrs.Clear();
   if (!customFormats_.empty()) {
-    attrs.Add("count", Decimal(static_cast<int64_t>(customFormats_.size())), false);
+    attrs.Add("count", DecimalText(static_cast<int64_t>(customFormats_.size())), false);
     writer.WriteStartTag("numFmts", false, false, true);
     attrs.Clear();
     for (std::size_t i = 0; i < customFormats_.size(); ++i) {
-      attrs.Add("numFmtId", Decimal(kFirstCustomFormat + static_cast<int64_t>(i)), false);
+      attrs.Add("numFmtId", DecimalText(kFirstCustomFormat + static_cast<int64_t>(i)), false);
       attrs.Add("formatCode", customFormats_[i], false);
       writer.WriteEmptyTag("numFmt", false, true);
       attrs.Clear();
     }
     writer.WriteEndTag();
   }
-  const std::string count = Decimal(styleCount_ + 1);
+  const std::string count = DecimalText(styleCount_ + 1);
   attrs.Add("count", count, false);
   writer.WriteStartTag("fonts", false, false, true);
   attrs.Clear();
@@ -401,7 +397,7 @@ void TKCellFormats::Write(TKsspXMLWriter& writer) const {
     styles.Font(StyleOf(xf - 1).Font());
   writer.WriteEndTag();
   // Fills 0 and 1 are the two the format reserves.
-  attrs.Add("count", Decimal(styleCount_ + 3), false);
+  attrs.Add("count", DecimalText(styleCount_ + 3), false);
   writer.WriteStartTag("fills", false, false, true);
   attrs.Clear();
   styles.FixedFill("none");
@@ -425,7 +421,7 @@ void TKCellFormats::Write(TKsspXMLWriter& writer) const {
   writer.WriteEmptyTag("xf", false, true);
   attrs.Clear();
   writer.WriteEndTag();
-  attrs.Add("count", Decimal(styleCount_ + 1 + static_cast<int64_t>(variants_.size())), false);
+  attrs.Add("count", DecimalText(styleCount_ + 1 + static_cast<int64_t>(variants_.size())), false);
   writer.WriteStartTag("cellXfs", false, false, true);
   attrs.Clear();
   for (int32_t xf = 0; xf <= styleCount_; ++xf)
