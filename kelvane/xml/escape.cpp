@@ -10,38 +10,6 @@ namespace xmldetail {
 
 namespace {
 
-// What a byte turns into. kCopy bytes are copied in runs; the others are handled one by one.
-enum ByteClass : uint8_t {
-  kCopy,
-  kDrop,
-  kQuote,
-  kApostrophe,
-  kLess,
-  kGreater,
-  kAmpersand,
-  kTab,
-  kLineFeed,
-  kCarriageReturn,
-};
-
-constexpr std::array<uint8_t, 256> MakeClassTable(bool attribute) {
-  std::array<uint8_t, 256> table{};
-  for (int c = 0; c < 0x20; ++c)
-    table[c] = kDrop;
-  table['\t'] = attribute ? kTab : kCopy;
-  table['\n'] = attribute ? kLineFeed : kCopy;
-  table['\r'] = attribute ? kCarriageReturn : kCopy;
-  table['"'] = kQuote;
-  table['\''] = kApostrophe;
-  table['<'] = kLess;
-  table['>'] = kGreater;
-  table['&'] = kAmpersand;
-  return table;
-}
-
-constexpr std::array<uint8_t, 256> kTextClasses = MakeClassTable(false);
-constexpr std::array<uint8_t, 256> kAttributeClasses = MakeClassTable(true);
-
 constexpr bool IsAllowedCharacter(uint32_t code) {
   return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
@@ -134,44 +102,29 @@ struct PointerSink {
   void Push(char c) { *out++ = c; }
 };
 
-template <std::size_t N>
-void AppendLiteral(auto& sink, const char (&text)[N]) {
-  sink.Append(text, N - 1);
-}
-
 // Appends what the byte at index (of class cls, not kCopy) becomes.
 template <typename Sink>
 void AppendReplacement(Sink& sink, std::string_view text, std::size_t index, uint8_t cls,
                        EscapeMode mode) {
   switch (cls) {
-    case kQuote:
-      AppendLiteral(sink, "&quot;");
-      break;
-    case kApostrophe:
-      AppendLiteral(sink, "&apos;");
-      break;
-    case kLess:
-      AppendLiteral(sink, "&lt;");
-      break;
-    case kGreater:
-      AppendLiteral(sink, "&gt;");
+    case kControl:
       break;
     case kAmpersand:
       if (mode == EscapeMode::kTextEntities && KeepsAmpersand(text, index))
         sink.Push('&');
       else
-        AppendLiteral(sink, "&amp;");
+        sink.Append(kReferences[kAmpersand].data(), kReferences[kAmpersand].size());
       break;
     case kTab:
-      AppendLiteral(sink, "&#9;");
-      break;
     case kLineFeed:
-      AppendLiteral(sink, "&#10;");
-      break;
     case kCarriageReturn:
-      AppendLiteral(sink, "&#13;");
-      break;
-    default:  // kDrop
+      if (mode != EscapeMode::kAttribute) {
+        sink.Push(text[index]);
+        break;
+      }
+      [[fallthrough]];
+    default:
+      sink.Append(kReferences[cls].data(), kReferences[cls].size());
       break;
   }
 }
@@ -180,8 +133,6 @@ void AppendReplacement(Sink& sink, std::string_view text, std::size_t index, uin
 template <typename Sink>
 void EscapeRangeTo(Sink& sink, std::string_view text, std::size_t from, std::size_t to,
                    EscapeMode mode) {
-  const std::array<uint8_t, 256>& classes =
-      mode == EscapeMode::kAttribute ? kAttributeClasses : kTextClasses;
   const char* const begin = text.data();
   const char* const end = begin + to;
   const char* run = begin + from;
@@ -195,7 +146,7 @@ void EscapeRangeTo(Sink& sink, std::string_view text, std::size_t from, std::siz
     }
     const char* const stop = end - p >= 8 ? p + 8 : end;
     for (; p != stop; ++p) {
-      const uint8_t cls = classes[static_cast<unsigned char>(*p)];
+      const uint8_t cls = kByteClasses[static_cast<unsigned char>(*p)];
       if (cls == kCopy) continue;
       sink.Append(run, static_cast<std::size_t>(p - run));
       run = p + 1;
@@ -222,11 +173,11 @@ char* EscapeRange(char* out, std::string_view text, std::size_t from, std::size_
 bool NeedsNoEscaping(std::string_view text) {
   const char* p = text.data();
   const std::size_t size = text.size();
-  // Short texts, the usual cell and attribute values, cost less byte by byte. The attribute
+  // Short texts, the usual cell and attribute values, cost less byte by byte. The byte
   // classes mark exactly the bytes WordMayNeedWork looks for.
   if (size < 16) {
     for (std::size_t i = 0; i < size; ++i)
-      if (kAttributeClasses[static_cast<unsigned char>(p[i])] != kCopy) return false;
+      if (kByteClasses[static_cast<unsigned char>(p[i])] != kCopy) return false;
     return true;
   }
   // The last word ends with the text and may overlap the one before; a byte looked at

@@ -1,7 +1,6 @@
 #include "kelvane/xml/markup.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -209,31 +208,8 @@ void ScanTag(const std::string& text, std::size_t& pos, StackData& entry) {
   }
 }
 
-// What the main scan does with a byte; kCopy bytes are copied in runs.
-enum ByteClass : uint8_t {
-  kCopy,
-  kCarriageReturn,
-  kLineFeed,
-  kQuote,
-  kApostrophe,
-  kAmpersand,
-  kGreater,
-  kLess,
-};
-
-constexpr std::array<uint8_t, 256> MakeClassTable() {
-  std::array<uint8_t, 256> table{};
-  table['\r'] = kCarriageReturn;
-  table['\n'] = kLineFeed;
-  table['"'] = kQuote;
-  table['\''] = kApostrophe;
-  table['&'] = kAmpersand;
-  table['>'] = kGreater;
-  table['<'] = kLess;
-  return table;
-}
-
-constexpr std::array<uint8_t, 256> kClasses = MakeClassTable();
+using xmldetail::kByteClasses;
+using xmldetail::kReferences;
 
 void AppendRejected(std::string& current, std::string prefix, const std::string& tagText) {
   current = std::move(prefix);
@@ -248,34 +224,27 @@ void Escape(const std::string& text, std::string& result, bool& hasMarkup) {
   const std::size_t size = text.size();
   std::size_t run = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    const uint8_t cls = kClasses[static_cast<unsigned char>(text[i])];
-    if (cls == kCopy) continue;
+    const uint8_t cls = kByteClasses[static_cast<unsigned char>(text[i])];
+    if (cls == xmldetail::kCopy) continue;
     current.append(text, run, i - run);
     switch (cls) {
-      case kCarriageReturn:
+      case xmldetail::kTab:
+        current.push_back('\t');
+        break;
+      case xmldetail::kCarriageReturn:
         if (i + 1 < size && text[i + 1] == '\n') {
-          current += "&#10;";
+          current += kReferences[xmldetail::kLineFeed];
           ++i;
         } else {
           current.push_back('\r');
         }
         break;
-      case kLineFeed:
-        current += "&#10;";
+      case xmldetail::kAmpersand:
+        current += xmldetail::KeepsAmpersand(text, i) ? "&" : kReferences[cls];
         break;
-      case kQuote:
-        current += "&quot;";
+      case xmldetail::kControl:  // dropped before the scan
         break;
-      case kApostrophe:
-        current += "&apos;";
-        break;
-      case kAmpersand:
-        current += xmldetail::KeepsAmpersand(text, i) ? "&" : "&amp;";
-        break;
-      case kGreater:
-        current += "&gt;";
-        break;
-      default: {  // kLess: a tag begins here
+      case xmldetail::kLess: {  // a tag begins here
         StackData entry;
         entry.prefix = std::move(current);
         entry.tagText.push_back('<');
@@ -298,6 +267,9 @@ void Escape(const std::string& text, std::string& result, bool& hasMarkup) {
         }
         break;
       }
+      default:  // quote, apostrophe, greater-than sign, line feed
+        current += kReferences[cls];
+        break;
     }
     run = i + 1;
   }

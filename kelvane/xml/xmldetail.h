@@ -1,12 +1,51 @@
 // Internal helpers of the XML output layer, shared by its source files.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kelvane::xmldetail {
+
+// What escaping does with a byte. kCopy bytes are copied in runs; the others are handled one
+// by one, as kReferences says or as the escaper's mode says (TAB, LF and CR are copied in
+// text, and controls XML forbids are dropped).
+enum ByteClass : uint8_t {
+  kCopy,
+  kControl,
+  kQuote,
+  kApostrophe,
+  kLess,
+  kGreater,
+  kAmpersand,
+  kTab,
+  kLineFeed,
+  kCarriageReturn,
+};
+
+constexpr std::array<uint8_t, 256> MakeByteClasses() {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 0x20; ++c)
+    table[c] = kControl;
+  table['\t'] = kTab;
+  table['\n'] = kLineFeed;
+  table['\r'] = kCarriageReturn;
+  table['"'] = kQuote;
+  table['\''] = kApostrophe;
+  table['<'] = kLess;
+  table['>'] = kGreater;
+  table['&'] = kAmpersand;
+  return table;
+}
+
+// The class of every byte, for the text, attribute and markup escaping alike.
+inline constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
+
+// What a byte of each class becomes where it is escaped ("" for kCopy and kControl).
+inline constexpr std::array<std::string_view, 10> kReferences = {
+    "", "", "&quot;", "&apos;", "&lt;", "&gt;", "&amp;", "&#9;", "&#10;", "&#13;"};
 
 // How AppendEscaped treats the bytes that need work.
 enum class EscapeMode {
