@@ -12,6 +12,7 @@
 #include "kelvane/ods/odsformats.h"
 #include "kelvane/ods/odsframe.h"
 #include "kelvane/ods/odspagesetup.h"
+#include "kelvane/save/mergescanner.h"
 #include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kelvane/save/savehelpers.h"
+#include "kelvane/save/mergescanner.h"
 
 namespace kelvane {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,27 +87,5 @@ KELVANE_API bool ForceDirectories(const std::string& path);
 /// The package entry points check it first, so that a missing folder is status 1 for every
 /// file format, as for SpreadsheetML.
 KELVANE_API bool FileFolderExists(const std::string& fileName);
-
-/// Answers InLeftTopCorner and InMergeRange of a sheet's merged areas, with the same
-/// results, for cells visited row by row (rows ascending, columns ascending within a row),
-/// at constant cost per cell.
-class KELVANE_API TKMergeScanner {
- public:
-  explicit TKMergeScanner(const TKMergeCells& mergeCells);
-  TKMergeScanner(const TKMergeScanner&) = delete;
-  TKMergeScanner& operator=(const TKMergeScanner&) = delete;
-  ~TKMergeScanner();
-
-  /// Moves to row; rows must not decrease between calls.
-  void StartRow(int32_t row);
-  /// Within the current row, columns must not decrease between calls.
-  int32_t InLeftTopCorner(int32_t column);
-  int32_t InMergeRange(int32_t column);
-
- private:
-  struct State;
-  const TKMergeCells& mergeCells_;
-  std::unique_ptr<State> state_;
-};
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "kelvane/formula/formula.h"
+#include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/spreadsheetml/xmlnames.h"

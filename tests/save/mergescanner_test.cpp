@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kelvane/model/kelvane.h"
-#include "kelvane/save/savehelpers.h"
+#include "kelvane/save/mergescanner.h"
 
 namespace kelvane {
 namespace {
