@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kelvane/kelvane.h"
-#include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
 
 namespace {
 

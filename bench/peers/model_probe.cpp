@@ -30,7 +30,7 @@
 
 #include <kelvane/kelvane.h>
 
-#include "kelvane/zip/deflatestream.h"  // from the source tree: not an installed header
+#include "kelvane/zip/detail/deflatestream.h"  // from the source tree: not an installed header
 
 using namespace kelvane;
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <cstddef>
 
+#include "kelvane/formula/detail/formuladetail.h"
 #include "kelvane/formula/formula.h"
-#include "kelvane/formula/formuladetail.h"
 
 namespace kelvane {
 

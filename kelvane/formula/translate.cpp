@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "kelvane/formula/detail/formuladetail.h"
 #include "kelvane/formula/formula.h"
-#include "kelvane/formula/formuladetail.h"
 #include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {

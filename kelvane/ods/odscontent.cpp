@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kelvane/formula/formula.h"
+#include "kelvane/ods/detail/odsformats.h"
+#include "kelvane/ods/detail/odsframe.h"
+#include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/ods/ods.h"
-#include "kelvane/ods/odsformats.h"
-#include "kelvane/ods/odsframe.h"
-#include "kelvane/ods/odspagesetup.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/toolkit/detail/decimal.h"
 

@@ -1,4 +1,4 @@
-#include "kelvane/ods/odsformats.h"
+#include "kelvane/ods/detail/odsformats.h"
 
 #include <unordered_map>
 #include <utility>

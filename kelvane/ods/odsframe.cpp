@@ -1,4 +1,4 @@
-#include "kelvane/ods/odsframe.h"
+#include "kelvane/ods/detail/odsframe.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <string>
 
+#include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/ods.h"
-#include "kelvane/ods/odsframe.h"
 
 namespace kelvane {
 

@@ -1,8 +1,8 @@
 // meta.xml and settings.xml.
 #include <string>
 
+#include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/ods.h"
-#include "kelvane/ods/odsframe.h"
 #include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kelvane/ods/ods.h"
-#include "kelvane/zip/package.h"
+#include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
 

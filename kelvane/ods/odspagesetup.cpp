@@ -1,6 +1,6 @@
 // Page layouts and master pages: paper, orientation, margins, centring, first page number,
 // header and footer of each distinct page set-up.
-#include "kelvane/ods/odspagesetup.h"
+#include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/toolkit/detail/decimal.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "kelvane/ods/detail/odsformats.h"
+#include "kelvane/ods/detail/odsframe.h"
+#include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/ods/ods.h"
-#include "kelvane/ods/odsformats.h"
-#include "kelvane/ods/odsframe.h"
-#include "kelvane/ods/odspagesetup.h"
 #include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {

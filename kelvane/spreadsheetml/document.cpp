@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
-#include "kelvane/spreadsheetml/xmlnames.h"
 #include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {

@@ -7,8 +7,8 @@
 #include "kelvane/formula/formula.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
-#include "kelvane/spreadsheetml/xmlnames.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/markup.h"
 

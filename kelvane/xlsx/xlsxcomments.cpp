@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kelvane/toolkit/detail/decimal.h"
-#include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
 
 namespace kelvane::xlsx {
 

@@ -9,8 +9,8 @@
 #include "kelvane/xlsx/xlsx.h"
 
 #include "kelvane/save/savehelpers.h"
-#include "kelvane/xlsx/xlsxparts.h"
-#include "kelvane/zip/package.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
 

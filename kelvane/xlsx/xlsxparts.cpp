@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kelvane/toolkit/detail/decimal.h"
-#include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/markup.h"
 #include "kelvane/xml/richtext.h"
 #include "kelvane/xml/utf8.h"

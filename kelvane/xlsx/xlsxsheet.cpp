@@ -8,7 +8,7 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/toolkit/detail/decimal.h"
-#include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
 
 namespace kelvane::xlsx {
 

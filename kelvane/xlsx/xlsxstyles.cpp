@@ -6,7 +6,7 @@
 
 #include "kelvane/save/numberformat.h"
 #include "kelvane/toolkit/detail/decimal.h"
-#include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
 
 namespace kelvane::xlsx {
 

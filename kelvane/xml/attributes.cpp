@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "kelvane/xml/detail/xmldetail.h"
 #include "kelvane/xml/ksspxml.h"
-#include "kelvane/xml/xmldetail.h"
 
 namespace kelvane {
 

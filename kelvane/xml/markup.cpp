@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelvane/xml/detail/xmldetail.h"
 #include "kelvane/xml/ksspxml.h"
-#include "kelvane/xml/xmldetail.h"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kelvane/xml/xmldetail.h"
+#include "kelvane/xml/detail/xmldetail.h"
 
 namespace kelvane {
 

@@ -1,6 +1,6 @@
 // Deflating an entry on worker threads while it is written, and the libzip source that
 // passes the deflated bytes on unchanged.
-#include "kelvane/zip/deflatestream.h"
+#include "kelvane/zip/detail/deflatestream.h"
 
 #include <algorithm>
 #include <cstring>

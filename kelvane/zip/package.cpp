@@ -1,12 +1,12 @@
 // Collecting a package's entries and writing them with libzip in one go.
-#include "kelvane/zip/package.h"
+#include "kelvane/zip/detail/package.h"
 
 #include <zip.h>
 
 #include <utility>
 #include <vector>
 
-#include "kelvane/zip/deflatestream.h"
+#include "kelvane/zip/detail/deflatestream.h"
 
 namespace kelvane {
 

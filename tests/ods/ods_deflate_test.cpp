@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelvane/zip/deflatestream.h"
+#include "kelvane/zip/detail/deflatestream.h"
 #include "ods_test_support.h"
 
 namespace kelvane {

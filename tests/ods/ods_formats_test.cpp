@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "kelvane/ods/odsformats.h"
+#include "kelvane/ods/detail/odsformats.h"
 #include "ods_test_support.h"
 
 namespace kelvane {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "kelvane/ods/odsframe.h"
+#include "kelvane/ods/detail/odsframe.h"
 #include "ods_test_support.h"
 
 namespace kelvane {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kelvane/zip/package.h"
+#include "kelvane/zip/detail/package.h"
 #include "ods_test_support.h"
 #include "tests/support/testsupport.h"
 

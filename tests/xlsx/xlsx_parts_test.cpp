@@ -1,7 +1,7 @@
 // The parts' contents: cells by type, styles, sheet options, names and date serials.
 #include <gtest/gtest.h>
 
-#include "kelvane/xlsx/xlsxparts.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
 #include "xlsx_test_support.h"
 
 namespace kelvane {
