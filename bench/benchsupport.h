@@ -1,14 +1,65 @@
-// Memory measurement the benchmark programs share.
+// What the benchmark programs share: the grid they save, a stream that keeps nothing, their
+// counters and the memory measurement.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <type_traits>
 
+#include "kelvane/kelvane.h"
+
 namespace kelvane::bench {
+
+// One sheet "Data" of columns x rows: even columns hold numbers, odd columns short texts.
+inline std::unique_ptr<TKelvane> MakeGrid(int32_t columns, int32_t rows) {
+  auto workbook = std::make_unique<TKelvane>();
+  workbook->Sheets().SetCount(1);
+  TKSheet& sheet = *workbook->Sheets().Sheet(0);
+  sheet.SetName("Data");
+  sheet.SetColumnCount(columns);
+  sheet.SetRowCount(rows);
+  for (int32_t c = 0; c < columns; ++c) {
+    for (int32_t r = 0; r < rows; ++r) {
+      TKCell& cell = *sheet.Cell(c, r);
+      if (c % 2 == 0) {
+        cell.SetData(std::to_string(r * 10 + c) + ".25");
+        cell.SetCellType(KLNumber);
+      } else {
+        cell.SetData("item " + std::to_string(r % 1000));
+      }
+    }
+  }
+  return workbook;
+}
+
+// Counts the bytes and keeps none of them: what a writer costs without its output.
+class DiscardingStream : public TStream {
+ public:
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    benchmark::DoNotOptimize(buffer);
+    size_ += count;
+    return count;
+  }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
+// Bytes per second, cells per second and the size of one output.
+inline void SetCounters(benchmark::State& state, std::size_t bytes, int64_t cells) {
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.counters["cells/s"] =
+      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
 
 // Peak resident set size of this process in bytes (VmHWM); -1 when unknown.
 inline long PeakResidentBytes() {

@@ -9,36 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "bench/benchsupport.h"
 #include "kelvane/kelvane.h"
 
 namespace {
 
 using namespace kelvane;
+using namespace kelvane::bench;
 
 constexpr int32_t kColumns = 10;
 constexpr int32_t kRows = 100000;
-
-// Even columns hold numbers, odd columns short texts.
-std::unique_ptr<TKelvane> MakeGrid(int32_t columns, int32_t rows) {
-  auto workbook = std::make_unique<TKelvane>();
-  workbook->Sheets().SetCount(1);
-  TKSheet& sheet = *workbook->Sheets().Sheet(0);
-  sheet.SetName("Data");
-  sheet.SetColumnCount(columns);
-  sheet.SetRowCount(rows);
-  for (int32_t c = 0; c < columns; ++c) {
-    for (int32_t r = 0; r < rows; ++r) {
-      TKCell& cell = *sheet.Cell(c, r);
-      if (c % 2 == 0) {
-        cell.SetData(std::to_string(r * 10 + c) + ".25");
-        cell.SetCellType(KLNumber);
-      } else {
-        cell.SetData("item " + std::to_string(r % 1000));
-      }
-    }
-  }
-  return workbook;
-}
 
 const TKelvane& Grid() {
   static const std::unique_ptr<TKelvane> workbook = MakeGrid(kColumns, kRows);
@@ -58,27 +38,6 @@ const TKelvane& MergedGrid() {
     return w;
   }();
   return *workbook;
-}
-
-// Counts the bytes and keeps none of them.
-class DiscardingStream : public TStream {
- public:
-  std::size_t Write(const void* buffer, std::size_t count) override {
-    benchmark::DoNotOptimize(buffer);
-    size_ += count;
-    return count;
-  }
-  std::size_t Size() const { return size_; }
-
- private:
-  std::size_t size_ = 0;
-};
-
-void SetCounters(benchmark::State& state, std::size_t bytes, int64_t cells) {
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-  state.counters["cells/s"] =
-      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void SaveToMemory(benchmark::State& state, const TKelvane& workbook) {

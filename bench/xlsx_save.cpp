@@ -7,58 +7,21 @@
 #include <memory>
 #include <string>
 
+#include "bench/benchsupport.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 
 namespace {
 
 using namespace kelvane;
+using namespace kelvane::bench;
 
 constexpr int32_t kColumns = 10;
 constexpr int32_t kRows = 100000;
 
-// Even columns hold numbers, odd columns short texts.
 const TKelvane& Grid() {
-  static const std::unique_ptr<TKelvane> workbook = [] {
-    auto w = std::make_unique<TKelvane>();
-    w->Sheets().SetCount(1);
-    TKSheet& sheet = *w->Sheets().Sheet(0);
-    sheet.SetName("Data");
-    sheet.SetColumnCount(kColumns);
-    sheet.SetRowCount(kRows);
-    for (int32_t c = 0; c < kColumns; ++c) {
-      for (int32_t r = 0; r < kRows; ++r) {
-        TKCell& cell = *sheet.Cell(c, r);
-        if (c % 2 == 0) {
-          cell.SetData(std::to_string(r * 10 + c) + ".25");
-          cell.SetCellType(KLNumber);
-        } else {
-          cell.SetData("item " + std::to_string(r % 1000));
-        }
-      }
-    }
-    return w;
-  }();
+  static const std::unique_ptr<TKelvane> workbook = MakeGrid(kColumns, kRows);
   return *workbook;
-}
-
-class DiscardingStream : public TStream {
- public:
-  std::size_t Write(const void* buffer, std::size_t count) override {
-    benchmark::DoNotOptimize(buffer);
-    size_ += count;
-    return count;
-  }
-  std::size_t Size() const { return size_; }
-
- private:
-  std::size_t size_ = 0;
-};
-
-void SetCounters(benchmark::State& state, std::size_t bytes) {
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(kColumns) * kRows,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_WorksheetMarkup(benchmark::State& state) {
@@ -79,7 +42,7 @@ void BM_WorksheetMarkup(benchmark::State& state) {
     writer.Finish();
     bytes = stream.Size();
   }
-  SetCounters(state, bytes);
+  SetCounters(state, bytes, int64_t{kColumns} * kRows);
 }
 BENCHMARK(BM_WorksheetMarkup)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +56,7 @@ void BM_PackageToMemory(benchmark::State& state) {
     bytes = stream.Size();
   }
   SetSaveThreads(kAutomaticSaveThreads);
-  SetCounters(state, bytes);
+  SetCounters(state, bytes, int64_t{kColumns} * kRows);
 }
 // -1: the threads the machine offers; 0: none beside the caller's.
 BENCHMARK(BM_PackageToMemory)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

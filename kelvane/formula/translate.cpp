@@ -4,11 +4,14 @@
 
 #include "kelvane/formula/detail/formuladetail.h"
 #include "kelvane/formula/formula.h"
+#include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 
 namespace kelvane {
 
 namespace {
+
+using detail::EqualsIgnoringAsciiCase;
 
 using Kind = TKFormulaTokenKind;
 using formuladetail::kMaxColumns;
@@ -265,15 +268,6 @@ std::optional<std::string> Rewrite(const Reading& reading, Target target, int32_
   return out;
 }
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-    if (ch != upper[i]) return false;
-  }
-  return true;
-}
-
 bool IsOperand(const TKFormulaToken& token, bool before) {
   return token.kind == Kind::Reference || token.kind == (before ? Kind::Close : Kind::Open);
 }
@@ -316,7 +310,8 @@ std::optional<std::string> RewriteOpenFormula(const Reading& reading, int32_t co
         break;
       case Kind::Name:
         out += token.text;
-        if (EqualsIgnoringCase(token.text, "TRUE") || EqualsIgnoringCase(token.text, "FALSE"))
+        if (EqualsIgnoringAsciiCase(token.text, "TRUE") ||
+            EqualsIgnoringAsciiCase(token.text, "FALSE"))
           out += "()";
         break;
       case Kind::Space:

@@ -12,12 +12,15 @@
 #include <limits>
 #include <system_error>
 
+#include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
 namespace {
+
+using detail::EqualsIgnoringAsciiCase;
 
 // Days from 30 December 1899 to 1 January 1970.
 constexpr double kUnixEpochDays = 25569.0;
@@ -26,17 +29,6 @@ constexpr int64_t kMillisPerDay = 86400000;
 bool IsBlank(const std::string& text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) > 0x20) return false;
-  return true;
-}
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameNameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
 }
 
@@ -72,7 +64,7 @@ void MakeNamesUnique(TKLSaveStrArray& names, int32_t count) {
   while (pos < count - 1) {
     int32_t k = 0;
     for (int32_t j = pos + 1; j < count; ++j) {
-      if (SameNameIgnoringAsciiCase(names[j], names[pos])) {
+      if (EqualsIgnoringAsciiCase(names[j], names[pos])) {
         ++k;
         names[j] = NameWithCounter(names[j], k);
       }
@@ -284,7 +276,7 @@ bool IsStyleIndex(const TKStyles& styles, int32_t index) {
 }
 
 bool IsUTF8CodePage(const std::string& codePageName) {
-  return codePageName.empty() || SameNameIgnoringAsciiCase(codePageName, "UTF-8");
+  return codePageName.empty() || EqualsIgnoringAsciiCase(codePageName, "UTF-8");
 }
 
 bool IsValidCodePageName(const std::string& codePageName) {

@@ -14,8 +14,11 @@ namespace kelvane {
 
 /// 0 package written; 1 the folder that would hold fileName does not exist (as for
 /// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
-/// checked first. A package that cannot be written otherwise raises an EFileError naming
-/// it and leaves no partial file behind: an existing file stays as it was.
+/// checked first. A selected sheet larger than the format's grid (16,384 columns by
+/// 1,048,576 rows) raises EKelvaneError naming the sheet and its size before anything is
+/// created or touched: the format cannot hold its cells, and none is dropped silently. A
+/// package that cannot be written otherwise raises an EFileError naming it and leaves no
+/// partial file behind: an existing file stays as it was.
 KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                                const std::vector<int32_t>& sheetIndexes = {},
                                const std::vector<std::string>& sheetNames = {},
@@ -24,6 +27,7 @@ KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& file
                                const std::string& bom = "");
 /// The same package written to stream from its current position, which stays the caller's.
 /// 0 written, also when stream is nullptr (nothing is written then); 2 no sheet selected.
+/// A sheet larger than the grid raises EKelvaneError before anything is written.
 KELVANE_API int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
                                  const std::vector<int32_t>& sheetIndexes = {},
                                  const std::vector<std::string>& sheetNames = {},

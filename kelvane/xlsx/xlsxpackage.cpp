@@ -9,6 +9,7 @@
 #include "kelvane/xlsx/xlsx.h"
 
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/toolkit/errors.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/zip/detail/package.h"
 
@@ -19,6 +20,24 @@ namespace {
 using namespace xlsx;
 
 using detail::DecimalText;
+
+// The format's grid: columns A to XFD, rows 1 to 1,048,576.
+constexpr int32_t kMaxColumns = 16384;
+constexpr int32_t kMaxRows = 1048576;
+
+// A sheet larger than the grid cannot be written without losing cells, and readers refuse
+// a sheet that claims more: the save stops before it writes anything.
+void CheckSheetSizes(const TKelvane& workbook, const TKLSaveIntArray& indexes,
+                     const TKLSaveStrArray& names) {
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    const TKSheet& sheet = *workbook.Sheets().Sheet(indexes[i]);
+    if (sheet.ColumnCount() <= kMaxColumns && sheet.RowCount() <= kMaxRows) continue;
+    throw EKelvaneError("sheet '" + names[i] + "' has " + DecimalText(sheet.ColumnCount()) +
+                        " columns and " + DecimalText(sheet.RowCount()) +
+                        " rows; an .xlsx sheet holds at most " + DecimalText(kMaxColumns) +
+                        " columns and " + DecimalText(kMaxRows) + " rows");
+  }
+}
 
 // Writes one part through its own XML writer.
 template <typename WriteBody>
@@ -95,6 +114,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   TKLSaveStrArray names;
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  CheckSheetSizes(workbook, indexes, names);
   if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName);
   WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
@@ -111,6 +131,7 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
   TKLSaveStrArray names;
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  CheckSheetSizes(workbook, indexes, names);
   if (stream == nullptr) return 0;
   TKZipPackage package("stream");
   WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});

@@ -7,15 +7,16 @@
 #include <functional>
 #include <string>
 
+#include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
-#include "kelvane/xml/markup.h"
 #include "kelvane/xml/richtext.h"
-#include "kelvane/xml/utf8.h"
 
 namespace kelvane::xlsx {
 
 namespace {
+
+using detail::EqualsIgnoringAsciiCase;
 
 const std::string kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRelationshipsNamespace =
@@ -123,58 +124,7 @@ std::string CutToCharacters(const std::string& text, std::size_t limit) {
   return text;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 constexpr std::size_t kMaxSheetName = 31;
-
-// The characters of an escaped text without tags: the predefined entity references and
-// the character references in it decoded (the escaping keeps no other).
-std::string DecodedReferences(const std::string& escaped) {
-  static constexpr std::array<std::pair<std::string_view, char>, 5> kEntities = {
-      {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
-  std::string text;
-  text.reserve(escaped.size());
-  for (std::size_t i = 0; i < escaped.size(); ++i) {
-    const std::size_t end = escaped[i] == '&' ? escaped.find(';', i) : std::string::npos;
-    if (end == std::string::npos) {
-      text.push_back(escaped[i]);
-      continue;
-    }
-    const std::string_view name = std::string_view(escaped).substr(i + 1, end - i - 1);
-    bool known = false;
-    for (const auto& [entity, ch] : kEntities) {
-      if (name == entity) {
-        text.push_back(ch);
-        known = true;
-      }
-    }
-    if (!known && name.size() > 1 && name[0] == '#') {
-      const bool hex = name[1] == 'x';
-      uint32_t code = 0;
-      const std::string_view digits = name.substr(hex ? 2 : 1);
-      const auto result =
-          std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-      known = result.ec == std::errc() && result.ptr == digits.data() + digits.size();
-      if (known) AppendUTF8(text, code);
-    }
-    if (!known) {
-      text.push_back('&');
-      continue;
-    }
-    i = end;
-  }
-  return text;
-}
 
 // Spaces at either end, and line breaks, survive only when the reader keeps them.
 bool NeedsPreserve(const std::string& text) {
@@ -278,24 +228,17 @@ void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings) 
   TKAttributes preserve;
   preserve.Add("xml:space", "preserve", false);
   std::vector<TKTextRun> runs;
-  std::string escaped;
   for (const std::string_view view : strings.Texts()) {
     writer.WriteStartTag(kItem, nullptr, false, false, false);
     text.assign(view);
-    if (text.find_first_of("&<") != std::string::npos) {
-      // Texts carry markup: kept tag pairs become runs, kept references their characters,
-      // as a reader of the other writers' marked-up text shows them.
-      if (RichTextRuns(text, runs)) {
-        for (const TKTextRun& run : runs)
-          WriteRun(writer, run, preserve);
-      } else {
-        bool hasMarkup = false;
-        EscapeMarkupText(text, escaped, hasMarkup);
-        text = DecodedReferences(escaped);
-        writer.WriteElement(kText, text, NeedsPreserve(text) ? &preserve : nullptr, false, false,
-                            true);
-      }
+    // Texts carry markup: kept tag pairs become runs, kept references their characters,
+    // as a reader of the other writers' marked-up text shows them.
+    const bool marked = text.find_first_of("&<") != std::string::npos;
+    if (marked && RichTextRuns(text, runs)) {
+      for (const TKTextRun& run : runs)
+        WriteRun(writer, run, preserve);
     } else {
+      if (marked) text = runs.empty() ? std::string() : runs.front().Text;  // one run without tags
       writer.WriteElement(kText, text, NeedsPreserve(text) ? &preserve : nullptr, false, false,
                           true);
     }
@@ -493,7 +436,7 @@ TKLSaveStrArray ValidSheetNames(const TKLSaveStrArray& names) {
   for (std::size_t i = 1; i < valid.size(); ++i) {
     auto taken = [&](const std::string& candidate) {
       for (std::size_t j = 0; j < i; ++j)
-        if (SameName(valid[j], candidate)) return true;
+        if (EqualsIgnoringAsciiCase(valid[j], candidate)) return true;
       return false;
     };
     if (!taken(valid[i])) continue;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/xml/markup.h"
 #include "kelvane/xml/utf8.h"
 
@@ -16,17 +17,7 @@ bool TKTextProperties::IsPlain() const {
 
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+using detail::EqualsIgnoringAsciiCase;
 
 bool IsWhitespace(char c) {
   return c == '\t' || c == '\n' || c == '\r' || c == ' ';
@@ -89,7 +80,7 @@ std::string ColorValue(std::string_view value) {
       {"navy", "#000080"},   {"blue", "#0000FF"},   {"teal", "#008080"},   {"aqua", "#00FFFF"},
   };
   for (const auto& [name, rgb] : kNames)
-    if (EqualsIgnoringCase(value, name)) return std::string(rgb);
+    if (EqualsIgnoringAsciiCase(value, name)) return std::string(rgb);
   if (value.empty() || value[0] != '#') return {};
   const std::string_view digits = value.substr(1);
   if (digits.size() != 3 && digits.size() != 6) return {};
@@ -123,19 +114,19 @@ void ApplyStartTag(std::string_view tag, TKTextProperties& properties) {
   while (pos < tag.size() && !IsWhitespace(tag[pos]) && tag[pos] != '>')
     ++pos;
   const std::string_view name = tag.substr(1, pos - 1);
-  if (EqualsIgnoringCase(name, "B") || EqualsIgnoringCase(name, "Strong")) {
+  if (EqualsIgnoringAsciiCase(name, "B") || EqualsIgnoringAsciiCase(name, "Strong")) {
     properties.Bold = true;
-  } else if (EqualsIgnoringCase(name, "I") || EqualsIgnoringCase(name, "Em")) {
+  } else if (EqualsIgnoringAsciiCase(name, "I") || EqualsIgnoringAsciiCase(name, "Em")) {
     properties.Italic = true;
-  } else if (EqualsIgnoringCase(name, "U")) {
+  } else if (EqualsIgnoringAsciiCase(name, "U")) {
     properties.Underline = true;
-  } else if (EqualsIgnoringCase(name, "S") || EqualsIgnoringCase(name, "Strike")) {
+  } else if (EqualsIgnoringAsciiCase(name, "S") || EqualsIgnoringAsciiCase(name, "Strike")) {
     properties.StrikeOut = true;
-  } else if (EqualsIgnoringCase(name, "Sup")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Sup")) {
     properties.Script = TKTextScript::Superscript;
-  } else if (EqualsIgnoringCase(name, "Sub")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Sub")) {
     properties.Script = TKTextScript::Subscript;
-  } else if (!EqualsIgnoringCase(name, "Font")) {
+  } else if (!EqualsIgnoringAsciiCase(name, "Font")) {
     return;
   }
   // Attributes: name S? "=" S? quoted value, as the escaping accepts them.
@@ -153,12 +144,12 @@ void ApplyStartTag(std::string_view tag, TKTextProperties& properties) {
     if (close == std::string_view::npos) return;
     const std::string value = Decoded(tag.substr(open + 1, close - open - 1));
     pos = close + 1;
-    if (!EqualsIgnoringCase(name, "Font")) continue;
-    if (EqualsIgnoringCase(attribute, "Face")) {
+    if (!EqualsIgnoringAsciiCase(name, "Font")) continue;
+    if (EqualsIgnoringAsciiCase(attribute, "Face")) {
       if (!value.empty()) properties.FontName = value;
-    } else if (EqualsIgnoringCase(attribute, "Size")) {
+    } else if (EqualsIgnoringAsciiCase(attribute, "Size")) {
       if (const double size = SizeValue(value); size > 0) properties.FontSize = size;
-    } else if (EqualsIgnoringCase(attribute, "Color")) {
+    } else if (EqualsIgnoringAsciiCase(attribute, "Color")) {
       if (std::string rgb = ColorValue(value); !rgb.empty()) properties.Color = std::move(rgb);
     }
   }

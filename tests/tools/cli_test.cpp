@@ -210,6 +210,11 @@ const FailureCase kFailures[] = {
     {"WriteFailsSpreadsheetML", {"large.csv", "out.xml"}, 4, "cannot write 'out.xml': ", "", 4096},
     {"WriteFailsPackage", {"large.csv", "out.ods"}, 4, "cannot write 'out.ods': ", "", 4096},
     {"WriteFailsFolder", {"large.csv", "pkg/"}, 4, "cannot write 'pkg/': ", "", 4096},
+    {"SheetWiderThanTheXlsxGrid",
+     {"wide.csv", "out.xlsx"},
+     4,
+     "cannot write 'out.xlsx': sheet 'wide' has 16385 columns and 1 rows; an .xlsx sheet holds "
+     "at most 16384 columns and 1048576 rows"},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -224,6 +229,7 @@ TEST_P(ConvertFailure, ReportsAndLeavesTheOutputUntouched) {
   folder.Write("good.csv", "a,b\n1,2\n");
   folder.Write("bad.csv", "a,b\n1,2\n\"open,3\n4,5\n");
   folder.Write("large.csv", LargeCsv());
+  folder.Write("wide.csv", std::string(16384, ',') + "\n");
   fs::create_directory(folder / "sub");
   fs::create_directory(folder / "sub.ods");
   fs::create_directory(folder / "pkg");

@@ -155,6 +155,68 @@ TEST(XLSXPackage, NoSheetSelectedWritesNothing) {
   EXPECT_EQ(SaveXLSXToStream(workbook, nullptr), 0);
 }
 
+// The format's grid is 16,384 columns by 1,048,576 rows: a sheet that fills it is written,
+// a larger one is refused before a file is created or touched or a byte is written.
+TEST(XLSXPackage, SheetsLargerThanTheGridAreRefusedBeforeAnythingIsWritten) {
+  TempFolder folder;
+  TKelvane workbook;
+  workbook.Sheets().SetCount(2);
+  TKSheet& wide = *workbook.Sheets().Sheet(0);
+  wide.SetName("Wide");
+  wide.SetColumnCount(16384);
+  wide.SetRowCount(2);
+  wide.Cell(16383, 1)->SetData("last");
+  TKSheet& tall = *workbook.Sheets().Sheet(1);
+  tall.SetName("Tall");
+  tall.SetColumnCount(1);
+  tall.SetRowCount(1048576);
+  tall.Cell(0, 1048575)->SetData("bottom");
+  const TKPackage full = SavedPackage(workbook);
+  const std::string& wideXml = full.Part("xl/worksheets/sheet1.xml");
+  EXPECT_NE(wideXml.find("<dimension ref=\"A1:XFD2\"/>"), std::string::npos);
+  EXPECT_NE(wideXml.find("<c r=\"XFD2\" t=\"s\">"), std::string::npos);
+  const std::string& tallXml = full.Part("xl/worksheets/sheet2.xml");
+  EXPECT_NE(tallXml.find("<dimension ref=\"A1:A1048576\"/>"), std::string::npos);
+  EXPECT_NE(tallXml.find("<c r=\"A1048576\" t=\"s\">"), std::string::npos);
+
+  const struct {
+    int32_t sheet;
+    int32_t columns;
+    int32_t rows;
+    const char* message;
+  } cases[] = {
+      {0, 16385, 2,
+       "sheet 'Wide' has 16385 columns and 2 rows; an .xlsx sheet holds at most 16384 columns "
+       "and 1048576 rows"},
+      {1, 1, 1048577,
+       "sheet 'Tall' has 1 columns and 1048577 rows; an .xlsx sheet holds at most 16384 columns "
+       "and 1048576 rows"},
+  };
+  const std::string file = folder.File("kept.xlsx");
+  WriteFile(file, "old bytes");
+  for (const auto& c : cases) {
+    TKSheet& sheet = *workbook.Sheets().Sheet(c.sheet);
+    sheet.SetColumnCount(c.columns);
+    sheet.SetRowCount(c.rows);
+    try {
+      SaveXLSXToFile(workbook, file);
+      ADD_FAILURE() << c.message;
+    } catch (const EKelvaneError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(ReadFile(file), "old bytes");
+    EXPECT_THROW(SaveXLSXToFile(workbook, folder.File("new.xlsx")), EKelvaneError);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("new.xlsx")));
+    TMemoryStream stream;
+    EXPECT_THROW(SaveXLSXToStream(workbook, &stream), EKelvaneError);
+    EXPECT_EQ(stream.Size(), 0u);
+    // Only the selected sheets count.
+    EXPECT_EQ(SaveXLSXToStream(workbook, &stream, {1 - c.sheet}), 0);
+    sheet.SetColumnCount(c.sheet == 0 ? 16384 : 1);
+    sheet.SetRowCount(c.sheet == 0 ? 2 : 1048576);
+  }
+}
+
 TEST(XLSXPackage, FileAndStreamHoldTheSameParts) {
   TempFolder folder;
   TKelvane workbook;
