@@ -16,7 +16,7 @@ constexpr int64_t kShapesPerDrawing = 1024;
 
 }  // namespace
 
-void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part) {
+void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont& font) {
   TKAttributes& attrs = writer.Attributes();
   std::vector<std::string> authors;
   std::vector<std::size_t> authorOf;
@@ -36,8 +36,6 @@ void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part) {
     writer.WriteElement("author", author, nullptr, false, false, true);
   writer.WriteEndTag();
   writer.WriteStartTag("commentList", false, false, false);
-  TKAttributes preserve;
-  preserve.Add("xml:space", "preserve", false);
   for (std::size_t i = 0; i < part.comments.size(); ++i) {
     const auto [column, row] = part.comments[i];
     attrs.Add("ref", ColumnLetters(column, true) + DecimalText(int64_t{row} + 1), false);
@@ -45,8 +43,7 @@ void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part) {
     writer.WriteStartTag("comment", false, false, true);
     attrs.Clear();
     writer.WriteStartTag("text", false, false, false);
-    writer.WriteElement("t", part.sheet->Cell(column, row)->Comment(), &preserve, false, false,
-                        true);
+    WriteRichText(writer, part.sheet->Cell(column, row)->Comment(), font, TKRichTextOf::Comment);
     writer.WriteEndTag();
     writer.WriteEndTag();
   }

@@ -84,7 +84,9 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
                 [&](TKsspXMLWriter& writer) { WriteSheetRelationships(writer, sheet, number); });
     if (sheet.comments.empty()) continue;
     WritePart(package.AddDeflated("xl/comments" + numberText + ".xml"), format,
-              [&](TKsspXMLWriter& writer) { WriteComments(writer, sheet); });
+              [&](TKsspXMLWriter& writer) {
+                WriteComments(writer, sheet, workbook.Styles().DefaultStyle().Font());
+              });
     WritePart(package.AddDeflated("xl/drawings/vmlDrawing" + numberText + ".vml"), format,
               [&](TKsspXMLWriter& writer) { WriteCommentDrawing(writer, sheet, number); });
   }
@@ -101,7 +103,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
             [&](TKsspXMLWriter& writer) { WriteWorkbookRelationships(writer, sheets); });
   WritePart(stylesPart, format, [&](TKsspXMLWriter& writer) { formats.Write(writer); });
   WritePart(stringsPart, format,
-            [&](TKsspXMLWriter& writer) { WriteSharedStrings(writer, strings); });
+            [&](TKsspXMLWriter& writer) { WriteSharedStrings(writer, strings, formats); });
 }
 
 }  // namespace

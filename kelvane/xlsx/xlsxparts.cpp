@@ -1,5 +1,6 @@
 // The small parts of the package: content types, relationships, document properties, the
 // workbook, shared strings; the part frame, sheet names and date serials.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -139,32 +140,55 @@ void Property(TKsspXMLWriter& writer, const char* element, const std::string& va
   writer.Attributes().Clear();
 }
 
-// One run of a rich text: the properties its tags set, then its text.
-void WriteRun(TKsspXMLWriter& writer, const TKTextRun& run, const TKAttributes& preserve) {
-  static const std::string kRun = "r";
+// What a run shows: the properties its tags set, the font's for the rest.
+TKTextProperties Filled(TKTextProperties properties, const TFont& font) {
+  const TFontStyles style = font.Style();
+  properties.Bold = properties.Bold || style.Contains(fsBold);
+  properties.Italic = properties.Italic || style.Contains(fsItalic);
+  properties.Underline = properties.Underline || style.Contains(fsUnderline);
+  properties.StrikeOut = properties.StrikeOut || style.Contains(fsStrikeOut);
+  if (properties.FontName.empty()) properties.FontName = font.Name();
+  if (properties.FontSize <= 0) properties.FontSize = font.Size();
+  if (properties.Color.empty()) properties.Color = "#" + ColorToHex(font.Color());
+  return properties;
+}
+
+void WriteText(TKsspXMLWriter& writer, const std::string& text) {
   static const std::string kText = "t";
-  writer.WriteStartTag(kRun, nullptr, false, false, false);
-  const TKTextProperties& properties = run.Properties;
-  if (!properties.IsPlain()) {
-    writer.WriteStartTag("rPr", nullptr, false, false, false);
-    if (!properties.FontName.empty()) Property(writer, "rFont", properties.FontName);
-    if (properties.Bold) Property(writer, "b", "");
-    if (properties.Italic) Property(writer, "i", "");
-    if (properties.StrikeOut) Property(writer, "strike", "");
-    if (!properties.Color.empty()) {
-      writer.Attributes().Add("rgb", "FF" + properties.Color.substr(1), false);
-      writer.WriteEmptyTag("color", false, true);
-      writer.Attributes().Clear();
-    }
-    if (properties.FontSize > 0) Property(writer, "sz", FormatDecimals(properties.FontSize, 2));
-    if (properties.Underline) Property(writer, "u", "");
-    if (properties.Script != TKTextScript::Baseline)
-      Property(writer, "vertAlign",
-               properties.Script == TKTextScript::Superscript ? "superscript" : "subscript");
-    writer.WriteEndTag();
+  if (!NeedsPreserve(text)) {
+    writer.WriteElement(kText, text, nullptr, false, false, true);
+    return;
   }
-  writer.WriteElement(kText, run.Text, NeedsPreserve(run.Text) ? &preserve : nullptr, false, false,
-                      true);
+  TKAttributes preserve;
+  preserve.Add("xml:space", "preserve", false);
+  writer.WriteElement(kText, text, &preserve, false, false, true);
+}
+
+void WriteRunProperties(TKsspXMLWriter& writer, const TKTextProperties& properties,
+                        const TFont& font) {
+  if (!properties.FontName.empty()) Property(writer, "rFont", properties.FontName);
+  if (font.CharSet() != 1) Property(writer, "charset", DecimalText(font.CharSet()));
+  if (properties.Bold) Property(writer, "b", "");
+  if (properties.Italic) Property(writer, "i", "");
+  if (properties.StrikeOut) Property(writer, "strike", "");
+  writer.Attributes().Add("rgb", "FF" + properties.Color.substr(1), false);
+  writer.WriteEmptyTag("color", false, true);
+  writer.Attributes().Clear();
+  if (properties.FontSize > 0) Property(writer, "sz", FormatDecimals(properties.FontSize, 2));
+  if (properties.Underline) Property(writer, "u", "");
+  if (properties.Script != TKTextScript::Baseline)
+    Property(writer, "vertAlign",
+             properties.Script == TKTextScript::Superscript ? "superscript" : "subscript");
+}
+
+void WriteRun(TKsspXMLWriter& writer, const TKTextRun& run, const TFont& font) {
+  static const std::string kRun = "r";
+  static const std::string kRunProperties = "rPr";
+  writer.WriteStartTag(kRun, nullptr, false, false, false);
+  writer.WriteStartTag(kRunProperties, nullptr, false, false, false);
+  WriteRunProperties(writer, run.Properties, font);
+  writer.WriteEndTag();
+  WriteText(writer, run.Text);
   writer.WriteEndTag();
 }
 
@@ -185,9 +209,12 @@ void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& form
 
 TKSharedStrings::TKSharedStrings() : slots_(1024, -1) {}
 
-int32_t TKSharedStrings::Index(const std::string& text) {
+int32_t TKSharedStrings::Index(const std::string& text, int32_t xf) {
   ++references_;
-  const uint64_t hash = std::hash<std::string_view>{}(text);
+  // Every tag begins with "<": other texts look the same in every cell.
+  const int32_t format = text.find('<') == std::string::npos ? -1 : xf;
+  uint64_t hash = std::hash<std::string_view>{}(text);
+  if (format >= 0) hash ^= (static_cast<uint64_t>(format) + 1) * 0x9E3779B97F4A7C15u;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const int32_t number = slots_[slot];
@@ -195,12 +222,13 @@ int32_t TKSharedStrings::Index(const std::string& text) {
       const auto index = static_cast<int32_t>(texts_.size());
       slots_[slot] = index;
       texts_.push_back(text);
+      formats_.push_back(format);
       hashes_.push_back(hash);
       if (texts_.size() * 2 > slots_.size()) Rehash();
       return index;
     }
     const auto at = static_cast<std::size_t>(number);
-    if (hashes_[at] == hash && texts_[at] == text) return number;
+    if (hashes_[at] == hash && formats_[at] == format && texts_[at] == text) return number;
   }
 }
 
@@ -215,7 +243,40 @@ void TKSharedStrings::Rehash() {
   }
 }
 
-void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings) {
+void WriteRichText(TKsspXMLWriter& writer, const std::string& text, const TFont& font,
+                   TKRichTextOf of) {
+  // Texts carry markup: kept tag pairs become runs, kept references their characters,
+  // as a reader of the other writers' marked-up text shows them.
+  if (text.find_first_of("&<") == std::string::npos) {
+    WriteText(writer, text);
+    return;
+  }
+  std::vector<TKTextRun> runs;
+  if (!RichTextRuns(text, runs) || runs.empty()) {
+    WriteText(writer, runs.empty() ? std::string() : runs.front().Text);  // no tags: one run
+    return;
+  }
+  // Neighbours that differ only in what the font sets anyway become one run.
+  std::size_t kept = 0;
+  for (TKTextRun& run : runs) {
+    run.Properties = Filled(std::move(run.Properties), font);
+    if (kept > 0 && runs[kept - 1].Properties == run.Properties)
+      runs[kept - 1].Text += run.Text;
+    else if (&runs[kept++] != &run)
+      runs[kept - 1] = std::move(run);
+  }
+  runs.resize(kept);
+  // LibreOffice makes a note's first run the font of the whole note box and shows that
+  // run without its own properties: an empty run in the plain font comes first.
+  const TKTextProperties plain = Filled({}, font);
+  if (of == TKRichTextOf::Comment && !(runs.front().Properties == plain))
+    WriteRun(writer, TKTextRun{"", plain}, font);
+  for (const TKTextRun& run : runs)
+    WriteRun(writer, run, font);
+}
+
+void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
+                        const TKCellFormats& formats) {
   TKAttributes& attrs = writer.Attributes();
   attrs.Add("xmlns", kMainNamespace, false);
   attrs.Add("count", DecimalText(static_cast<int64_t>(strings.References())), false);
@@ -223,25 +284,13 @@ void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings) 
   writer.WriteStartTag("sst", true, false, true);
   attrs.Clear();
   static const std::string kItem = "si";
-  static const std::string kText = "t";
   std::string text;
-  TKAttributes preserve;
-  preserve.Add("xml:space", "preserve", false);
-  std::vector<TKTextRun> runs;
-  for (const std::string_view view : strings.Texts()) {
+  for (std::size_t i = 0; i < strings.Texts().size(); ++i) {
     writer.WriteStartTag(kItem, nullptr, false, false, false);
-    text.assign(view);
-    // Texts carry markup: kept tag pairs become runs, kept references their characters,
-    // as a reader of the other writers' marked-up text shows them.
-    const bool marked = text.find_first_of("&<") != std::string::npos;
-    if (marked && RichTextRuns(text, runs)) {
-      for (const TKTextRun& run : runs)
-        WriteRun(writer, run, preserve);
-    } else {
-      if (marked) text = runs.empty() ? std::string() : runs.front().Text;  // one run without tags
-      writer.WriteElement(kText, text, NeedsPreserve(text) ? &preserve : nullptr, false, false,
-                          true);
-    }
+    text.assign(strings.Texts()[i]);
+    const int32_t xf = strings.Formats()[i];
+    // A text without a format has no tags: no run needs the font.
+    WriteRichText(writer, text, formats.Font(std::max(xf, 0)), TKRichTextOf::Cell);
     writer.WriteEndTag();
   }
   writer.WriteEndTag();

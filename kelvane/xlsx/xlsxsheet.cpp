@@ -330,7 +330,7 @@ class TKWorksheetWriter {
           break;
       }
       if (type == &kTypeString) {
-        value_ = DecimalText(strings_.Index(data));
+        value_ = DecimalText(strings_.Index(data, style));
       } else if (type == &kTypeFormulaString || (type == &kTypeError)) {
         value_ = data;
       }

@@ -1,6 +1,7 @@
 // Prints what SheetJS reads from a workbook: "Sheet!A1<TAB>t:value" for every cell, with
 // ".f" (formula), ".w" (formatted text), ".z" (number format), ".c" (comments), ".l" (link)
-// and ".tip" (its screen tip) keys, and "Sheet!merges". Usage: node read_sheetjs.js FILE
+// and ".tip" (its screen tip) keys, ".h" and ".ch" (the HTML of a cell's and of a comment's
+// rich-text runs, where they have runs), and "Sheet!merges". Usage: node read_sheetjs.js FILE
 "use strict";
 const path = require("path");
 const XLSX = require(path.join(__dirname, "node_modules", "xlsx"));
@@ -28,6 +29,10 @@ for (const name of workbook.SheetNames) {
     if (cell.w !== undefined) emit(key + ".w", cell.w);
     if (cell.z !== undefined && cell.z !== "General") emit(key + ".z", cell.z);
     if (cell.c !== undefined) emit(key + ".c", cell.c.map((c) => c.t).join("\n"));
+    const rich = (raw) => raw !== undefined && /<(\w+:)?r>/.test(raw);
+    if (rich(cell.r) && cell.h !== undefined) emit(key + ".h", cell.h);
+    if (cell.c !== undefined && cell.c.some((c) => rich(c.r)))
+      emit(key + ".ch", cell.c.map((c) => c.h).join("\n"));
     if (cell.l !== undefined) {
       emit(key + ".l", cell.l.Target);
       if (cell.l.Tooltip !== undefined) emit(key + ".tip", cell.l.Tooltip);

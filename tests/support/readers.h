@@ -4,7 +4,8 @@
 // Keys (see tests/readers/*): "Sheet!A1" -> the cell's value with its type, "float:2.5",
 // "bool:True", "str:text", "datetime:2026-01-02T03:04:05" for pandas and openpyxl, SheetJS's
 // own "n:2.5", "s:text", "b:true", "d:...", "e:#DIV/0!"; per cell ".f" (formula), ".w"
-// (SheetJS's formatted text), ".z" (number format), ".c" (comment), ".l" (link target),
+// (SheetJS's formatted text), ".z" (number format), ".c" (comment), ".h" and ".ch" (SheetJS's
+// HTML of a cell's and a comment's rich-text runs), ".l" (link target),
 // ".tip" (its screen tip), openpyxl's ".font", ".fill", ".align", ".border", ".ca" (comment
 // author); per sheet "Sheet!merges" (sorted ranges), "Sheet!B:hidden", "Sheet!3:hidden",
 // sizes, page set-up; "!warning" for every warning the reader gave. Line breaks, tabs and

@@ -116,23 +116,68 @@ TEST(XLSXCells, SharedStringsAreCountedOnceAndKeepSpacesAndLineBreaks) {
   EXPECT_NE(package.Part(kSheet).find("<c r=\"A2\" t=\"s\"><v>0</v></c>"), std::string::npos);
 }
 
-TEST(XLSXCells, MarkedUpTextsBecomeRuns) {
+// Each run carries the whole font: what its tags set, the cell's font for the rest (a reader
+// fills a property a run leaves out from its defaults, not from the cell).
+TEST(XLSXCells, MarkedUpTextsBecomeRunsInTheCellsFont) {
   OneCell one;
+  TKStyles& styles = one.workbook.Styles();
+  styles.SetCount(1);
+  TFont& font = styles.Items(0).Font();
+  font.SetName("Arial");
+  font.SetSize(12);
+  font.SetColor(0xFF0000);  // blue
+  font.SetStyle(TFontStyles{fsBold, fsUnderline});
   TKSheet& sheet = *one.workbook.Sheets().Sheet(0);
-  sheet.Cell(0, 0)->SetData("<B>Bold</B> and <Font Color=\"#FF0000\" Size=\"14\">red</Font>");
+  const std::string marked = "<B>Bold</B> and <Font Color=\"#FF0000\" Size=\"14\">red</Font>";
+  sheet.Cell(0, 0)->SetData(marked);
   sheet.Cell(1, 0)->SetData("<I>x</I><Sup>2</Sup><S>gone</S><U>u</U>");
   sheet.Cell(0, 1)->SetData("1 < 2 <no tag>");
   // References the markup keeps stand for their characters, in plain texts too.
   sheet.Cell(1, 1)->SetData("R&amp;D &lt;B&gt;&#10;&#x416; &nbsp; &");
-  const std::string strings = SavedPackage(one.workbook).Part("xl/sharedStrings.xml");
-  for (const char* item :
-       {"<si><r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space=\"preserve\"> and </t></r>"
-        "<r><rPr><color rgb=\"FFFF0000\"/><sz val=\"14\"/></rPr><t>red</t></r></si>",
-        "<si><r><rPr><i/></rPr><t>x</t></r><r><rPr><vertAlign val=\"superscript\"/></rPr>"
-        "<t>2</t></r><r><rPr><strike/></rPr><t>gone</t></r><r><rPr><u/></rPr><t>u</t></r></si>",
-        "<si><t>1 &lt; 2 &lt;no tag&gt;</t></si>",
-        "<si><t xml:space=\"preserve\">R&amp;D &lt;B&gt;\n\xD0\x96 &amp;nbsp; &amp;</t></si>"})
+  // The same marked-up text in another font is another item; a plain text is not.
+  sheet.SetRowCount(3);
+  sheet.Cell(0, 2)->SetData(marked);
+  sheet.Cell(0, 2)->SetCellStyle(0);
+  sheet.Cell(1, 2)->SetData("R&amp;D &lt;B&gt;&#10;&#x416; &nbsp; &");
+  sheet.Cell(1, 2)->SetCellStyle(0);
+  const TKPackage package = SavedPackage(one.workbook);
+  const std::string& strings = package.Part("xl/sharedStrings.xml");
+  const std::string plain = "<rFont val=\"default\"/>";
+  const std::string black = "<color rgb=\"FF000000\"/><sz val=\"10\"/>";
+  for (const std::string& item :
+       {"count=\"6\" uniqueCount=\"5\">"
+        "<si><r><rPr>" +
+            plain + "<b/>" + black +
+            "</rPr><t>Bold</t></r>"
+            "<r><rPr>" +
+            plain + black +
+            "</rPr><t xml:space=\"preserve\"> and </t></r>"
+            "<r><rPr>" +
+            plain + "<color rgb=\"FFFF0000\"/><sz val=\"14\"/></rPr><t>red</t></r></si>",
+        "<si><r><rPr>" + plain + "<i/>" + black +
+            "</rPr><t>x</t></r>"
+            "<r><rPr>" +
+            plain + black +
+            "<vertAlign val=\"superscript\"/></rPr><t>2</t></r>"
+            "<r><rPr>" +
+            plain + "<strike/>" + black +
+            "</rPr><t>gone</t></r>"
+            "<r><rPr>" +
+            plain + black + "<u/></rPr><t>u</t></r></si>",
+        std::string("<si><t>1 &lt; 2 &lt;no tag&gt;</t></si>"),
+        std::string("<si><t xml:space=\"preserve\">R&amp;D &lt;B&gt;\n\xD0\x96 &amp;nbsp; "
+                    "&amp;</t></si>"),
+        // Bold and underlined in the cell's font, the tags adding to it or replacing it.
+        std::string("<si><r><rPr><rFont val=\"Arial\"/><b/><color rgb=\"FF0000FF\"/>"
+                    "<sz val=\"12\"/><u/></rPr><t xml:space=\"preserve\">Bold and </t></r>"
+                    "<r><rPr><rFont val=\"Arial\"/><b/><color rgb=\"FFFF0000\"/>"
+                    "<sz val=\"14\"/><u/></rPr><t>red</t></r></si></sst>")})
     EXPECT_NE(strings.find(item), std::string::npos) << item << "\n" << strings;
+  const std::string& cells = package.Part(kSheet);
+  EXPECT_NE(cells.find("<c r=\"A3\" s=\"1\" t=\"s\"><v>4</v></c>"
+                       "<c r=\"B3\" s=\"1\" t=\"s\"><v>3</v></c>"),
+            std::string::npos)
+      << cells;
 }
 
 TEST(XLSXCells, DateFormatsAreAddedOnlyWhereTheStyleShowsNoDate) {
@@ -297,20 +342,37 @@ TEST(XLSXWorksheet, CommentsWithAuthorsAndTheirDrawing) {
   BuildFeatureWorkbook(workbook);
   TKSheet& report = *workbook.Sheets().Sheet(0);
   TKCell& second = *report.Cell(2, 1);
-  second.SetComment("Hidden note");
+  // Comments are marked-up text as cells are: tags become runs, references characters.
+  second.SetComment("<B>Hidden</B> note &amp; <I>more</I>");
   second.SetCommentAuthor("Anna");
   second.SetShowComment(true);
   // Text without ShowComment is no comment.
   report.Cell(3, 1)->SetComment("not shown");
   const TKPackage package = SavedPackage(workbook);
+  // Runs in the default style's font; an empty one first, since LibreOffice shows the
+  // first run in the note box's font.
+  const std::string kBlack = "<color rgb=\"FF000000\"/><sz val=\"10\"/>";
+  const std::string kPlain = "<rFont val=\"default\"/>" + kBlack;
   EXPECT_EQ(package.Part("xl/comments1.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
             "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
             "<authors><author>Anna</author></authors><commentList>"
-            "<comment ref=\"C2\" authorId=\"0\"><text><t xml:space=\"preserve\">Hidden note</t>"
-            "</text></comment>"
-            "<comment ref=\"A4\" authorId=\"0\"><text><t xml:space=\"preserve\">Check this\n"
-            "please</t></text></comment></commentList></comments>\r\n");
+            "<comment ref=\"C2\" authorId=\"0\"><text>"
+            "<r><rPr>" +
+                kPlain +
+                "</rPr><t></t></r>"
+                "<r><rPr><rFont val=\"default\"/><b/>" +
+                kBlack +
+                "</rPr><t>Hidden</t></r>"
+                "<r><rPr>" +
+                kPlain +
+                "</rPr><t xml:space=\"preserve\"> note &amp; </t></r>"
+                "<r><rPr><rFont val=\"default\"/><i/>" +
+                kBlack +
+                "</rPr><t>more</t></r>"
+                "</text></comment>"
+                "<comment ref=\"A4\" authorId=\"0\"><text><t xml:space=\"preserve\">Check this\n"
+                "please</t></text></comment></commentList></comments>\r\n");
   const std::string& drawing = package.Part("xl/drawings/vmlDrawing1.vml");
   EXPECT_EQ(WellFormednessError(drawing), "");
   const std::size_t hidden = drawing.find("visibility:hidden");

@@ -268,6 +268,118 @@ TEST(XLSXReaders, LibreOfficeKeepsStylesMergesCommentsAndLinks) {
             std::string::npos);
 }
 
+// Marked-up texts: a cell in a 14 pt italic blue Arial style, whose runs look like the rest
+// of the cell, and a comment, whose runs look like a comment without tags.
+std::string SaveRichTexts(const TempFolder& folder) {
+  TKelvane workbook;
+  workbook.Styles().SetCount(1);
+  TFont& font = workbook.Styles().Items(0).Font();
+  font.SetName("Arial");
+  font.SetSize(14);
+  font.SetColor(0xFF0000);
+  font.SetStyle(TFontStyles{fsItalic});
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetName("Rich");
+  sheet.SetColumnCount(2);
+  sheet.SetRowCount(2);
+  sheet.Cell(0, 0)->SetData("<B>Bold</B> plain <Font Color=\"#00FF00\">green</Font>");
+  sheet.Cell(0, 0)->SetCellStyle(0);
+  TKCell& noted = *sheet.Cell(1, 0);
+  noted.SetData("noted");
+  noted.SetComment("<B>Bold</B> and <I>italic</I> &amp; <Font Color=\"#FF0000\">red</Font>");
+  noted.SetCommentAuthor("Ann");
+  noted.SetShowComment(true);
+  noted.SetAlwaysShowComment(true);
+  const std::string file = folder.File("rich.xlsx");
+  EXPECT_EQ(SaveXLSXToFile(workbook, file), 0);
+  return file;
+}
+
+TEST(XLSXReaders, OpenpyxlAndSheetJSReadRichTextInCellsAndComments) {
+  TempFolder folder;
+  const std::string file = SaveRichTexts(folder);
+  const auto openpyxl = ReadBack(Reader::Openpyxl, file);
+  EXPECT_EQ(ValueOf(openpyxl, "!warning"), "<missing>");
+  ExpectItems(openpyxl, {{"Rich!A1", "str:Bold plain green"},
+                         {"Rich!B1.c", "Bold and italic & red"},
+                         {"Rich!B1.ca", "Ann"}});
+  // SheetJS shows runs as HTML: bold, italic and the size; every run of the cell in its 14 pt
+  // italic font, the comment's in the default 10 pt.
+  ExpectItems(ReadBack(Reader::SheetJS, file),
+              {{"Rich!A1", "s:Bold plain green"},
+               {"Rich!A1.h",
+                "<span style=\"font-size:14pt;\"><b><i>Bold</b></i></span>"
+                "<span style=\"font-size:14pt;\"><i> plain </i></span>"
+                "<span style=\"font-size:14pt;\"><i>green</i></span>"},
+               {"Rich!B1.c", "Bold and italic & red"},
+               {"Rich!B1.ch",
+                "<span style=\"font-size:10pt;\"><b>Bold</b></span>"
+                "<span style=\"font-size:10pt;\"> and </span>"
+                "<span style=\"font-size:10pt;\"><i>italic</i></span>"
+                "<span style=\"font-size:10pt;\"> & </span>"
+                "<span style=\"font-size:10pt;\">red</span>"}});
+}
+
+// The text properties of the span in part (of the flat export fods) that holds text.
+std::string SpanProperties(const std::string& fods, const std::string& part,
+                           const std::string& text) {
+  const std::size_t at = part.find("\">" + text + "</text:span>");
+  if (at == std::string::npos) return "<no span " + text + ">";
+  const std::size_t start = part.rfind('"', at - 1) + 1;
+  const std::string style = StyleNamed(fods, part.substr(start, at - start));
+  const std::size_t properties = style.find("<style:text-properties");
+  return style.substr(properties, style.find("/>", properties) - properties);
+}
+
+TEST(XLSXReaders, LibreOfficeShowsEachRunInItsCellsFontOrAsAPlainComment) {
+  if (!HaveProgram("soffice")) return;
+  TempFolder folder;
+  ConvertWithLibreOffice(folder, SaveRichTexts(folder), "fods");
+  const std::string fods = ReadFile(folder.File("out/rich.fods"));
+  const std::size_t noteStart = fods.find("<office:annotation");
+  ASSERT_NE(noteStart, std::string::npos);
+  const std::string cell = fods.substr(0, noteStart);
+  const std::string note = fods.substr(noteStart, fods.find("</office:annotation>") - noteStart);
+  const struct {
+    const std::string& part;
+    const char* text;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+  } cases[] = {
+      // The cell: every run Arial 14 pt italic, blue unless its tag says otherwise.
+      {cell,
+       "Bold",
+       {"fo:font-weight=\"bold\"", "fo:font-style=\"italic\"", "fo:font-size=\"14pt\"",
+        "style:font-name=\"Arial\"", "fo:color=\"#0000ff\""},
+       {}},
+      {cell,
+       " plain ",
+       {"fo:font-style=\"italic\"", "fo:font-size=\"14pt\"", "style:font-name=\"Arial\"",
+        "fo:color=\"#0000ff\""},
+       {"fo:font-weight=\"bold\""}},
+      {cell,
+       "green",
+       {"fo:color=\"#00ff00\"", "fo:font-size=\"14pt\"", "fo:font-style=\"italic\""},
+       {}},
+      // The comment: the first run keeps its own properties too.
+      {note, "Bold", {"fo:font-weight=\"bold\"", "fo:font-size=\"10pt\""}, {}},
+      {note, " and ", {"fo:font-weight=\"normal\"", "fo:font-style=\"normal\""}, {}},
+      {note, "italic", {"fo:font-style=\"italic\"", "fo:font-weight=\"normal\""}, {}},
+      {note, " &amp; ", {"fo:font-style=\"normal\"", "fo:font-weight=\"normal\""}, {}},
+      {note, "red", {"fo:color=\"#ff0000\"", "fo:font-size=\"10pt\""}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string properties = SpanProperties(fods, c.part, c.text);
+    for (const char* property : c.present)
+      EXPECT_NE(properties.find(property), std::string::npos) << c.text << ": " << property << "\n"
+                                                              << properties;
+    for (const char* property : c.absent)
+      EXPECT_EQ(properties.find(property), std::string::npos) << c.text << ": " << property << "\n"
+                                                              << properties;
+  }
+}
+
 TEST(XLSXReaders, GnumericReadsTheValuesAndComputesTheFormulas) {
   if (!HaveProgram("ssconvert")) return;
   TempFolder folder;

@@ -32,14 +32,19 @@ void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& form
 class TKSharedStrings {
  public:
   TKSharedStrings();
-  int32_t Index(const std::string& text);
+  // The number of text in a cell of cell format xf. A text that may hold markup is told
+  // apart by its format too: its runs take their unset properties from the cell's font.
+  int32_t Index(const std::string& text, int32_t xf);
   const std::vector<std::string_view>& Texts() const { return texts_; }
+  // The cell format of each text whose runs depend on it, -1 for the others.
+  const std::vector<int32_t>& Formats() const { return formats_; }
   uint64_t References() const { return references_; }
 
  private:
   void Rehash();
 
   std::vector<std::string_view> texts_;
+  std::vector<int32_t> formats_;  // by text number
   std::vector<uint64_t> hashes_;  // by text number
   std::vector<int32_t> slots_;    // open addressing: text number, -1 free
   uint64_t references_ = 0;
@@ -56,6 +61,8 @@ class TKCellFormats {
   }
   // The xf of a date cell of style (withTime: the value has a time of day).
   int32_t DateFormat(int32_t style, bool withTime);
+  // The font of xf, one of StyleFormat's.
+  const TFont& Font(int32_t xf) const { return StyleOf(xf - 1).Font(); }
   void Write(TKsspXMLWriter& writer) const;
 
  private:
@@ -91,10 +98,19 @@ struct TKSheetPart {
 void WriteWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPart& part,
                     bool selected, TKSharedStrings& strings, TKCellFormats& formats);
 void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number);
-void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part);
+// Comment texts in font, the workbook's default (as a reader shows a comment without runs).
+void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont& font);
 void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number);
 
-void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings);
+// A text read as marked-up text, as the content of a si or comment text element: one t
+// element without kept tags, else one run per stretch of equal properties, each with the
+// whole font: what its tags set and font's properties for the rest (a reader takes a
+// property a run leaves out from its own defaults, not from the cell's font).
+enum class TKRichTextOf { Cell, Comment };
+void WriteRichText(TKsspXMLWriter& writer, const std::string& text, const TFont& font,
+                   TKRichTextOf of);
+void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
+                        const TKCellFormats& formats);
 void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts);
 void WritePackageRelationships(TKsspXMLWriter& writer);
 void WriteCoreProperties(TKsspXMLWriter& writer, const TKelvane& workbook);
