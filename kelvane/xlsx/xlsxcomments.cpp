@@ -1,9 +1,14 @@
 // The comments of a sheet: the comments part (texts and authors) and the legacy drawing
 // that shows each one as a note box, visible at all times when the cell asks for it.
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/xml/richtext.h"
 
 namespace kelvane::xlsx {
 
@@ -13,6 +18,136 @@ using detail::DecimalText;
 
 // Shape numbers of a drawing begin at 1024 times the drawing's number, plus one.
 constexpr int64_t kShapesPerDrawing = 1024;
+
+// Note boxes are measured in pixels at 96 per inch.
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// An estimate of the text's extent: the average advance of a proportional font as a share
+// of its size, bold a little wider, wide (East Asian) characters a whole em; lines 1.25 em.
+constexpr double kAverageAdvance = 0.55;
+constexpr double kBoldAdvance = 1.1;
+constexpr double kLineHeight = 1.25;
+// The box's inner margins, its narrowest and widest extent (wider text wraps).
+constexpr double kInsetX = 10;
+constexpr double kInsetY = 5;
+constexpr double kMinWidth = 48;
+constexpr double kMaxWidth = 320;
+// Where Excel puts a note: 15 pixels right of its cell, its top 7 pixels above the cell's.
+constexpr double kGapX = 15;
+constexpr double kRaiseY = 7;
+constexpr double kMinTop = 2;
+// The format's grid.
+constexpr int32_t kMaxColumns = 16384;
+constexpr int32_t kMaxRows = 1048576;
+
+// The next code point of UTF-8 text at i (moved past it); invalid bytes count one each.
+uint32_t NextCodePoint(const std::string& text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0xC0) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  uint32_t code = lead & (0x3F >> extra);
+  for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+    code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  return code;
+}
+
+bool IsWide(uint32_t code) {
+  return (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+         (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+         (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+         (code >= 0xFFE0 && code <= 0xFFE6) || code >= 0x1F300;
+}
+
+struct TKBoxSize {
+  double width;
+  double height;
+};
+
+// A box that holds the comment's text in font (sizes and bold from its tags), line by line,
+// no wider than kMaxWidth: longer lines wrap.
+TKBoxSize NoteSize(const std::string& comment, const TFont& font) {
+  std::vector<TKTextRun> runs;
+  RichTextRuns(comment, runs);
+  const double plainSize = font.Size() > 0 ? font.Size() : 10;
+  const bool plainBold = font.Style().Contains(fsBold);
+  struct TKLine {
+    double width = 0;
+    double height = 0;
+  };
+  std::vector<TKLine> lines(1);
+  for (const TKTextRun& run : runs) {
+    const double size =
+        (run.Properties.FontSize > 0 ? run.Properties.FontSize : plainSize) * kPixelsPerPoint;
+    const double advance =
+        size * kAverageAdvance * (run.Properties.Bold || plainBold ? kBoldAdvance : 1);
+    for (std::size_t i = 0; i < run.Text.size();) {
+      const uint32_t code = NextCodePoint(run.Text, i);
+      if (code == '\n') {
+        lines.back().height = std::max(lines.back().height, size * kLineHeight);
+        lines.emplace_back();
+        continue;
+      }
+      lines.back().width += IsWide(code) ? size : advance;
+      lines.back().height = std::max(lines.back().height, size * kLineHeight);
+    }
+  }
+  double widest = 0;
+  for (const TKLine& line : lines)
+    widest = std::max(widest, line.width);
+  const double width = std::clamp(std::ceil(widest) + 2 * kInsetX, kMinWidth, kMaxWidth);
+  const double inner = width - 2 * kInsetX;
+  double height = 2 * kInsetY;
+  for (const TKLine& line : lines) {
+    const double lineHeight =
+        line.height > 0 ? line.height : plainSize * kPixelsPerPoint * kLineHeight;
+    height += lineHeight * std::max(1.0, std::ceil(line.width / inner));
+  }
+  return {width, std::ceil(height)};
+}
+
+// The columns or rows of a sheet as pixel positions, summed as far as they are asked for.
+class TKAxis {
+ public:
+  TKAxis(int32_t count, int32_t limit, std::function<double(int32_t)> size)
+      : count_(count), limit_(limit), size_(std::move(size)), starts_(1, 0) {}
+
+  // Where column or row index begins.
+  double Start(int32_t index) {
+    Extend(index);
+    return starts_[static_cast<std::size_t>(index)];
+  }
+  // Where the grid ends: the sheet's own columns or rows, then the default size.
+  double End() {
+    const int32_t own = std::min(count_, limit_);
+    return Start(own) + static_cast<double>(limit_ - own) * size_(-1);
+  }
+  // The column or row at position, and the position's offset into it.
+  std::pair<int32_t, double> Locate(double position) {
+    while (starts_.back() <= position && Size() < limit_)
+      Extend(Size() + 1);
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+    const auto index = static_cast<int32_t>(after - starts_.begin()) - 1;
+    if (index >= limit_) return {limit_ - 1, Start(limit_) - Start(limit_ - 1)};
+    return {index, position - starts_[static_cast<std::size_t>(index)]};
+  }
+
+ private:
+  int32_t Size() const { return static_cast<int32_t>(starts_.size()) - 1; }
+  void Extend(int32_t index) {
+    while (Size() < index) {
+      const int32_t next = Size();
+      starts_.push_back(starts_.back() + (next < count_ ? size_(next) : size_(-1)));
+    }
+  }
+
+  int32_t count_;
+  int32_t limit_;
+  std::function<double(int32_t)> size_;  // -1: beyond the sheet's own columns or rows
+  std::vector<double> starts_;
+};
+
+std::string Points(double pixels) {
+  return FormatDecimals(pixels / kPixelsPerPoint, 2) + "pt";
+}
 
 }  // namespace
 
@@ -51,7 +186,8 @@ void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont&
   writer.WriteEndTag();
 }
 
-void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number) {
+void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number,
+                         const TFont& font) {
   TKAttributes& attrs = writer.Attributes();
   attrs.Add("xmlns:v", "urn:schemas-microsoft-com:vml", false);
   attrs.Add("xmlns:o", "urn:schemas-microsoft-com:office:office", false);
@@ -79,15 +215,34 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
   writer.WriteEmptyTag("v:path", false, true);
   attrs.Clear();
   writer.WriteEndTag();
+  const TKSheet& sheet = *part.sheet;
+  TKAxis columns(sheet.ColumnCount(), kMaxColumns, [&sheet](int32_t c) {
+    const TKColOptions* column = c >= 0 ? sheet.Columns(c) : nullptr;
+    if (column == nullptr) return std::round(sheet.DefaultColumnWidth() * kPixelsPerPoint);
+    return column->Hidden() ? 0.0 : std::round(column->Width() * kPixelsPerPoint);
+  });
+  TKAxis rows(sheet.RowCount(), kMaxRows, [&sheet](int32_t r) {
+    const TKRowOptions* row = r >= 0 ? sheet.Rows(r) : nullptr;
+    if (row == nullptr) return std::round(sheet.DefaultRowHeight() * kPixelsPerPoint);
+    return row->Hidden() ? 0.0 : std::round(row->Height() * kPixelsPerPoint);
+  });
   int64_t shape = kShapesPerDrawing * number;
   for (const auto& [column, row] : part.comments) {
-    const bool shown = part.sheet->Cell(column, row)->AlwaysShowComment();
+    const TKCell& cell = *sheet.Cell(column, row);
+    const bool shown = cell.AlwaysShowComment();
+    // Beside the cell on its right, a little above it; on its left where the grid ends.
+    const TKBoxSize size = NoteSize(cell.Comment(), font);
+    double left = columns.Start(column + 1) + kGapX;
+    if (left + size.width > columns.End())
+      left = std::max(0.0, columns.Start(column) - kGapX - size.width);
+    double top = std::max(kMinTop, rows.Start(row) - kRaiseY);
+    if (top + size.height > rows.End()) top = std::max(0.0, rows.End() - size.height);
     attrs.Add("id", "_x0000_s" + DecimalText(++shape), false);
     attrs.Add("type", "#_x0000_t202", false);
     attrs.Add("style",
-              std::string("position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:108pt;"
-                          "height:59.25pt;z-index:") +
-                  DecimalText(shape - kShapesPerDrawing * number) +
+              "position:absolute;margin-left:" + Points(left) + ";margin-top:" + Points(top) +
+                  ";width:" + Points(size.width) + ";height:" + Points(size.height) +
+                  ";z-index:" + DecimalText(shape - kShapesPerDrawing * number) +
                   (shown ? ";visibility:visible" : ";visibility:hidden"),
               false);
     attrs.Add("fillcolor", "#ffffe1", false);
@@ -117,10 +272,15 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
     attrs.Clear();
     writer.WriteEmptyTag("x:MoveWithCells", false, true);
     writer.WriteEmptyTag("x:SizeWithCells", false, true);
-    // Column and offset of the left, top, right and bottom edges, from the cell beside.
-    const std::string anchor =
-        DecimalText(column + 1) + ", 15, " + DecimalText(row > 0 ? row - 1 : 0) + ", 10, " +
-        DecimalText(column + 3) + ", 15, " + DecimalText(row > 0 ? row + 3 : 4) + ", 4";
+    // The same box as column and offset of its left edge, row and offset of its top, and
+    // so on for the right and bottom edges.
+    std::string anchor;
+    for (const auto& [index, offset] :
+         {columns.Locate(left), rows.Locate(top), columns.Locate(left + size.width),
+          rows.Locate(top + size.height)}) {
+      if (!anchor.empty()) anchor += ", ";
+      anchor += DecimalText(index) + ", " + DecimalText(static_cast<int64_t>(std::lround(offset)));
+    }
     writer.WriteElement("x:Anchor", anchor, nullptr, false, false, true);
     writer.WriteElement("x:AutoFill", "False", nullptr, false, false, true);
     writer.WriteElement("x:Row", DecimalText(row), nullptr, false, false, true);

@@ -71,6 +71,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
 
   TKSharedStrings strings;
   TKCellFormats formats(workbook.Styles());
+  const TFont& commentFont = workbook.Styles().DefaultStyle().Font();
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     TKSheetPart& sheet = sheets[i];
     const auto number = static_cast<int32_t>(i) + 1;
@@ -84,11 +85,10 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
                 [&](TKsspXMLWriter& writer) { WriteSheetRelationships(writer, sheet, number); });
     if (sheet.comments.empty()) continue;
     WritePart(package.AddDeflated("xl/comments" + numberText + ".xml"), format,
-              [&](TKsspXMLWriter& writer) {
-                WriteComments(writer, sheet, workbook.Styles().DefaultStyle().Font());
-              });
-    WritePart(package.AddDeflated("xl/drawings/vmlDrawing" + numberText + ".vml"), format,
-              [&](TKsspXMLWriter& writer) { WriteCommentDrawing(writer, sheet, number); });
+              [&](TKsspXMLWriter& writer) { WriteComments(writer, sheet, commentFont); });
+    WritePart(
+        package.AddDeflated("xl/drawings/vmlDrawing" + numberText + ".vml"), format,
+        [&](TKsspXMLWriter& writer) { WriteCommentDrawing(writer, sheet, number, commentFont); });
   }
 
   WritePart(contentTypes, format,

@@ -385,6 +385,68 @@ TEST(XLSXWorksheet, CommentsWithAuthorsAndTheirDrawing) {
             std::string::npos);
 }
 
+// A note box fits its text: about 0.55 em a character (a whole em for wide ones), 1.25 em a
+// line, 10 and 5 pixels of margin, at most 320 pixels wide (longer lines wrap). It stands
+// 15 pixels right of its cell, its top 7 pixels above the cell's (Excel's place), or left of
+// the cell where the grid ends. Default sizes: columns 64 pixels, rows 17.
+TEST(XLSXWorksheet, NoteBoxesFitTheirTextBesideTheirCell) {
+  const struct {
+    int32_t column;
+    int32_t row;
+    const char* text;
+    const char* style;
+    const char* anchor;
+  } cases[] = {
+      {0, 0, "Short", "margin-left:59.25pt;margin-top:1.5pt;width:42.75pt;height:20.25pt",
+       "1, 15, 0, 2, 2, 8, 1, 12"},
+      {2, 5, "A longer first line\nand a second",
+       "margin-left:155.25pt;margin-top:58.5pt;width:120pt;height:33pt",
+       "3, 15, 4, 10, 5, 47, 7, 3"},
+      {1, 2, "<Font Size=\"20\">Big</Font> text",
+       "margin-left:107.25pt;margin-top:20.25pt;width:75.75pt;height:33pt",
+       "2, 15, 1, 10, 3, 52, 4, 3"},
+      {3, 1, "This line is long enough that it has to wrap inside the widest box the writer draws",
+       "margin-left:203.25pt;margin-top:7.5pt;width:240pt;height:45pt",
+       "4, 15, 0, 10, 9, 15, 4, 2"},
+      {16383, 1, "Last column",
+       "margin-left:786297pt;margin-top:7.5pt;width:75.75pt;height:20.25pt",
+       "16381, 12, 0, 10, 16382, 49, 2, 3"},
+  };
+  for (const auto& c : cases) {
+    TKelvane workbook;
+    workbook.Sheets().SetCount(1);
+    TKSheet& sheet = *workbook.Sheets().Sheet(0);
+    sheet.SetColumnCount(c.column + 1);
+    sheet.SetRowCount(c.row + 1);
+    sheet.Cell(c.column, c.row)->SetComment(c.text);
+    sheet.Cell(c.column, c.row)->SetShowComment(true);
+    const std::string drawing = SavedPackage(workbook).Part("xl/drawings/vmlDrawing1.vml");
+    EXPECT_NE(drawing.find(std::string("style=\"position:absolute;") + c.style + ";z-index:1;"),
+              std::string::npos)
+        << c.text << "\n"
+        << drawing;
+    EXPECT_NE(drawing.find(std::string("<x:Anchor>") + c.anchor + "</x:Anchor>"), std::string::npos)
+        << c.text << "\n"
+        << drawing;
+  }
+  // Hidden columns and rows take no room; sized ones their own.
+  TKelvane workbook;
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetColumnCount(3);
+  sheet.SetRowCount(3);
+  sheet.Columns(1)->SetHidden(true);
+  sheet.Columns(2)->SetWidth(30);
+  sheet.Rows(0)->SetHidden(true);
+  sheet.Rows(1)->SetHeight(30);
+  sheet.Cell(0, 2)->SetComment("Short");
+  sheet.Cell(0, 2)->SetShowComment(true);
+  const std::string drawing = SavedPackage(workbook).Part("xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(drawing.find("margin-left:59.25pt;margin-top:24.75pt;"), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("<x:Anchor>2, 15, 1, 33, 3, 32, 3, 3</x:Anchor>"), std::string::npos)
+      << drawing;
+}
+
 TEST(XLSXNames, SheetNamesTheFormatAccepts) {
   const struct {
     std::vector<std::string> names;

@@ -291,6 +291,10 @@ std::string SaveRichTexts(const TempFolder& folder) {
   noted.SetCommentAuthor("Ann");
   noted.SetShowComment(true);
   noted.SetAlwaysShowComment(true);
+  TKCell& long_ = *sheet.Cell(0, 1);
+  long_.SetComment("A longer comment of three lines:\nthe second\nand the third");
+  long_.SetShowComment(true);
+  long_.SetAlwaysShowComment(true);
   const std::string file = folder.File("rich.xlsx");
   EXPECT_EQ(SaveXLSXToFile(workbook, file), 0);
   return file;
@@ -378,6 +382,34 @@ TEST(XLSXReaders, LibreOfficeShowsEachRunInItsCellsFontOrAsAPlainComment) {
       EXPECT_EQ(properties.find(property), std::string::npos) << c.text << ": " << property << "\n"
                                                               << properties;
   }
+}
+
+// One length attribute (svg:x, svg:width, ...) of an annotation start tag, in inches.
+double Inches(const std::string& annotation, const std::string& attribute) {
+  const std::size_t at = annotation.find(" " + attribute + "=\"");
+  if (at == std::string::npos) return -1;
+  return std::stod(annotation.substr(at + attribute.size() + 3));
+}
+
+// Each note box as LibreOffice places it: sized to its text, beside its own cell.
+TEST(XLSXReaders, LibreOfficeShowsEachNoteBoxSizedToItsTextBesideItsCell) {
+  if (!HaveProgram("soffice")) return;
+  TempFolder folder;
+  ConvertWithLibreOffice(folder, SaveRichTexts(folder), "fods");
+  const std::string fods = ReadFile(folder.File("out/rich.fods"));
+  std::vector<std::string> notes;  // B1's one line, then A2's three
+  for (std::size_t at = fods.find("<office:annotation "); at != std::string::npos;
+       at = fods.find("<office:annotation ", at + 1))
+    notes.push_back(fods.substr(at, fods.find('>', at) - at));
+  ASSERT_EQ(notes.size(), 2u);
+  const std::string& line = notes[0];
+  const std::string& lines = notes[1];
+  // Three lines against one (and the margins), 32 characters against 21.
+  EXPECT_GT(Inches(lines, "svg:height"), 2 * Inches(line, "svg:height")) << line << "\n" << lines;
+  EXPECT_GT(Inches(lines, "svg:width"), 1.3 * Inches(line, "svg:width")) << line << "\n" << lines;
+  // B1's note begins right of column B, A2's right of column A and lower.
+  EXPECT_GT(Inches(line, "svg:x"), Inches(lines, "svg:x") + 0.5) << line << "\n" << lines;
+  EXPECT_GT(Inches(lines, "svg:y"), Inches(line, "svg:y")) << line << "\n" << lines;
 }
 
 TEST(XLSXReaders, GnumericReadsTheValuesAndComputesTheFormulas) {

@@ -100,7 +100,9 @@ void WriteWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPar
 void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number);
 // Comment texts in font, the workbook's default (as a reader shows a comment without runs).
 void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont& font);
-void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number);
+// The note boxes: each sized to its text in font, beside its cell as Excel places it.
+void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number,
+                         const TFont& font);
 
 // A text read as marked-up text, as the content of a si or comment text element: one t
 // element without kept tags, else one run per stretch of equal properties, each with the
