@@ -35,9 +35,6 @@ constexpr double kMaxWidth = 320;
 constexpr double kGapX = 15;
 constexpr double kRaiseY = 7;
 constexpr double kMinTop = 2;
-// The format's grid.
-constexpr int32_t kMaxColumns = 16384;
-constexpr int32_t kMaxRows = 1048576;
 
 // The next code point of UTF-8 text at i (moved past it); invalid bytes count one each.
 uint32_t NextCodePoint(const std::string& text, std::size_t& i) {

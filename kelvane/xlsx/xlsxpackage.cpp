@@ -21,10 +21,6 @@ using namespace xlsx;
 
 using detail::DecimalText;
 
-// The format's grid: columns A to XFD, rows 1 to 1,048,576.
-constexpr int32_t kMaxColumns = 16384;
-constexpr int32_t kMaxRows = 1048576;
-
 // A sheet larger than the grid cannot be written without losing cells, and readers refuse
 // a sheet that claims more: the save stops before it writes anything.
 void CheckSheetSizes(const TKelvane& workbook, const TKLSaveIntArray& indexes,

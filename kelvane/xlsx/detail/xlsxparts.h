@@ -16,6 +16,10 @@
 
 namespace kelvane::xlsx {
 
+// The format's grid: columns A to XFD, rows 1 to 1,048,576.
+constexpr int32_t kMaxColumns = 16384;
+constexpr int32_t kMaxRows = 1048576;
+
 // How every part begins: the byte-order mark, the declaration, then the root on a line of
 // its own; everything inside the root follows without line breaks or indentation.
 struct TKPartFormat {
