@@ -77,6 +77,9 @@ def parse_args():
                         help="build and scratch folder (default: %(default)s)")
     parser.add_argument("--results", default=os.path.join(ROOT, "bench", "results"),
                         help="folder for compare.md and compare.png (default: %(default)s)")
+    parser.add_argument("--no-scale", action="store_true",
+                        help="leave out the model shapes, the merged areas and the save threads "
+                        "on 1, 2 and all cores")
     parser.add_argument("--report-only", action="store_true",
                         help="only rewrite the report from the last run's results.json")
     args = parser.parse_args()
@@ -125,7 +128,8 @@ def build(args):
                      os.path.join(prefix, "lib", "libkelvane.a"), *libzip, "-lz", "-o", probe])
         tools["probe"] = probe
         deflate = os.path.join(args.work, "deflate_time")
-        run_checked(["cc", "-O2", os.path.join(HERE, "deflate_time.c"), "-lz", "-o", deflate])
+        run_checked(["cc", "-O2", os.path.join(HERE, "deflate_time.c"), "-ldeflate", "-lz", "-o",
+                     deflate])
         tools["deflate"] = deflate
     if any(w.startswith("xlsxwriter") for w in args.writers):
         xw = os.path.join(args.work, "xlsxwriter_csv")
@@ -345,10 +349,25 @@ def measure_kelvane_alone(size, args, tools, entry, folder, csv_path, members):
         if runs:
             entry["probe_" + kind] = {name: statistics.median(r[name] for r in runs)
                                       for name in runs[0]}
+    measure_memory_target(args, tools, entry, csv_path)
     done = subprocess.run([probe, "empty", str(size), str(COLUMNS)], capture_output=True,
                           text=True)
     if done.returncode == 0:
         entry["empty_cells"] = parse_words(done.stdout)
+
+
+def measure_memory_target(args, tools, entry, csv_path):
+    """The SpreadsheetML save call into a TMemoryStream, beside the same save to a file."""
+    runs = []
+    for run in range(args.runs):
+        log(f"run {run + 1}/{args.runs}: SpreadsheetML save call into memory")
+        words = probe_words(tools, ["save", csv_path, "-"])
+        if "error" in words:
+            entry["probe_xml_memory"] = words
+            return
+        runs.append(words)
+    entry["probe_xml_memory"] = {name: statistics.median(r[name] for r in runs)
+                                 for name in runs[0]}
 
 
 def measure_threaded_deflate(args, tools, entry, size, member):
@@ -376,6 +395,159 @@ def measure_deflate(args, tools, entry, size, content_xml):
 
 
 # ---------------------------------------------------------------------------------------
+# Scale: model memory by shape, merged areas, and the saves on 1, 2 and all cores
+
+# Sheet shapes as columns x rows, for the model's bytes per empty cell.
+SHAPES = [(1000, 1000), (10, 1000000), (1, 1000000), (16384, 10), (16384, 1)]
+# Counts of one-row merged areas, added and saved against as many cells.
+MERGE_COUNTS = [80000, 1000000]
+# Single-threaded deflates that could stand for zlib's level 6 (the one-core reference is
+# the fastest of them whose output is within 5% of zlib level 6's).
+SINGLE_DEFLATES = [("zlib", 4), ("zlib", 5), ("zlib", 6), ("libdeflate", 5), ("libdeflate", 6),
+                   ("libdeflate", 7), ("libdeflate", 8)]
+SCALE_SIZE = 100000  # rows of the data set for the runs on 1, 2 and all cores
+
+
+def pinned(cpus, command):
+    return ["taskset", "-c", ",".join(map(str, cpus)), *command]
+
+
+def probe_words(tools, arguments, cpus=None):
+    command = [tools["probe"], *arguments]
+    done = subprocess.run(pinned(cpus, command) if cpus else command, capture_output=True,
+                          text=True)
+    if done.returncode != 0:
+        return {"error": (done.stderr.strip() or f"exit {done.returncode}")[:200]}
+    return parse_words(done.stdout)
+
+
+def measure_scale(args, tools, results):
+    """The figures of the scale section; results["scale"] holds them."""
+    scale = results.setdefault("scale", {})
+    cpus = sorted(os.sched_getaffinity(0))
+    scale["cpus"] = cpus
+    scale["shapes"] = measure_shapes(tools)
+    scale["merges"] = measure_merges(args, tools)
+    if any(w in ("kelvane-ods", "kelvane-xlsx") for w in args.writers):
+        scale["cores"] = measure_cores(args, tools, cpus)
+
+
+def measure_shapes(tools):
+    shapes = []
+    for columns, rows in SHAPES:
+        log(f"model memory: {columns} x {rows} empty cells")
+        words = probe_words(tools, ["empty", str(rows), str(columns)])
+        shapes.append({"columns": columns, "rows": rows, **words})
+    return shapes
+
+
+def measure_merges(args, tools):
+    merges = []
+    output = os.path.join(args.work, "merge-probe.xml")
+    for count in MERGE_COUNTS:
+        runs = []
+        for run in range(args.runs):
+            log(f"merged areas: {count:,}, run {run + 1}/{args.runs}")
+            words = probe_words(tools, ["merge", str(count), output])
+            if "error" in words:
+                runs = [words]
+                break
+            runs.append(words)
+        if os.path.exists(output):
+            os.unlink(output)
+        if "error" in runs[0]:
+            merges.append({"count": count, "error": runs[0]["error"]})
+        else:
+            merges.append({"count": count, **{name: statistics.median(r[name] for r in runs)
+                                              for name in runs[0]}})
+    return merges
+
+
+def single_deflates(tools, member, cpu, runs):
+    """Single-threaded deflates of member on one CPU: time (median) and size of each."""
+    figures = []
+    for method, level in SINGLE_DEFLATES:
+        walls, size = [], None
+        for _ in range(runs):
+            out = subprocess.run(pinned([cpu], [tools["deflate"], member, method, str(level)]),
+                                 check=True, capture_output=True, text=True).stdout.split()
+            walls.append(float(out[0]))
+            size = int(out[3])
+        figures.append({"method": method, "level": level, "wall": statistics.median(walls),
+                        "bytes": size})
+    return figures
+
+
+def pigz_seconds(member, cpus, threads, runs):
+    walls = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(pinned(cpus, ["pigz", "-6", "-p", str(threads), "-c", member]), check=True,
+                       stdout=subprocess.DEVNULL)
+        walls.append(time.perf_counter() - start)
+    return statistics.median(walls)
+
+
+def measure_cores(args, tools, cpus):
+    """ODS and .xlsx saves of the SCALE_SIZE data set pinned to 1, 2 and all CPUs of this
+    process, each beside its limit at the same CPUs: pigz -6 with the save's thread count on
+    the same content.xml, the package's deflating stream alone on the same sheet1.xml, and on
+    one CPU the fastest single-threaded deflate within 5% of zlib level 6's size."""
+    folder = os.path.join(args.work, "cores")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    csv_path = os.path.join(folder, "data.csv")
+    log(f"save threads: generating {SCALE_SIZE:,} rows")
+    subprocess.run([PYTHON, os.path.join(HERE, "gen_data.py"), str(SCALE_SIZE), csv_path],
+                   check=True)
+    members = {}
+    for kind, member in (("ods", "content.xml"), ("xlsx", "xl/worksheets/sheet1.xml")):
+        package = os.path.join(folder, "data." + kind)
+        subprocess.run([tools["probe"], "save", csv_path, package], check=True,
+                       stdout=subprocess.DEVNULL)
+        members[kind] = os.path.join(folder, kind + "-member.xml")
+        with zipfile.ZipFile(package) as archive, archive.open(member) as source, \
+                open(members[kind], "wb") as target:
+            shutil.copyfileobj(source, target, 1 << 20)
+        os.unlink(package)
+    masks = [("1 core", cpus[:1])]
+    if len(cpus) >= 2:
+        masks.append(("2 cores", cpus[:2]))
+    if len(cpus) > 2:
+        masks.append((f"all {len(cpus)} cores", cpus))
+    cores = {"rows": SCALE_SIZE, "masks": []}
+    for name, mask in masks:
+        threads = int(probe_words(tools, ["threads"], mask).get("threads", 0))
+        entry = {"name": name, "cpus": mask, "threads": threads}
+        saves = {"ods": [], "xlsx": [], "deflate_xlsx": []}
+        for run in range(args.runs):
+            for kind in ("ods", "xlsx"):
+                log(f"save threads: {name}, run {run + 1}/{args.runs}: {kind}")
+                output = os.path.join(folder, "probe." + kind)
+                words = probe_words(tools, ["save", csv_path, output], mask)
+                if os.path.exists(output):
+                    entry[kind + "_bytes"] = os.path.getsize(output)
+                    os.unlink(output)
+                if "save_s" in words:
+                    saves[kind].append(words["save_s"])
+            words = probe_words(tools, ["deflate", members["xlsx"]], mask)
+            if "deflate_s" in words:
+                saves["deflate_xlsx"].append(words["deflate_s"])
+        for key, walls in saves.items():
+            if walls:
+                entry[key] = statistics.median(walls)
+        log(f"save threads: {name}: pigz")
+        entry["pigz_threads"] = max(threads, 1)
+        entry["pigz_ods"] = pigz_seconds(members["ods"], mask, entry["pigz_threads"], args.runs)
+        entry["member_bytes"] = {kind: os.path.getsize(path) for kind, path in members.items()}
+        cores["masks"].append(entry)
+    log("save threads: single-threaded deflates of content.xml")
+    cores["single"] = single_deflates(tools, members["ods"], cpus[0], args.runs)
+    shutil.rmtree(folder, ignore_errors=True)
+    return cores
+
+
+# ---------------------------------------------------------------------------------------
 # Describing the machine
 
 
@@ -393,6 +565,7 @@ def machine():
         if name.strip() == "Model name":
             info["cpu"] = value.strip()
     info["cores"] = os.cpu_count()
+    info["cpus_allowed"] = sorted(os.sched_getaffinity(0))
     with open("/proc/meminfo", encoding="ascii") as meminfo:
         for line in meminfo:
             if line.startswith("MemTotal:"):
@@ -405,7 +578,7 @@ def machine():
         info["debian"] = "?"
     versions = {}
     for package in ("libxlsxwriter-dev", "libreoffice-calc-nogui", "gnumeric", "python3-odf",
-                    "zlib1g", "libzip4", "g++"):
+                    "zlib1g", "libzip4", "libdeflate0", "pigz", "g++"):
         versions[package] = command_output(["dpkg-query", "-W", "-f=${Version}", package])
     info["versions"] = versions
     commit = command_output(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"])
@@ -435,6 +608,10 @@ def main():
             warm_up(args.writers, tools, scratch, profile, env)
             for size in args.sizes:
                 measure_size(size, args, tools, results, info["mem_total"], profile, env)
+                with open(results_json, "w", encoding="utf-8") as saved:
+                    json.dump(results, saved, indent=1)
+            if not args.no_scale and "probe" in tools:
+                measure_scale(args, tools, results)
                 with open(results_json, "w", encoding="utf-8") as saved:
                     json.dump(results, saved, indent=1)
         finally:

@@ -1,10 +1,14 @@
-/* Times zlib's default-level raw deflate (the ZIP method 8 stream) of one whole file, read
- * into memory first: only the compression is timed.
+/* Times one single-threaded raw deflate (the ZIP method 8 stream) of one whole file, read
+ * into memory first: only the compression is timed. By default zlib at its default level;
+ * "zlib LEVEL" or "libdeflate LEVEL" choose the compressor (libdeflate compresses whole
+ * buffers only, which is how it is timed here).
  *
- * Usage: deflate_time FILE
+ * Usage: deflate_time FILE [zlib|libdeflate LEVEL]
  * Prints: wall_seconds cpu_seconds input_bytes compressed_bytes */
+#include <libdeflate.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <zlib.h>
 
@@ -14,9 +18,38 @@ static double seconds(clockid_t clock) {
   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
+/* libdeflate's whole-buffer raw deflate at level; 0 on success. */
+static int time_libdeflate(const unsigned char* input, size_t size, int level) {
+  struct libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+  if (!compressor) {
+    fprintf(stderr, "libdeflate: no compressor for level %d\n", level);
+    return 1;
+  }
+  size_t bound = libdeflate_deflate_compress_bound(compressor, size);
+  unsigned char* output = malloc(bound);
+  if (!output) return 1;
+  double wall = seconds(CLOCK_MONOTONIC), cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
+  size_t compressed = libdeflate_deflate_compress(compressor, input, size, output, bound);
+  wall = seconds(CLOCK_MONOTONIC) - wall;
+  cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+  libdeflate_free_compressor(compressor);
+  free(output);
+  if (compressed == 0) {
+    fprintf(stderr, "libdeflate failed\n");
+    return 1;
+  }
+  printf("%.6f %.6f %zu %zu\n", wall, cpu, size, compressed);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: deflate_time FILE\n");
+  int level = Z_DEFAULT_COMPRESSION;
+  int use_libdeflate = 0;
+  if (argc == 4 && (strcmp(argv[2], "zlib") == 0 || strcmp(argv[2], "libdeflate") == 0)) {
+    use_libdeflate = strcmp(argv[2], "libdeflate") == 0;
+    level = atoi(argv[3]);
+  } else if (argc != 2) {
+    fprintf(stderr, "usage: deflate_time FILE [zlib|libdeflate LEVEL]\n");
     return 64;
   }
   FILE* in = fopen(argv[1], "rb");
@@ -33,9 +66,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   fclose(in);
+  if (use_libdeflate) {
+    int failed = time_libdeflate(input, (size_t)size, level);
+    free(input);
+    return failed;
+  }
 
   z_stream stream = {0};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
       Z_OK) {
     fprintf(stderr, "deflateInit2 failed\n");
     return 1;

@@ -7,10 +7,18 @@
 //     fills one sheet from the CSV (number cells for plain decimals, text cells otherwise),
 //     then saves it and prints, as key=value words: build and save seconds, the resident
 //     memory after building (the model) and the peak resident memory during the save.
+//     OUTPUT "-" saves SpreadsheetML into a TMemoryStream and adds its size (bytes).
 //   model_probe deflate FILE
 //     deflates the file's bytes, read into memory first, through the package's deflating
 //     stream with the save threads the machine offers (the compression a package member
 //     gets), and prints its seconds, the threads beside the caller's and both sizes.
+//   model_probe merge COUNT OUTPUT.xml
+//     adds COUNT one-row merged areas (two cells each, one per row) to an empty sheet and
+//     saves it as SpreadsheetML, then fills COUNT cells of one column and saves them the same
+//     way, and prints the seconds of each step.
+//   model_probe threads
+//     prints the worker threads a save starts beside the caller's (they follow the CPUs the
+//     process may run on).
 //
 // The save's peak is isolated by resetting the kernel's high-water mark (clear_refs 5)
 // after the model is built.
@@ -157,17 +165,21 @@ int Save(const char* input, const std::string& output) {
   }
 
   start = std::chrono::steady_clock::now();
-  int status = output.ends_with(".ods")    ? SaveODSToFile(workbook, output)
-               : output.ends_with(".xlsx") ? SaveXLSXToFile(workbook, output)
-                                           : SaveSpreadsheetMLToFile(workbook, output);
+  TMemoryStream memory;
+  int status = output == "-"                 ? SaveSpreadsheetMLToStream(workbook, &memory)
+               : output.ends_with(".ods")    ? SaveODSToFile(workbook, output)
+               : output.ends_with(".xlsx")   ? SaveXLSXToFile(workbook, output)
+                                             : SaveSpreadsheetMLToFile(workbook, output);
   double save = Seconds(start);
   TResident after = ReadResident();
   if (status != 0) {
     std::cerr << "model_probe: save returned " << status << "\n";
     return 1;
   }
-  std::printf("build_s=%.6f save_s=%.6f model_rss=%lld save_peak_rss=%lld\n", build, save,
+  std::printf("build_s=%.6f save_s=%.6f model_rss=%lld save_peak_rss=%lld", build, save,
               model.current, after.peak);
+  if (output == "-") std::printf(" bytes=%zu", memory.Size());
+  std::printf("\n");
   return 0;
 }
 
@@ -188,6 +200,36 @@ int Deflate(const char* input) {
   return 0;
 }
 
+int Merge(int32_t count, const std::string& output) {
+  auto start = std::chrono::steady_clock::now();
+  double add = 0, areasSaved = 0;
+  {
+    TKelvane workbook;
+    workbook.Sheets().SetCount(1);
+    TKSheet& sheet = *workbook.Sheets().Sheet(0);
+    sheet.SetColumnCount(2);
+    for (int32_t r = 0; r < count; ++r)
+      sheet.MergeCells().AddRectXY(0, r, 1, r);
+    add = Seconds(start);
+    if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
+    areasSaved = Seconds(start);
+  }
+  start = std::chrono::steady_clock::now();
+  {
+    TKelvane workbook;
+    workbook.Sheets().SetCount(1);
+    TKSheet& sheet = *workbook.Sheets().Sheet(0);
+    sheet.SetColumnCount(1);
+    sheet.SetRowCount(count);
+    for (int32_t r = 0; r < count; ++r)
+      sheet.Cell(0, r)->SetData("x");
+    if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
+  }
+  const double cellsSaved = Seconds(start);
+  std::printf("add_s=%.6f add_save_s=%.6f cells_save_s=%.6f\n", add, areasSaved, cellsSaved);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +237,12 @@ int main(int argc, char** argv) {
     return Empty(std::stoi(argv[2]), std::stoi(argv[3]));
   if (argc == 4 && std::strcmp(argv[1], "save") == 0) return Save(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "deflate") == 0) return Deflate(argv[2]);
-  std::cerr << "usage: model_probe empty ROWS COLUMNS | save INPUT.csv OUTPUT | deflate FILE\n";
+  if (argc == 4 && std::strcmp(argv[1], "merge") == 0) return Merge(std::stoi(argv[2]), argv[3]);
+  if (argc == 2 && std::strcmp(argv[1], "threads") == 0) {
+    std::printf("threads=%u\n", EffectiveSaveThreads());
+    return 0;
+  }
+  std::cerr << "usage: model_probe empty ROWS COLUMNS | save INPUT.csv OUTPUT | deflate FILE | "
+               "merge COUNT OUTPUT.xml | threads\n";
   return 64;
 }

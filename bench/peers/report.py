@@ -248,6 +248,159 @@ def xlsx_goal_rows(size, entry):
     return rows
 
 
+# ---------------------------------------------------------------------------------------
+# Scale: model memory by shape, merged areas, saves on 1, 2 and all cores
+
+SHAPE_GOAL = 48  # bytes of heap per empty cell, for every shape
+MERGE_GOAL = 1.25  # "about the time of writing as many cells": at most this ratio
+DEFLATE_LIMIT = 1.15  # a package save against its deflate limit at the same CPUs
+ONE_CORE_LIMIT = 2.0  # one-core ODS save against the fastest close deflate
+SIZE_MARGIN = 1.05  # "within 5% of zlib level 6's size"
+
+
+def verdict(condition):
+    return "**yes**" if condition else "**no**"
+
+
+def shape_lines(shapes):
+    lines = ["## Model memory by sheet shape", "",
+             "Heap bytes per cell of one sheet sized to the shape and left empty (bench/peers/"
+             f"model_probe.cpp `empty`, malloc's count before and after). Goal: at most "
+             f"{SHAPE_GOAL} bytes for every shape.", "",
+             "| shape (columns × rows) | bytes per empty cell | at most 48 |", "|---|--:|---|"]
+    for shape in shapes:
+        label = f"{shape['columns']:,} × {shape['rows']:,}"
+        if "error" in shape:
+            lines.append(f"| {label} | failed: {shape['error']} | |")
+            continue
+        per_cell = shape["bytes_per_cell"]
+        lines.append(f"| {label} | {per_cell:.1f} | {verdict(per_cell <= SHAPE_GOAL)} |")
+    return lines + [""]
+
+
+def merge_lines(merges, runs):
+    lines = ["## Merged areas", "",
+             "n one-row areas (two cells each, one per row) added to a sheet and saved as "
+             "SpreadsheetML to a file, against n cells of one column filled and saved the same way "
+             f"(model_probe `merge`, medians of {runs} runs). Goal: the areas in about the time of "
+             f"the cells, taken here as at most {MERGE_GOAL}×.", "",
+             "| n | areas added s | areas added and saved s | n cells filled and saved s "
+             "| ratio | met |", "|--:|--:|--:|--:|--:|---|"]
+    for merge in merges:
+        if "error" in merge:
+            lines.append(f"| {merge['count']:,} | failed: {merge['error']} | | | | |")
+            continue
+        ratio = merge["add_save_s"] / merge["cells_save_s"]
+        lines.append(f"| {merge['count']:,} | {num(merge['add_s'])} | {num(merge['add_save_s'])} "
+                     f"| {num(merge['cells_save_s'])} | {ratio:.2f}× "
+                     f"| {verdict(ratio <= MERGE_GOAL)} |")
+    return lines + [""]
+
+
+def closest_deflate(single):
+    """zlib level 6's figures and the fastest single-threaded deflate within 5% of its size."""
+    zlib6 = next((d for d in single if d["method"] == "zlib" and d["level"] == 6), None)
+    if zlib6 is None:
+        return None, None
+    close = [d for d in single if d["bytes"] <= SIZE_MARGIN * zlib6["bytes"]]
+    return zlib6, min(close, key=lambda d: d["wall"])
+
+
+def core_lines(cores, runs):
+    rows = cores["rows"]
+    lines = [f"## Save threads: 1 core, 2 cores, all cores (N = {rows:,})", "",
+             "The save calls alone (model_probe `save`) pinned with `taskset` to the first one, "
+             "two and all CPUs this run may use, so the save starts the worker threads those CPUs "
+             "allow; beside each, its limit on the same CPUs: for ODS `pigz -6 -p T` (T = the "
+             "save's worker threads, at least 1) on the same content.xml, for .xlsx the package's "
+             "deflating stream alone (model_probe `deflate`) on the same sheet1.xml. "
+             f"Medians of {runs} runs. Goal: with worker threads, each save at most "
+             f"{DEFLATE_LIMIT}× its limit; on one core there is no worker, the markup and the "
+             "deflate share the CPU, and the goal is the one-core goal below.", "",
+             "| CPUs | worker threads | `SaveODSToFile` s | pigz -6 -p T s | ratio | met "
+             "| `SaveXLSXToFile` s | deflating stream alone s | ratio | met |",
+             "|---|--:|--:|--:|--:|---|--:|--:|--:|---|"]
+    for mask in cores["masks"]:
+        cells = [mask["name"] + " (" + ",".join(map(str, mask["cpus"])) + ")",
+                 str(mask["threads"])]
+        for save, limit in (("ods", "pigz_ods"), ("xlsx", "deflate_xlsx")):
+            if save in mask and limit in mask:
+                ratio = mask[save] / mask[limit]
+                met = verdict(ratio <= DEFLATE_LIMIT) if mask["threads"] > 0 else "see below"
+                cells += [num(mask[save]), num(mask[limit]), f"{ratio:.2f}×", met]
+            else:
+                cells += ["not measured", "", "", ""]
+        lines.append("| " + " | ".join(cells) + " |")
+    lines.append("")
+    zlib6, fastest = closest_deflate(cores.get("single", []))
+    one = cores["masks"][0] if cores["masks"] else None
+    if zlib6 and fastest and one and "ods" in one:
+        ratio = one["ods"] / fastest["wall"]
+        lines += [f"One core: `SaveODSToFile` {num(one['ods'])} s against the fastest "
+                  f"single-threaded deflate of the same content.xml whose output is within 5% of "
+                  f"zlib level 6's, {fastest['method']} level {fastest['level']} "
+                  f"{num(fastest['wall'])} s: {ratio:.2f}× (goal at most {ONE_CORE_LIMIT:.0f}×: "
+                  f"{verdict(ratio <= ONE_CORE_LIMIT)}).", "",
+                  f"Single-threaded deflates of that content.xml "
+                  f"({num(one['member_bytes']['ods'] / MB)} MB) on one CPU (bench/peers/"
+                  "deflate_time.c, the whole buffer; medians):", "",
+                  "| deflate | s | output MB | size against zlib level 6 | within 5% |",
+                  "|---|--:|--:|--:|---|"]
+        for d in cores["single"]:
+            lines.append(f"| {d['method']} level {d['level']} | {num(d['wall'])} "
+                         f"| {d['bytes'] / MB:.3f} | {100 * (d['bytes'] / zlib6['bytes'] - 1):+.1f}% "
+                         f"| {verdict(d['bytes'] <= SIZE_MARGIN * zlib6['bytes'])} |")
+        lines.append("")
+    return lines
+
+
+def memory_target_lines(results):
+    """SpreadsheetML MB/s by N, to a file and into a TMemoryStream."""
+    rows = []
+    for size in sorted(map(int, results["sizes"])):
+        entry = results["sizes"][str(size)]
+        to_file, to_memory = entry.get("probe_xml"), entry.get("probe_xml_memory")
+        if not to_file or not to_memory or "error" in to_file or "error" in to_memory:
+            continue
+        file_rate = to_file["bytes"] / to_file["save_s"] / MB
+        memory_rate = to_memory["bytes"] / to_memory["save_s"] / MB
+        rows.append(f"| {size:,} | {num(to_file['bytes'] / MB)} | {num(to_file['save_s'])} "
+                    f"| {num(file_rate)} | {num(to_memory['save_s'])} | {num(memory_rate)} "
+                    f"| {memory_rate / file_rate:.2f}× |")
+    if not rows:
+        return []
+    return ["## SpreadsheetML to a file and into memory, by N", "",
+            "The save call alone (model_probe `save`, medians): `SaveSpreadsheetMLToFile` and "
+            "`SaveSpreadsheetMLToStream` into a `TMemoryStream`, in MB of output per second. "
+            "Goals: the memory target as fast as the file, and the same MB/s at every N.", "",
+            "| N | output MB | to a file s | MB/s | into memory s | MB/s | memory ÷ file |",
+            "|--:|--:|--:|--:|--:|--:|--:|", *rows, ""]
+
+
+def scale_lines(results):
+    lines = memory_target_lines(results)
+    scale = results.get("scale")
+    if not scale:
+        return lines
+    if scale.get("shapes"):
+        lines += shape_lines(scale["shapes"])
+    if scale.get("merges"):
+        lines += merge_lines(scale["merges"], results["runs"])
+    if scale.get("cores"):
+        lines += core_lines(scale["cores"], results["runs"])
+    return lines
+
+
+def history_lines():
+    """The figures measured by hand before this report was generated, kept as written."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "results",
+                        "scale-by-hand.md")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as history:
+        return history.read().rstrip().splitlines() + [""]
+
+
 def write_plot(results, folder, work):
     plot_dir = os.path.join(work, "plot")
     os.makedirs(plot_dir, exist_ok=True)
@@ -304,6 +457,16 @@ unset multiplot
     return True
 
 
+def cpu_text(info):
+    """The CPUs the run was pinned to, when it was not given the whole machine."""
+    allowed = info.get("cpus_allowed")
+    if not allowed or len(allowed) == info["cores"]:
+        return ""
+    return (f"; the run was pinned to CPUs {','.join(map(str, allowed))} (`taskset`), so every "
+            f"process it measured ran on those {len(allowed)} CPUs, while other work ran on the "
+            "rest of the machine")
+
+
 def write(results, folder, work):
     os.makedirs(folder, exist_ok=True)
     info = results["machine"]
@@ -311,10 +474,10 @@ def write(results, folder, work):
     lines = ["# kelvane against other spreadsheet writers", "",
              "Each program writes the same data set from the same CSV file: N rows × 10 columns, "
              "five columns of numbers with decimals and five of short texts, a few of them with "
-             "`&`, `<` or non-ASCII letters (bench/peers/gen_data.py, deterministic). Every "
-             f"figure is the median of {results['runs']} runs of the whole process measured with "
-             if results["runs"] > 1 else
-             "figure comes from one run of the whole process measured with "
+             "`&`, `<` or non-ASCII letters (bench/peers/gen_data.py, deterministic). Every " +
+             (f"figure is the median of {results['runs']} runs of the whole process measured with "
+              if results["runs"] > 1 else
+              "figure comes from one run of the whole process measured with ") +
              "`/usr/bin/time -v`: wall time, CPU time (user + system), peak resident memory, "
              "output size. The runs of all writers are interleaved, so ratios compare figures "
              "taken side by side.", "",
@@ -325,7 +488,7 @@ def write(results, folder, work):
              "80% of the machine's memory; the table says which.", "",
              f"Machine: {info.get('cpu', '?')}, {info['cores']} cores, "
              f"{info['mem_total'] / 2**30:.0f} GiB, Debian {info['debian']}, Linux "
-             f"{info['kernel']}. Versions (Debian packages): " +
+             f"{info['kernel']}" + cpu_text(info) + ". Versions (Debian packages): " +
              ", ".join(f"{p} {v}" for p, v in info["versions"].items() if v) + ".", "",
              "How each writer runs:", ""]
     lines += [f"- {label}, {kind}: {HOW[key]}" for key, label, kind in WRITERS
@@ -352,6 +515,8 @@ def write(results, folder, work):
         lines.append("")
     for size in sizes:
         lines += size_table(size, results["sizes"][str(size)], results["runs"])
+    lines += scale_lines(results)
+    lines += history_lines()
 
     has_plot = write_plot(results, folder, work)
     if not has_plot:
