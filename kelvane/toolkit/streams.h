@@ -59,6 +59,7 @@ class KELVANE_API TMemoryStream : public TStream {
   std::unique_ptr<char, TKFree> bytes_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t populated_ = 0;  // the pages before it were asked for ahead of the writes
 };
 
 /// Creates a file (or truncates an existing one) and writes to it. Close reports a failure
