@@ -14,11 +14,12 @@ namespace kelvane {
 
 /// 0 package written; 1 the folder that would hold fileName does not exist (as for
 /// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
-/// checked first. A selected sheet larger than the format's grid (16,384 columns by
-/// 1,048,576 rows) raises EKelvaneError naming the sheet and its size before anything is
-/// created or touched: the format cannot hold its cells, and none is dropped silently. A
-/// package that cannot be written otherwise raises an EFileError naming it and leaves no
-/// partial file behind: an existing file stays as it was.
+/// checked first after the code page name (an invalid one raises EKelvaneError, as for
+/// the other writers). Text that is no UTF-8 is repaired (U+FFFD) in a UTF-8 package. A selected
+/// sheet larger than the format's grid (16,384 columns by 1,048,576 rows) raises EKelvaneError
+/// naming the sheet and its size before anything is created or touched: the format cannot hold its
+/// cells, and none is dropped silently. A package that cannot be written otherwise raises an
+/// EFileError naming it and leaves no partial file behind: an existing file stays as it was.
 KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                                const std::vector<int32_t>& sheetIndexes = {},
                                const std::vector<std::string>& sheetNames = {},

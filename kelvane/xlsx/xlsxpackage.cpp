@@ -11,6 +11,7 @@
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/xml/utf8.h"
 #include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
@@ -47,7 +48,12 @@ void WritePart(TStream& stream, const TKPartFormat& format, WriteBody writeBody)
 void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIntArray& indexes,
                 const TKLSaveStrArray& names, const TKPartFormat& format) {
   std::vector<TKSheetPart> sheets(indexes.size());
-  const TKLSaveStrArray validNames = ValidSheetNames(names);
+  // Names are repaired before they are told apart, so that no two become equal in the parts.
+  TKLSaveStrArray repairedNames = names;
+  if (!format.textConverter && IsUTF8CodePage(format.codePageName))
+    for (std::string& name : repairedNames)
+      RepairUTF8InPlace(name);
+  const TKLSaveStrArray validNames = ValidSheetNames(repairedNames);
   int32_t activeTab = -1;
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     sheets[i].sheet = workbook.Sheets().Sheet(indexes[i]);
@@ -111,6 +117,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   TKLSaveIntArray indexes;
   TKLSaveStrArray names;
   int32_t count = 0;
+  CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   CheckSheetSizes(workbook, indexes, names);
   if (!FileFolderExists(fileName)) return 1;
@@ -128,6 +135,7 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
   TKLSaveIntArray indexes;
   TKLSaveStrArray names;
   int32_t count = 0;
+  CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
   CheckSheetSizes(workbook, indexes, names);
   if (stream == nullptr) return 0;

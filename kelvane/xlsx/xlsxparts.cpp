@@ -195,7 +195,8 @@ void WriteRun(TKsspXMLWriter& writer, const TKTextRun& run, const TFont& font) {
 }  // namespace
 
 void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& format) {
-  writer.SetTextConverter(format.textConverter);
+  // Text that is no UTF-8 would make the part unreadable: repaired as it is written.
+  SetTextOutput(writer, format.textConverter, format.codePageName);
   writer.StartToStream(stream);
   writer.WriteRaw(format.bom, false, false);
   TKAttributes& attrs = writer.Attributes();

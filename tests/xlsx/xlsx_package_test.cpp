@@ -217,6 +217,45 @@ TEST(XLSXPackage, SheetsLargerThanTheGridAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// Bytes that are no UTF-8 would make a part unreadable: each ill-formed piece is U+FFFD, in
+// texts, comments and sheet names alike, and names that become equal so are told apart.
+// A code page name that cannot stand in the declaration is refused before anything is written.
+TEST(XLSXPackage, TextThatIsNoUTF8IsRepairedAndBadCodePagesRefused) {
+  const std::string kFFFD = "\xEF\xBF\xBD";
+  TKelvane workbook;
+  workbook.Sheets().SetCount(2);
+  for (int32_t i = 0; i < 2; ++i) {
+    TKSheet& sheet = *workbook.Sheets().Sheet(i);
+    sheet.SetName(i == 0 ? "N\xFF" : "N\xFE");
+    sheet.SetColumnCount(1);
+    sheet.SetRowCount(1);
+  }
+  TKCell& cell = *workbook.Sheets().Sheet(0)->Cell(0, 0);
+  cell.SetData("bad \xFF text <B>and \xC3</B>");
+  cell.SetComment("note \xC3 x");
+  cell.SetShowComment(true);
+  const TKPackage package = SavedPackage(workbook);
+  for (const auto& [name, bytes] : package.parts)
+    EXPECT_EQ(WellFormednessError(bytes), "") << name;
+  EXPECT_NE(package.Part("xl/workbook.xml").find("name=\"N" + kFFFD + "\""), std::string::npos);
+  EXPECT_NE(package.Part("xl/workbook.xml").find("name=\"N" + kFFFD + "(1)\""), std::string::npos);
+  EXPECT_NE(package.Part("xl/sharedStrings.xml").find("bad " + kFFFD + " text "),
+            std::string::npos);
+  EXPECT_NE(package.Part("xl/comments1.xml").find("note " + kFFFD + " x"), std::string::npos);
+
+  TempFolder folder;
+  const std::string file = folder.File("kept.xlsx");
+  WriteFile(file, "old bytes");
+  for (const char* name : {"a\"b", "utf-8?>", " "}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(SaveXLSXToFile(workbook, file, {}, {}, {}, name), EKelvaneError);
+    EXPECT_EQ(ReadFile(file), "old bytes");
+    TMemoryStream stream;
+    EXPECT_THROW(SaveXLSXToStream(workbook, &stream, {}, {}, {}, name), EKelvaneError);
+    EXPECT_EQ(stream.Size(), 0u);
+  }
+}
+
 TEST(XLSXPackage, FileAndStreamHoldTheSameParts) {
   TempFolder folder;
   TKelvane workbook;
