@@ -15,6 +15,7 @@
 #include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/toolkit/errors.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
@@ -145,12 +146,10 @@ bool PrepareSheetLists(const TKelvane& workbook, const std::vector<int32_t>& she
 void WriteXMLHeader(TKsspXMLWriter& writer, const std::string& codePageName,
                     const std::string& bom) {
   CheckCodePageName(codePageName);
-  if (!bom.empty()) writer.WriteRaw(bom, false, false);
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Add("version", "1.0", false);
-  if (!codePageName.empty()) attributes.Add("encoding", codePageName, false);
-  writer.WriteInstruction("xml", false, true);
-  attributes.Clear();
+  detail::TKElementWriter out(writer);
+  if (!bom.empty()) out.RawBytes(bom);
+  out.Instruction("xml", {{"version", "1.0"}, {"encoding", codePageName, !codePageName.empty()}},
+                  detail::kInline);
 }
 
 std::string ColumnLetters(int32_t index, bool startsFromZero) {

@@ -5,53 +5,48 @@
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
 namespace {
 
-void WriteWorkbookStart(TKsspXMLWriter& writer) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Add("progid", "Excel.Sheet", false);
-  writer.WriteInstruction("mso-application", true, true);
-  attributes.Clear();
+using detail::kBlock;
+using detail::kOnNewLine;
+using detail::TKElementWriter;
 
-  attributes.Add("xmlns", sml::kSpreadsheetNamespace, false);
-  attributes.Add("xmlns:o", sml::kOfficeNamespace, false);
-  attributes.Add("xmlns:x", sml::kExcelNamespace, false);
-  attributes.Add("xmlns:ss", sml::kSpreadsheetNamespace, false);
-  attributes.Add("xmlns:html", sml::kHtmlNamespace, false);
-  writer.WriteStartTag("Workbook", true, true, true);
-  attributes.Clear();
+void WriteWorkbookStart(TKElementWriter& out) {
+  out.Instruction("mso-application", {{"progid", "Excel.Sheet"}}, kOnNewLine);
+  out.Start("Workbook",
+            {{"xmlns", sml::kSpreadsheetNamespace},
+             {"xmlns:o", sml::kOfficeNamespace},
+             {"xmlns:x", sml::kExcelNamespace},
+             {"xmlns:ss", sml::kSpreadsheetNamespace},
+             {"xmlns:html", sml::kHtmlNamespace}},
+            kBlock);
 }
 
-void WriteDocumentProperties(TKsspXMLWriter& writer, const TKelvaneDocumentProperties& properties) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Add("xmlns", sml::kOfficeNamespace, false);
-  writer.WriteStartTag("DocumentProperties", true, true, true);
-  attributes.Clear();
-  writer.WriteElement("Author", properties.Author());
-  writer.WriteElement("LastAuthor", properties.LastAuthor());
+void WriteDocumentProperties(TKElementWriter& out, const TKelvaneDocumentProperties& properties) {
+  out.Start("DocumentProperties", {{"xmlns", sml::kOfficeNamespace}}, kBlock);
+  out.Element("Author", properties.Author(), kOnNewLine);
+  out.Element("LastAuthor", properties.LastAuthor(), kOnNewLine);
   // The model keeps local time; the "Z" suffix promises UTC.
-  writer.WriteElement("Created", ISODateTime(LocalToUTC(properties.Created())) + "Z");
-  writer.WriteElement("Company", properties.Company());
-  writer.WriteElement("Version", properties.Version());
-  writer.WriteEndTag();
+  out.Element("Created", ISODateTime(LocalToUTC(properties.Created())) + "Z", kOnNewLine);
+  out.Element("Company", properties.Company(), kOnNewLine);
+  out.Element("Version", properties.Version(), kOnNewLine);
+  out.End();
 }
 
-void WriteExcelWorkbook(TKsspXMLWriter& writer, const TKelvaneDocumentProperties& properties) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Add("xmlns", sml::kExcelNamespace, false);
-  writer.WriteStartTag("ExcelWorkbook", true, true, true);
-  attributes.Clear();
-  writer.WriteElement("WindowHeight", detail::DecimalText(properties.WindowHeight()));
-  writer.WriteElement("WindowWidth", detail::DecimalText(properties.WindowWidth()));
-  writer.WriteElement("WindowTopX", detail::DecimalText(properties.WindowTopX()));
-  writer.WriteElement("WindowTopY", detail::DecimalText(properties.WindowTopY()));
-  if (properties.ModeR1C1()) writer.WriteEmptyTag("RefModeR1C1");
-  writer.WriteElement("ProtectStructure", "False");
-  writer.WriteElement("ProtectWindows", "False");
-  writer.WriteEndTag();
+void WriteExcelWorkbook(TKElementWriter& out, const TKelvaneDocumentProperties& properties) {
+  out.Start("ExcelWorkbook", {{"xmlns", sml::kExcelNamespace}}, kBlock);
+  out.Element("WindowHeight", detail::DecimalText(properties.WindowHeight()), kOnNewLine);
+  out.Element("WindowWidth", detail::DecimalText(properties.WindowWidth()), kOnNewLine);
+  out.Element("WindowTopX", detail::DecimalText(properties.WindowTopX()), kOnNewLine);
+  out.Element("WindowTopY", detail::DecimalText(properties.WindowTopY()), kOnNewLine);
+  if (properties.ModeR1C1()) out.Empty("RefModeR1C1", kOnNewLine);
+  out.Element("ProtectStructure", "False", kOnNewLine);
+  out.Element("ProtectWindows", "False", kOnNewLine);
+  out.End();
 }
 
 // Writes the whole document for sheets already chosen and named.
@@ -76,9 +71,10 @@ void WriteDocument(const TKelvane& workbook, TStream* stream, const TKLSaveIntAr
 void WriteSpreadsheetMLHead(TKsspXMLWriter& writer, const TKelvane& workbook,
                             const std::string& codePageName, const std::string& bom) {
   WriteXMLHeader(writer, codePageName, bom);
-  WriteWorkbookStart(writer);
-  WriteDocumentProperties(writer, workbook.DocumentProperties());
-  WriteExcelWorkbook(writer, workbook.DocumentProperties());
+  TKElementWriter out(writer);
+  WriteWorkbookStart(out);
+  WriteDocumentProperties(out, workbook.DocumentProperties());
+  WriteExcelWorkbook(out, workbook.DocumentProperties());
 }
 
 int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,

@@ -4,6 +4,7 @@
 
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
@@ -83,10 +84,13 @@ const char* UnderlineText(TFontStyles style) {
   return style.Contains(fsUnderline) ? "Single" : "None";
 }
 
-void WriteAlignment(TKsspXMLWriter& writer, const TKAlignment& alignment,
+using detail::kBlock;
+using detail::kOnNewLine;
+using detail::TKElementWriter;
+
+void WriteAlignment(TKElementWriter& out, const TKAlignment& alignment,
                     const StyleReference& reference) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Clear();
+  TKAttributes& attributes = out.NewList();
   if (alignment.Horizontal() != reference.horizontal)
     attributes.Add("ss:Horizontal", HorizontalAlignmentText(alignment.Horizontal()), false);
   if (alignment.Vertical() != reference.vertical)
@@ -101,18 +105,17 @@ void WriteAlignment(TKsspXMLWriter& writer, const TKAlignment& alignment,
     attributes.Add("ss:VerticalText", BoolDigit(alignment.VerticalText()), false);
   // Wrapping is written whenever it is on, whatever the Default style says.
   if (alignment.WrapText()) attributes.Add("ss:WrapText", "1", false);
-  if (attributes.Count() > 0) writer.WriteEmptyTag("Alignment");
+  if (attributes.Count() > 0) out.Empty("Alignment", attributes, kOnNewLine);
 }
 
-void WriteBorders(TKsspXMLWriter& writer, const TKBorder& border, bool isDefault,
+void WriteBorders(TKElementWriter& out, const TKBorder& border, bool isDefault,
                   const StyleReference& reference) {
   static const std::array<const char*, TKBorder::kEdgeCount> kPositions = {
       "Left", "Top", "Right", "Bottom", "DiagonalLeft", "DiagonalRight"};
-  TKAttributes& attributes = writer.Attributes();
   bool bordersOpened = false;
   for (int32_t i = 0; i < TKBorder::kEdgeCount; ++i) {
     const std::size_t slot = static_cast<std::size_t>(i);
-    attributes.Clear();
+    TKAttributes& attributes = out.NewList();
     const TKBorderStyle& edge = *border.Edge(i);
     // A continuous line without weight draws nothing.
     if (edge.LineStyle() == KLContinuous && edge.Weight() == 0) continue;
@@ -125,19 +128,17 @@ void WriteBorders(TKsspXMLWriter& writer, const TKBorder& border, bool isDefault
     if (edge.Weight() != 0) attributes.Add("ss:Weight", detail::DecimalText(edge.Weight()), false);
     if (attributes.Count() > 1) {
       if (!bordersOpened) {
-        const TKAttributes none;
-        writer.WriteStartTag("Borders", &none, true, true, true);
+        out.Start("Borders", kBlock);
         bordersOpened = true;
       }
-      writer.WriteEmptyTag("Border");
+      out.Empty("Border", attributes, kOnNewLine);
     }
   }
-  if (bordersOpened) writer.WriteEndTag();
+  if (bordersOpened) out.End();
 }
 
-void WriteFont(TKsspXMLWriter& writer, const TFont& font, const StyleReference& reference) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Clear();
+void WriteFont(TKElementWriter& out, const TFont& font, const StyleReference& reference) {
+  TKAttributes& attributes = out.NewList();
   attributes.Add("ss:FontName", font.Name(), false);
   attributes.Add("x:CharSet", detail::DecimalText(font.CharSet()), false);
   const TFontStyles style = font.Style();
@@ -155,60 +156,48 @@ void WriteFont(TKsspXMLWriter& writer, const TFont& font, const StyleReference& 
   const std::string underline = UnderlineText(style);
   if (underline != UnderlineText(reference.fontStyle))
     attributes.Add("ss:Underline", underline, false);
-  writer.WriteEmptyTag("Font");
+  out.Empty("Font", attributes, kOnNewLine);
 }
 
-void WriteInterior(TKsspXMLWriter& writer, const TKStyle& style, const StyleReference& reference) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Clear();
+void WriteInterior(TKElementWriter& out, const TKStyle& style, const StyleReference& reference) {
+  TKAttributes& attributes = out.NewList();
   if (style.BGColor() != reference.bgColor)
     attributes.Add("ss:Color", ColorText(style.BGColor()), false);
   if (style.CellPattern() != reference.pattern)
     attributes.Add("ss:Pattern", CellPatternText(style.CellPattern()), false);
   if (style.PatternColor() != reference.patternColor)
     attributes.Add("ss:PatternColor", ColorText(style.PatternColor()), false);
-  if (attributes.Count() > 0) writer.WriteEmptyTag("Interior");
+  if (attributes.Count() > 0) out.Empty("Interior", attributes, kOnNewLine);
 }
 
-void WriteNumberFormat(TKsspXMLWriter& writer, const TKStyle& style,
-                       const StyleReference& reference, const TKStyle& defaultStyle) {
+void WriteNumberFormat(TKElementWriter& out, const TKStyle& style, const StyleReference& reference,
+                       const TKStyle& defaultStyle) {
   // No style of the document carries a format when the Default style has none.
   if (defaultStyle.NumberFormat().empty()) return;
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Clear();
-  if (style.NumberFormat() != reference.numberFormat) {
-    attributes.Add("ss:Format", style.NumberFormat(), false);
-    writer.WriteEmptyTag("NumberFormat");
-  }
+  if (style.NumberFormat() != reference.numberFormat)
+    out.Empty("NumberFormat", {{"ss:Format", style.NumberFormat()}}, kOnNewLine);
 }
 
-void WriteProtection(TKsspXMLWriter& writer, const TKStyle& style,
-                     const StyleReference& reference) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Clear();
+void WriteProtection(TKElementWriter& out, const TKStyle& style, const StyleReference& reference) {
+  TKAttributes& attributes = out.NewList();
   if (style.HideFormula() != reference.hideFormula)
     attributes.Add("x:HideFormula", BoolDigit(style.HideFormula()), false);
   if (style.Protect() != reference.protect)
     attributes.Add("ss:Protected", BoolDigit(style.Protect()), false);
-  if (attributes.Count() > 0) writer.WriteEmptyTag("Protection");
+  if (attributes.Count() > 0) out.Empty("Protection", attributes, kOnNewLine);
 }
 
-void WriteStyle(TKsspXMLWriter& writer, const TKStyle& style, const std::string& id,
+void WriteStyle(TKElementWriter& out, const TKStyle& style, const std::string& id,
                 const std::string& name, bool isDefault, const StyleReference& reference,
                 const TKStyle& defaultStyle) {
-  TKAttributes& attributes = writer.Attributes();
-  attributes.Clear();
-  attributes.Add("ss:ID", id, false);
-  if (!name.empty()) attributes.Add("ss:Name", name, false);
-  writer.WriteStartTag("Style", true, true, true);
-  attributes.Clear();
-  WriteAlignment(writer, style.Alignment(), reference);
-  WriteBorders(writer, style.Border(), isDefault, reference);
-  WriteFont(writer, style.Font(), reference);
-  WriteInterior(writer, style, reference);
-  WriteNumberFormat(writer, style, reference, defaultStyle);
-  WriteProtection(writer, style, reference);
-  writer.WriteEndTag();
+  out.Start("Style", {{"ss:ID", id}, {"ss:Name", name, !name.empty()}}, kBlock);
+  WriteAlignment(out, style.Alignment(), reference);
+  WriteBorders(out, style.Border(), isDefault, reference);
+  WriteFont(out, style.Font(), reference);
+  WriteInterior(out, style, reference);
+  WriteNumberFormat(out, style, reference, defaultStyle);
+  WriteProtection(out, style, reference);
+  out.End();
 }
 
 }  // namespace
@@ -216,14 +205,14 @@ void WriteStyle(TKsspXMLWriter& writer, const TKStyle& style, const std::string&
 void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane& workbook) {
   const TKStyles& styles = workbook.Styles();
   const TKStyle& defaultStyle = styles.DefaultStyle();
-  writer.Attributes().Clear();
-  writer.WriteStartTag("Styles", true, true, true);
-  WriteStyle(writer, defaultStyle, "Default", "Normal", true, BuiltInReference(), defaultStyle);
+  TKElementWriter out(writer);
+  out.Start("Styles", kBlock);
+  WriteStyle(out, defaultStyle, "Default", "Normal", true, BuiltInReference(), defaultStyle);
   const StyleReference defaultReference = ReferenceOf(defaultStyle);
   for (int32_t i = 0; i < styles.Count(); ++i)
-    WriteStyle(writer, styles.Items(i), Prefixed('s', detail::DecimalText(i + 20)), "", false,
+    WriteStyle(out, styles.Items(i), Prefixed('s', detail::DecimalText(i + 20)), "", false,
                defaultReference, defaultStyle);
-  writer.WriteEndTag();
+  out.End();
 }
 
 }  // namespace kelvane

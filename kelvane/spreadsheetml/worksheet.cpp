@@ -10,11 +10,17 @@
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 #include "kelvane/xml/markup.h"
 
 namespace kelvane {
 
 namespace {
+
+using detail::kBlock;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
 // Names used for every row and cell, made once instead of per call.
 const std::string kRow = "Row";
@@ -77,7 +83,7 @@ constexpr uint16_t kDefaultHeaderMargin = 13;
 class WorksheetWriter {
  public:
   WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, const TKSheet& sheet)
-      : writer_(writer),
+      : out_(writer),
         sheet_(sheet),
         styleCount_(workbook.Styles().Count()),
         columnCount_(sheet.ColumnCount()),
@@ -98,10 +104,10 @@ class WorksheetWriter {
     WriteTableStart();
     WriteColumns();
     WriteRows();
-    writer_.WriteEndTag();  // Table
+    out_.End();  // Table
     WriteWorksheetOptions();
     WritePageBreaks();
-    writer_.WriteEndTag();  // Worksheet
+    out_.End();  // Worksheet
   }
 
  private:
@@ -118,35 +124,33 @@ class WorksheetWriter {
   }
 
   void WriteWorksheetStart(const std::string& sheetName) {
-    TKAttributes& attributes = writer_.Attributes();
-    attributes.Clear();
-    attributes.Add("ss:Name", sheetName, false);
-    if (sheet_.Protected()) attributes.Add("ss:Protected", kOne, false);
-    if (sheet_.RightToLeft()) attributes.Add("ss:RightToLeft", kOne, false);
-    writer_.WriteStartTag("Worksheet", true, true, true);
+    out_.Start("Worksheet",
+               {{"ss:Name", sheetName},
+                {"ss:Protected", kOne, sheet_.Protected()},
+                {"ss:RightToLeft", kOne, sheet_.RightToLeft()}},
+               kBlock);
   }
 
   void WriteTableStart() {
-    TKAttributes& attributes = writer_.Attributes();
-    attributes.Clear();
-    attributes.Add("ss:ExpandedColumnCount", Decimal(sheet_.ColumnCount()), false);
-    attributes.Add("ss:ExpandedRowCount", Decimal(sheet_.RowCount()), false);
-    if (!EqualAtHundredths(sheet_.DefaultColumnWidth(), kDefaultColumnWidth))
-      attributes.Add("ss:DefaultColumnWidth", FormatDecimals(sheet_.DefaultColumnWidth(), 5),
-                     false);
-    if (!EqualAtHundredths(sheet_.DefaultRowHeight(), kDefaultRowHeight))
-      attributes.Add("ss:DefaultRowHeight", FormatDecimals(sheet_.DefaultRowHeight(), 5), false);
-    attributes.Add("x:FullRows", kOne, false);
-    attributes.Add("x:FullColumns", kOne, false);
-    writer_.WriteStartTag("Table", true, true, true);
+    const double width = sheet_.DefaultColumnWidth();
+    const double height = sheet_.DefaultRowHeight();
+    out_.Start("Table",
+               {{"ss:ExpandedColumnCount", detail::DecimalText(sheet_.ColumnCount())},
+                {"ss:ExpandedRowCount", detail::DecimalText(sheet_.RowCount())},
+                {"ss:DefaultColumnWidth", FormatDecimals(width, 5),
+                 !EqualAtHundredths(width, kDefaultColumnWidth)},
+                {"ss:DefaultRowHeight", FormatDecimals(height, 5),
+                 !EqualAtHundredths(height, kDefaultRowHeight)},
+                {"x:FullRows", kOne},
+                {"x:FullColumns", kOne}},
+               kBlock);
   }
 
   void WriteColumns() {
     static const std::string kColumn = "Column";
-    TKAttributes& attributes = writer_.Attributes();
     bool columnSkipped = false;
     for (int32_t c = 0; c < columnCount_; ++c) {
-      attributes.Clear();
+      TKAttributes& attributes = out_.NewList();
       const TKColOptions& column = *sheet_.Columns(c);
       if (!EqualAtHundredths(column.Width(), sheet_.DefaultColumnWidth()))
         attributes.Add("ss:Width", FormatDecimals(column.Width(), 5), false);
@@ -158,7 +162,7 @@ class WorksheetWriter {
         continue;
       }
       if (columnSkipped) attributes.Insert(0, kIndex, Decimal(c + 1), false);
-      writer_.WriteEmptyTag(kColumn);
+      out_.Empty(kColumn, attributes, kOnNewLine);
       columnSkipped = false;
     }
   }
@@ -169,7 +173,7 @@ class WorksheetWriter {
   }
 
   void WriteRow(int32_t r) {
-    TKAttributes& attributes = writer_.Attributes();
+    TKAttributes& attributes = rowAttributes_;
     attributes.Clear();
     attributes.Add(kIndex, Decimal(r + 1), false);
     const TKRowOptions& row = *sheet_.Rows(r);
@@ -181,19 +185,19 @@ class WorksheetWriter {
 
     rowOpen_ = attributes.Count() > 1;
     const bool openedEarly = rowOpen_;
-    if (openedEarly) writer_.WriteStartTag(kRow, true, true, true);
+    if (openedEarly) out_.Start(kRow, rowAttributes_, kBlock);
     cellsWritten_ = 0;
     cellSkipped_ = false;
     merges_.StartRow(r);
     for (int32_t c = 0; c < columnCount_; ++c)
       WriteCell(c, r);
-    if (openedEarly || cellsWritten_ > 0) writer_.WriteEndTag();
+    if (openedEarly || cellsWritten_ > 0) out_.End();
   }
 
-  // Opens the row before its first written cell; its attribute list holds ss:Index alone.
+  // Opens the row before its first written cell; its list then holds ss:Index alone.
   void OpenRow() {
     if (rowOpen_) return;
-    writer_.WriteStartTag(kRow, true, true, true);
+    out_.Start(kRow, rowAttributes_, kBlock);
     rowOpen_ = true;
   }
 
@@ -248,16 +252,16 @@ class WorksheetWriter {
         return;
       }
       OpenRow();
-      writer_.WriteEmptyTag(kCell, &cellAttributes_, true, true);
+      out_.Empty(kCell, cellAttributes_, kOnNewLine);
       CellWritten();
       return;
     }
 
     OpenRow();
-    writer_.WriteStartTag(kCell, &cellAttributes_, true, true, true);
+    out_.Start(kCell, cellAttributes_, kBlock);
     if (hasData) WriteData(cell.Data(), WrittenCellType(cell));
     if (commentPart) WriteComment(cell);
-    writer_.WriteEndTag();  // Cell
+    out_.End();  // Cell
     CellWritten();
   }
 
@@ -277,7 +281,7 @@ class WorksheetWriter {
       markupAttributes_.Clear();
       markupAttributes_.Add(kType, CellTypeText(type), false);
     }
-    writer_.WriteElement(kData, escaped, attributes, true, false, false);
+    out_.Element(kData, escaped, *attributes, kOnNewLine | kVerbatim);
   }
 
   // A comment's Data has no type.
@@ -286,53 +290,49 @@ class WorksheetWriter {
     const std::string& escaped = EscapedMarkupText(text, escaped_, hasMarkup);
     markupAttributes_.Clear();
     if (hasMarkup) markupAttributes_.Add(kXmlns, sml::kHtmlNamespace, false);
-    writer_.WriteElement(kData, escaped, &markupAttributes_, true, false, false);
+    out_.Element(kData, escaped, markupAttributes_, kOnNewLine | kVerbatim);
   }
 
   void WriteComment(const TKCell& cell) {
-    writer_.WriteStartTag(kComment, &commentAttributes_, true, true, true);
+    out_.Start(kComment, commentAttributes_, kBlock);
     WriteCommentData(cell.Comment());
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void WriteWorksheetOptions() {
-    TKAttributes& attributes = writer_.Attributes();
-    attributes.Clear();
-    attributes.Add(kXmlns, sml::kExcelNamespace, false);
-    writer_.WriteStartTag("WorksheetOptions", true, true, true);
-    attributes.Clear();
+    out_.Start("WorksheetOptions", {{kXmlns, sml::kExcelNamespace}}, kBlock);
     WritePageSetup();
     WritePrint();
-    if (sheet_.Selected()) writer_.WriteEmptyTag("Selected");
+    if (sheet_.Selected()) out_.Empty("Selected", kOnNewLine);
     WritePanes();
     if (sheet_.TabColor() != clWindow)
       // An index into the palette: readers take a colour value for an index past it.
-      writer_.WriteElement("TabColorIndex", Decimal(PaletteIndex(sheet_.TabColor())));
-    writer_.WriteEndTag();
+      out_.Element("TabColorIndex", Decimal(PaletteIndex(sheet_.TabColor())), kOnNewLine);
+    out_.End();
   }
 
   void WritePageSetup() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    TKAttributes& attributes = writer_.Attributes();
-    writer_.WriteStartTag("PageSetup", true, true, true);
+    out_.Start("PageSetup", kBlock);
 
+    TKAttributes& attributes = out_.NewList();
     if (!options.PortraitOrientation()) attributes.Add("x:Orientation", "Landscape", false);
     if (options.CenterHorizontal()) attributes.Add("x:CenterHorizontal", kOne, false);
     if (options.CenterVertical()) attributes.Add("x:CenterVertical", kOne, false);
     if (options.StartPageNumber() != 1)
       attributes.Add("x:StartPageNumber", Decimal(options.StartPageNumber()), false);
-    if (attributes.Count() > 0) writer_.WriteEmptyTag("Layout");
+    if (attributes.Count() > 0) out_.Empty("Layout", attributes, kOnNewLine);
 
-    attributes.Clear();
-    attributes.Add("x:Bottom", Inches(options.MarginBottom(), 15), false);
-    attributes.Add("x:Left", Inches(options.MarginLeft(), 15), false);
-    attributes.Add("x:Right", Inches(options.MarginRight(), 15), false);
-    attributes.Add("x:Top", Inches(options.MarginTop(), 15), false);
-    writer_.WriteEmptyTag("PageMargins");
+    out_.Empty("PageMargins",
+               {{"x:Bottom", Inches(options.MarginBottom(), 15)},
+                {"x:Left", Inches(options.MarginLeft(), 15)},
+                {"x:Right", Inches(options.MarginRight(), 15)},
+                {"x:Top", Inches(options.MarginTop(), 15)}},
+               kOnNewLine);
 
     WriteHeaderFooter("Header", options.HeaderData(), options.HeaderMargin());
     WriteHeaderFooter("Footer", options.FooterData(), options.FooterMargin());
-    writer_.WriteEndTag();  // PageSetup
+    out_.End();  // PageSetup
   }
 
   static std::string Inches(uint16_t millimetres, int32_t decimals) {
@@ -340,42 +340,38 @@ class WorksheetWriter {
   }
 
   void WriteHeaderFooter(const std::string& element, const std::string& data, uint16_t margin) {
-    TKAttributes& attributes = writer_.Attributes();
-    attributes.Clear();
     if (data.empty()) return;
-    if (margin != kDefaultHeaderMargin) attributes.Add("x:Margin", Inches(margin, 2), false);
-    attributes.Add("x:Data", data, false);
-    writer_.WriteEmptyTag(element);
+    out_.Empty(element,
+               {{"x:Margin", Inches(margin, 2), margin != kDefaultHeaderMargin}, {"x:Data", data}},
+               kOnNewLine);
   }
 
   void WritePrint() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    writer_.Attributes().Clear();
     if (options.PaperSize() == 0) return;
-    writer_.WriteStartTag("Print", true, true, true);
-    writer_.WriteEmptyTag("ValidPrinterInfo");
-    writer_.WriteElement("PaperSizeIndex", Decimal(options.PaperSize()));
-    writer_.WriteElement("HorizontalResolution", "600");
-    writer_.WriteElement("VerticalResolution", "600");
-    writer_.WriteEndTag();
+    out_.Start("Print", kBlock);
+    out_.Empty("ValidPrinterInfo", kOnNewLine);
+    out_.Element("PaperSizeIndex", Decimal(options.PaperSize()), kOnNewLine);
+    out_.Element("HorizontalResolution", "600", kOnNewLine);
+    out_.Element("VerticalResolution", "600", kOnNewLine);
+    out_.End();
   }
 
   void WritePanes() {
     const TKSheetOptions& options = sheet_.SheetOptions();
     if (options.ActiveCol() == 0 && options.ActiveRow() == 0) return;
-    writer_.WriteStartTag("Panes", true, true, true);
-    writer_.WriteStartTag("Pane", true, true, true);
-    writer_.WriteElement("Number", "3");
-    if (options.ActiveRow() != 0) writer_.WriteElement("ActiveRow", Decimal(options.ActiveRow()));
-    if (options.ActiveCol() != 0) writer_.WriteElement("ActiveCol", Decimal(options.ActiveCol()));
-    writer_.WriteEndTag();  // Pane
-    writer_.WriteEndTag();  // Panes
+    out_.Start("Panes", kBlock);
+    out_.Start("Pane", kBlock);
+    out_.Element("Number", "3", kOnNewLine);
+    if (options.ActiveRow() != 0)
+      out_.Element("ActiveRow", Decimal(options.ActiveRow()), kOnNewLine);
+    if (options.ActiveCol() != 0)
+      out_.Element("ActiveCol", Decimal(options.ActiveCol()), kOnNewLine);
+    out_.End();  // Pane
+    out_.End();  // Panes
   }
 
   void WritePageBreaks() {
-    cellAttributes_.Clear();
-    cellAttributes_.Add(kXmlns, sml::kExcelNamespace, false);
-    writer_.Attributes().Clear();
     breaksOpened_ = false;
     for (int32_t c = 1; c < columnCount_; ++c)
       if (sheet_.Columns(c)->PageBreak()) WriteBreak("ColBreaks", "ColBreak", "Column", c);
@@ -383,35 +379,36 @@ class WorksheetWriter {
     for (int32_t r = 1; r < rowCount_; ++r)
       if (sheet_.Rows(r)->PageBreak()) WriteBreak("RowBreaks", "RowBreak", "Row", r);
     CloseBreakGroup();
-    if (breaksOpened_) writer_.WriteEndTag();  // PageBreaks
+    if (breaksOpened_) out_.End();  // PageBreaks
   }
 
   void WriteBreak(const char* group, const char* element, const char* position, int32_t index) {
     if (!breaksOpened_) {
-      writer_.WriteStartTag("PageBreaks", &cellAttributes_, true, true, true);
+      out_.Start("PageBreaks", {{kXmlns, sml::kExcelNamespace}}, kBlock);
       breaksOpened_ = true;
     }
     if (!groupOpened_) {
-      writer_.WriteStartTag(group, true, true, true);
+      out_.Start(group, kBlock);
       groupOpened_ = true;
     }
-    writer_.WriteStartTag(element, true, true, true);
-    writer_.WriteElement(position, Decimal(index));
-    writer_.WriteEndTag();
+    out_.Start(element, kBlock);
+    out_.Element(position, Decimal(index), kOnNewLine);
+    out_.End();
   }
 
   void CloseBreakGroup() {
-    if (groupOpened_) writer_.WriteEndTag();
+    if (groupOpened_) out_.End();
     groupOpened_ = false;
   }
 
-  TKsspXMLWriter& writer_;
+  TKElementWriter out_;
   const TKSheet& sheet_;
   const int32_t styleCount_;
   const int32_t columnCount_;
   const int32_t rowCount_;
   std::vector<std::string> styleIDs_;
   TKMergeScanner merges_;
+  TKAttributes rowAttributes_;  // a row's list, until its first written cell opens it
   TKAttributes cellAttributes_;
   std::array<TKAttributes, KLError + 1> typeAttributes_;  // ss:Type alone, one per cell type
   TKAttributes markupAttributes_;  // a Data element's list when it is built per cell
