@@ -14,10 +14,17 @@
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
 namespace {
+
+using detail::kBlock;
+using detail::kInline;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
 // Names used once per cell or row, built once so that no call creates a string for them.
 const std::string kTableCell = "table:table-cell";
@@ -132,11 +139,7 @@ class TKODSContentWriter {
  public:
   TKODSContentWriter(const TKelvane& workbook, TKsspXMLWriter& writer,
                      const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames)
-      : workbook_(workbook),
-        writer_(writer),
-        attrs_(writer.Attributes()),
-        pages_(workbook),
-        dataStyles_(workbook.Styles()) {
+      : workbook_(workbook), out_(writer), pages_(workbook), dataStyles_(workbook.Styles()) {
     for (std::size_t p = 0; p < sheetIndexes.size(); ++p) {
       const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndexes[p]);
       if (sheet == nullptr) continue;
@@ -155,11 +158,11 @@ class TKODSContentWriter {
   }
 
   void Write() {
-    writer_.WriteEmptyTag("office:scripts", true, false);
-    WriteODSFontFaceDecls(writer_, workbook_);
+    out_.Empty("office:scripts", kOnNewLine | kVerbatim);
+    WriteODSFontFaceDecls(out_.Writer(), workbook_);
     WriteAutomaticStyles();
-    writer_.WriteStartTag("office:body", true, true, false);
-    writer_.WriteStartTag("office:spreadsheet", true, false, true);
+    out_.Start("office:body", kBlock | kVerbatim);
+    out_.Start("office:spreadsheet", kOnNewLine);
     for (const SheetEntry& entry : sheets_)
       WriteTable(entry);
   }
@@ -175,15 +178,15 @@ class TKODSContentWriter {
   };
 
   void WriteAutomaticStyles() {
-    writer_.WriteStartTag("office:automatic-styles", true, true, false);
+    out_.Start("office:automatic-styles", kBlock | kVerbatim);
     WriteColumnStyles();
     WriteRowStyles();
     WriteTableStyles();
-    dataStyles_.Write(writer_);
-    textStyles_.Write(writer_);
+    dataStyles_.Write(out_.Writer());
+    textStyles_.Write(out_.Writer());
     WriteCellStyles();
     WriteDateCellStyles();
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   // The styles that only the cells' contents ask for: text styles of marked-up texts and
@@ -232,24 +235,22 @@ class TKODSContentWriter {
     bool dateTimes = false;
     for (const auto& [key, name] : dateCellStyles_)
       (key.second ? dateTimes : dates) = true;
-    if (dates) WriteODSDataStyle(writer_, kDefaultDateStyle, "yyyy-mm-dd");
-    if (dateTimes) WriteODSDataStyle(writer_, kDefaultDateTimeStyle, "yyyy-mm-dd hh:mm:ss");
+    if (dates) WriteODSDataStyle(out_.Writer(), kDefaultDateStyle, "yyyy-mm-dd");
+    if (dateTimes) WriteODSDataStyle(out_.Writer(), kDefaultDateTimeStyle, "yyyy-mm-dd hh:mm:ss");
     for (const auto& [key, name] : dateCellStyles_) {
-      attrs_.Add("style:name", name, false);
-      attrs_.Add("style:family", "table-cell", false);
-      if (key.first < 0) attrs_.Add("style:parent-style-name", kDefault, false);
-      attrs_.Add("style:data-style-name", key.second ? kDefaultDateTimeStyle : kDefaultDateStyle,
-                 false);
+      TKAttributes& attrs = out_.NewList();
+      attrs.Add("style:name", name, false);
+      attrs.Add("style:family", "table-cell", false);
+      if (key.first < 0) attrs.Add("style:parent-style-name", kDefault, false);
+      attrs.Add("style:data-style-name", key.second ? kDefaultDateTimeStyle : kDefaultDateStyle,
+                false);
       if (key.first < 0) {
-        writer_.WriteEmptyTag("style:style", true, false);
-        attrs_.Clear();
+        out_.Empty("style:style", attrs, kOnNewLine | kVerbatim);
         continue;
       }
-      writer_.WriteStartTag("style:style", true, true, false);
-      attrs_.Clear();
-      WriteODSCellStyleProperties(workbook_, writer_, key.first, false);
-      attrs_.Clear();
-      writer_.WriteEndTag();
+      out_.Start("style:style", attrs, kBlock | kVerbatim);
+      WriteODSCellStyleProperties(workbook_, out_.Writer(), key.first, false);
+      out_.End();
     }
   }
 
@@ -270,16 +271,15 @@ class TKODSContentWriter {
   }
 
   void WriteColumnStyle(const TKColOptions& column, int32_t number) {
-    attrs_.Add("style:name", NumberedName("co", number), false);
-    attrs_.Add("style:family", "table-column", false);
-    writer_.WriteStartTag("style:style", true, true, false);
-    attrs_.Clear();
+    out_.Start("style:style",
+               {{"style:name", NumberedName("co", number)}, {"style:family", "table-column"}},
+               kBlock | kVerbatim);
     // A page break before the column: LibreOffice drops "column" breaks.
-    attrs_.Add("fo:break-before", column.PageBreak() ? "page" : "auto", false);
-    attrs_.Add("style:column-width", CentimetreText(column.WidthMM()), false);
-    writer_.WriteEmptyTag("style:table-column-properties", true, false);
-    attrs_.Clear();
-    writer_.WriteEndTag();
+    out_.Empty("style:table-column-properties",
+               {{"fo:break-before", column.PageBreak() ? "page" : "auto"},
+                {"style:column-width", CentimetreText(column.WidthMM())}},
+               kOnNewLine | kVerbatim);
+    out_.End();
   }
 
   void WriteRowStyles() {
@@ -300,25 +300,24 @@ class TKODSContentWriter {
 
   void WriteRowStyle(const TKSheet& sheet, const TKRowOptions& row, int32_t number) {
     const TKStyles& styles = workbook_.Styles();
-    attrs_.Add("style:name", NumberedName("ro", number), false);
-    attrs_.Add("style:family", "table-row", false);
-    writer_.WriteStartTag("style:style", true, true, false);
-    attrs_.Clear();
-    attrs_.Add("fo:break-before", row.PageBreak() ? "page" : "auto", false);
-    attrs_.Add("style:row-height", CentimetreText(row.HeightMM()), false);
+    out_.Start("style:style",
+               {{"style:name", NumberedName("ro", number)}, {"style:family", "table-row"}},
+               kBlock | kVerbatim);
+    TKAttributes& attrs = out_.NewList();
+    attrs.Add("fo:break-before", row.PageBreak() ? "page" : "auto", false);
+    attrs.Add("style:row-height", CentimetreText(row.HeightMM()), false);
     if (std::fabs(row.Height() - sheet.DefaultRowHeight()) < 0.001)
-      attrs_.Add("style:use-optimal-row-height", "true", false);
+      attrs.Add("style:use-optimal-row-height", "true", false);
     const int32_t styleID = row.StyleID();
     if (styleID >= 0 && styleID < styles.Count() &&
         styles.Items(styleID).BGColor() != styles.DefaultStyle().BGColor()) {
       // Appended rather than "#" + text: g++ 12 at -O3 warns falsely about the prepending copy.
       std::string color = "#";
       color += ColorToHex(styles.Items(styleID).BGColor());
-      attrs_.Add("fo:background-color", color, false);
+      attrs.Add("fo:background-color", color, false);
     }
-    writer_.WriteEmptyTag("style:table-row-properties", true, false);
-    attrs_.Clear();
-    writer_.WriteEndTag();
+    out_.Empty("style:table-row-properties", attrs, kOnNewLine | kVerbatim);
+    out_.End();
   }
 
   // One table style per distinct writing direction and master page, "ta1" onward.
@@ -331,80 +330,78 @@ class TKODSContentWriter {
           names.try_emplace(key, NumberedName("ta", static_cast<int32_t>(names.size() + 1)));
       entry.tableStyle = it->second;
       if (!inserted) continue;
-      attrs_.Add("style:name", entry.tableStyle, false);
-      attrs_.Add("style:family", "table", false);
-      attrs_.Add("style:master-page-name", master, false);
-      writer_.WriteStartTag("style:style", true, true, false);
-      attrs_.Clear();
-      attrs_.Add("table:display", kTrue, false);
-      attrs_.Add("style:writing-mode", entry.sheet->RightToLeft() ? "rl-tb" : "lr-tb", false);
-      writer_.WriteEmptyTag("style:table-properties", true, false);
-      attrs_.Clear();
-      writer_.WriteEndTag();
+      out_.Start("style:style",
+                 {{"style:name", entry.tableStyle},
+                  {"style:family", "table"},
+                  {"style:master-page-name", master}},
+                 kBlock | kVerbatim);
+      out_.Empty("style:table-properties",
+                 {{"table:display", kTrue},
+                  {"style:writing-mode", entry.sheet->RightToLeft() ? "rl-tb" : "lr-tb"}},
+                 kOnNewLine | kVerbatim);
+      out_.End();
     }
   }
 
   void WriteCellStyles() {
     for (int32_t i = 0; i < workbook_.Styles().Count(); ++i) {
-      attrs_.Add("style:name", cellStyleNames_[static_cast<std::size_t>(i)], false);
-      attrs_.Add("style:family", "table-cell", false);
-      if (const std::string& dataStyle = dataStyles_.DataStyleName(i); !dataStyle.empty())
-        attrs_.Add("style:data-style-name", dataStyle, false);
-      writer_.WriteStartTag("style:style", true, true, false);
-      WriteODSCellStyleProperties(workbook_, writer_, i, false);
-      attrs_.Clear();
-      writer_.WriteEndTag();
+      const std::string& dataStyle = dataStyles_.DataStyleName(i);
+      out_.Start("style:style",
+                 {{"style:name", cellStyleNames_[static_cast<std::size_t>(i)]},
+                  {"style:family", "table-cell"},
+                  {"style:data-style-name", dataStyle, !dataStyle.empty()}},
+                 kBlock | kVerbatim);
+      WriteODSCellStyleProperties(workbook_, out_.Writer(), i, false);
+      out_.End();
     }
   }
 
   void WriteTable(const SheetEntry& entry) {
     const TKSheet& sheet = *entry.sheet;
-    attrs_.Add("table:name", entry.name, false);
-    attrs_.Add(kStyleName, entry.tableStyle, false);
-    if (sheet.Protected()) attrs_.Add(kProtected, kTrue, false);
-    writer_.WriteStartTag("table:table", true, true, true);
-    attrs_.Clear();
+    out_.Start("table:table",
+               {{"table:name", entry.name},
+                {kStyleName, entry.tableStyle},
+                {kProtected, kTrue, sheet.Protected()}},
+               kBlock);
     for (int32_t j = 0; j < sheet.ColumnCount(); ++j)
       WriteColumn(*sheet.Columns(j), entry.columnStyles[static_cast<std::size_t>(j)]);
     // A table holds at least one column and one row of at least one cell.
-    if (sheet.ColumnCount() == 0) writer_.WriteEmptyTag(kTableColumn, true, false);
+    if (sheet.ColumnCount() == 0) out_.Empty(kTableColumn, kOnNewLine | kVerbatim);
     TKMergeScanner merges(sheet.MergeCells());
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       merges.StartRow(r);
       WriteRow(sheet, r, entry.rowStyles[static_cast<std::size_t>(r)], merges);
     }
     if (sheet.RowCount() == 0) {
-      writer_.WriteStartTag(kTableRow, true, true, false);
-      writer_.WriteEmptyTag(kTableCell, true, true);
-      writer_.WriteEndTag();
+      out_.Start(kTableRow, kBlock | kVerbatim);
+      out_.Empty(kTableCell, kOnNewLine);
+      out_.End();
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void WriteColumn(const TKColOptions& column, int32_t styleNumber) {
-    attrs_.Add(kStyleName, NumberedName("co", styleNumber), false);
-    if (column.Hidden()) attrs_.Add(kVisibility, kCollapse, false);
-    attrs_.Add(kDefaultCellStyle,
-               IsStyleIndex(workbook_.Styles(), column.StyleID())
-                   ? NumberedName("ce", column.StyleID())
-                   : kDefault,
-               false);
-    writer_.WriteEmptyTag(kTableColumn, true, false);
-    attrs_.Clear();
+    out_.Empty(kTableColumn,
+               {{kStyleName, NumberedName("co", styleNumber)},
+                {kVisibility, kCollapse, column.Hidden()},
+                {kDefaultCellStyle, IsStyleIndex(workbook_.Styles(), column.StyleID())
+                                        ? NumberedName("ce", column.StyleID())
+                                        : kDefault}},
+               kOnNewLine | kVerbatim);
   }
 
   void WriteRow(const TKSheet& sheet, int32_t r, int32_t styleNumber, TKMergeScanner& merges) {
     const TKRowOptions& row = *sheet.Rows(r);
-    attrs_.Add(kStyleName, NumberedName("ro", styleNumber), false);
+    TKAttributes& attrs = out_.NewList();
+    attrs.Add(kStyleName, NumberedName("ro", styleNumber), false);
     if (IsStyleIndex(workbook_.Styles(), row.StyleID()))
-      attrs_.Add(kDefaultCellStyle, NumberedName("ce", row.StyleID()), false);
-    if (row.Hidden()) attrs_.Add(kVisibility, kCollapse, false);
-    writer_.WriteStartTag(kTableRow, true, true, false);
-    attrs_.Clear();
+      attrs.Add(kDefaultCellStyle, NumberedName("ce", row.StyleID()), false);
+    if (row.Hidden()) attrs.Add(kVisibility, kCollapse, false);
+    out_.Start(kTableRow, attrs, kBlock | kVerbatim);
     for (int32_t c = 0; c < sheet.ColumnCount(); ++c)
       WriteCell(sheet, *sheet.Cell(c, r), c, r, merges);
-    if (sheet.ColumnCount() == 0) writer_.WriteEmptyTag(kTableCell, true, true);
-    writer_.WriteEndTag();
+    if (sheet.ColumnCount() == 0) out_.Empty(kTableCell, kOnNewLine);
+    out_.End();
   }
 
   void WriteCell(const TKSheet& sheet, const TKCell& cell, int32_t c, int32_t r,
@@ -417,14 +414,12 @@ class TKODSContentWriter {
     const bool isBoolean = cell.CellType() == KLBoolean && !ResultLeftToReader(cell);
     const bool hasContent = cell.ShowComment() || !cell.Data().empty() || isBoolean;
     if (!hasContent) {
-      writer_.WriteEmptyTag(name, true, true);
-      attrs_.Clear();
+      out_.Empty(name, cellAttrs_, kOnNewLine);
       return;
     }
     // The content follows the start tag without line breaks or indentation: inside a
     // cell, readers take them for text.
-    writer_.WriteStartTag(name, true, false, true);
-    attrs_.Clear();
+    out_.Start(name, cellAttrs_, kOnNewLine);
     if (cell.ShowComment()) WriteAnnotation(cell);
     if (isBoolean)
       // What the value shows, as readers that take a boolean's text for its value expect.
@@ -435,15 +430,16 @@ class TKODSContentWriter {
       else
         WriteLinkParagraph(cell.Data(), cell.HRef(), cell.HRefScreenTip());
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void AddCellAttributes(const TKSheet& sheet, const TKCell& cell, int32_t c, int32_t r,
                          int32_t corner) {
+    cellAttrs_.Clear();
     if (corner >= 0) {
       const TRect rect = sheet.MergeCells().Items(corner);
-      attrs_.Add(kColumnsSpanned, detail::DecimalText(rect.Right - rect.Left + 1), false);
-      attrs_.Add(kRowsSpanned, detail::DecimalText(rect.Bottom - rect.Top + 1), false);
+      cellAttrs_.Add(kColumnsSpanned, detail::DecimalText(rect.Right - rect.Left + 1), false);
+      cellAttrs_.Add(kRowsSpanned, detail::DecimalText(rect.Bottom - rect.Top + 1), false);
     }
     const int32_t styleIndex = cell.CellStyle();
     std::string dateValue;
@@ -453,30 +449,30 @@ class TKODSContentWriter {
     const auto dateStyle =
         isDate ? dateCellStyles_.find(DateStyleKey(styleIndex, hasTime)) : dateCellStyles_.end();
     if (dateStyle != dateCellStyles_.end())
-      attrs_.Add(kStyleName, dateStyle->second, false);
+      cellAttrs_.Add(kStyleName, dateStyle->second, false);
     else if (styleIndex >= 0 && styleIndex < static_cast<int32_t>(cellStyleNames_.size()))
-      attrs_.Add(kStyleName, cellStyleNames_[static_cast<std::size_t>(styleIndex)], false);
+      cellAttrs_.Add(kStyleName, cellStyleNames_[static_cast<std::size_t>(styleIndex)], false);
     // An index outside the table reads as the default style, protected unless changed.
-    if (workbook_.Styles().Items(styleIndex).Protect()) attrs_.Add(kProtected, kTrue, false);
+    if (workbook_.Styles().Items(styleIndex).Protect()) cellAttrs_.Add(kProtected, kTrue, false);
     const TKCellType type = WrittenCellType(cell);
     if (ResultLeftToReader(cell)) {
       // No cached result: without a value the readers compute the formula instead of
       // showing a stale 0.
     } else if (type == KLNumber) {
-      attrs_.Add(kValue, ShortestDecimalText(TextToFloat(cell.Data(), 0)), false);
-      attrs_.Add(kValueType, kFloat, false);
+      cellAttrs_.Add(kValue, ShortestDecimalText(TextToFloat(cell.Data(), 0)), false);
+      cellAttrs_.Add(kValueType, kFloat, false);
     } else if (type == KLBoolean) {
-      attrs_.Add(kBooleanValue, BoolToText(TextToBool(cell.Data(), false)), false);
-      attrs_.Add(kValueType, kBoolean, false);
+      cellAttrs_.Add(kBooleanValue, BoolToText(TextToBool(cell.Data(), false)), false);
+      cellAttrs_.Add(kValueType, kBoolean, false);
     } else if (isDate) {
-      attrs_.Add(kDateValue, dateValue, false);
-      attrs_.Add(kValueType, kDate, false);
+      cellAttrs_.Add(kDateValue, dateValue, false);
+      cellAttrs_.Add(kValueType, kDate, false);
     } else if (!cell.Data().empty()) {
       // Readers that take a cell's text only from string cells (Gnumeric) would drop it.
-      attrs_.Add(kValueType, kString, false);
+      cellAttrs_.Add(kValueType, kString, false);
     }
     if (!cell.Formula().empty())
-      attrs_.Add(kFormula, FormulaToOpenFormula(cell.Formula(), c, r), false);
+      cellAttrs_.Add(kFormula, FormulaToOpenFormula(cell.Formula(), c, r), false);
   }
 
   static bool ResultLeftToReader(const TKCell& cell) {
@@ -484,13 +480,10 @@ class TKODSContentWriter {
   }
 
   void WriteAnnotation(const TKCell& cell) {
-    if (cell.AlwaysShowComment()) attrs_.Add(kDisplay, kTrue, false);
-    writer_.WriteStartTag(kAnnotation, false, false, true);
-    attrs_.Clear();
-    if (!cell.CommentAuthor().empty())
-      writer_.WriteElement(kCreator, cell.CommentAuthor(), false, false, true);
+    out_.Start(kAnnotation, {{kDisplay, kTrue, cell.AlwaysShowComment()}}, kInline);
+    if (!cell.CommentAuthor().empty()) out_.Element(kCreator, cell.CommentAuthor(), kInline);
     WriteParagraphs(cell.Comment());
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   // One text:p per line feed, CR dropped; the text after the last line feed only when
@@ -522,12 +515,12 @@ class TKODSContentWriter {
 
   void WriteParagraph(const std::string& text) {
     if (!NeedsSpaceElements(text)) {
-      writer_.WriteElement(kParagraph, text, false, false, true);
+      out_.Element(kParagraph, text, kInline);
       return;
     }
-    writer_.WriteStartTag(kParagraph, false, false, true);
+    out_.Start(kParagraph, kInline);
     WriteSpacedText(text, true);
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   // Text inside a paragraph, its blanks and tabs kept (see AppendParagraphText).
@@ -535,7 +528,7 @@ class TKODSContentWriter {
     if (paragraphStart) afterBlank_ = true;
     spaced_.clear();
     AppendParagraphText(spaced_, text, afterBlank_);
-    writer_.WriteRaw(spaced_, true, false);
+    out_.RawText(spaced_);
   }
 
   // The runs of runs_ split into paragraphs as plain text is; each run with properties
@@ -549,19 +542,19 @@ class TKODSContentWriter {
         const std::size_t end = lineFeed == std::string::npos ? run.Text.size() : lineFeed;
         if (end > start || lineFeed != std::string::npos) {
           if (!open) {
-            writer_.WriteStartTag(kParagraph, false, false, true);
+            out_.Start(kParagraph, kInline);
             afterBlank_ = true;
           }
           open = true;
         }
         if (end > start) WriteRun(run.Text.substr(start, end - start), run.Properties);
         if (lineFeed == std::string::npos) break;
-        writer_.WriteEndTag();
+        out_.End();
         open = false;
         start = lineFeed + 1;
       }
     }
-    if (open) writer_.WriteEndTag();
+    if (open) out_.End();
   }
 
   void WriteRun(const std::string& text, const TKTextProperties& properties) {
@@ -569,11 +562,9 @@ class TKODSContentWriter {
       WriteSpacedText(text, false);
       return;
     }
-    attrs_.Add(kTextStyleName, textStyles_.Name(properties), false);
-    writer_.WriteStartTag(kSpan, false, false, true);
-    attrs_.Clear();
+    out_.Start(kSpan, {{kTextStyleName, textStyles_.Name(properties)}}, kInline);
     WriteSpacedText(text, false);
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   // The text of a link without its tags.
@@ -589,18 +580,16 @@ class TKODSContentWriter {
   // The whole text, line breaks kept, as the text of one link; its screen tip as title.
   void WriteLinkParagraph(const std::string& text, const std::string& href,
                           const std::string& screenTip) {
-    writer_.WriteStartTag(kParagraph, false, false, true);
-    attrs_.Add(kLinkType, kSimple, false);
-    attrs_.Add(kHRef, href, false);
-    if (!screenTip.empty()) attrs_.Add(kTitle, screenTip, false);
-    writer_.WriteElement(kLink, LinkText(text), false, false, true);
-    attrs_.Clear();
-    writer_.WriteEndTag();
+    out_.Start(kParagraph, kInline);
+    out_.Element(kLink, LinkText(text),
+                 {{kLinkType, kSimple}, {kHRef, href}, {kTitle, screenTip, !screenTip.empty()}},
+                 kInline);
+    out_.End();
   }
 
   const TKelvane& workbook_;
-  TKsspXMLWriter& writer_;
-  TKAttributes& attrs_;
+  TKElementWriter out_;
+  TKAttributes cellAttrs_;  // the list of the cell being written
   std::vector<SheetEntry> sheets_;
   std::vector<std::string> cellStyleNames_;
   TKODSPageStyles pages_;
@@ -623,9 +612,10 @@ int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
                         const std::string& bom) {
   TKsspXMLWriter writer;
   if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
-  AddODSNamespaces(writer.Attributes(), TKODSNamespaceSet::Content);
-  writer.WriteStartTag("office:document-content", true, true, false);
-  writer.Attributes().Clear();
+  TKElementWriter out(writer);
+  TKAttributes& attrs = out.NewList();
+  AddODSNamespaces(attrs, TKODSNamespaceSet::Content);
+  out.Start("office:document-content", attrs, kBlock | kVerbatim);
   TKODSContentWriter content(workbook, writer, sheetIndexes, sheetNames);
   content.Write();
   writer.Finish();

@@ -6,10 +6,15 @@
 #include "kelvane/save/numberformat.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
 namespace {
+
+using detail::kBlock;
+using detail::kOnNewLine;
+using detail::TKElementWriter;
 
 const char* ElementOf(TKFormatKind kind) {
   switch (kind) {
@@ -41,19 +46,18 @@ struct Map {
   std::string styleName;
 };
 
-void WritePart(TKsspXMLWriter& writer, const TKFormatPart& part) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Clear();
+void WritePart(TKElementWriter& out, const TKFormatPart& part) {
+  TKAttributes& attrs = out.NewList();
   auto styleLong = [&attrs, &part] {
     if (part.Long) attrs.Add("number:style", "long", false);
   };
   const char* element = nullptr;
   switch (part.Kind) {
     case TKFormatPartKind::Literal:
-      writer.WriteElement("number:text", part.Text, true, false, true);
+      out.Element("number:text", part.Text, kOnNewLine);
       return;
     case TKFormatPartKind::CurrencySymbol:
-      writer.WriteElement("number:currency-symbol", part.Text, true, false, true);
+      out.Element("number:currency-symbol", part.Text, kOnNewLine);
       return;
     case TKFormatPartKind::General:
       attrs.Add("number:min-integer-digits", "1", false);
@@ -121,14 +125,12 @@ void WritePart(TKsspXMLWriter& writer, const TKFormatPart& part) {
       element = "number:am-pm";
       break;
   }
-  writer.WriteEmptyTag(element, true, true);
-  attrs.Clear();
+  out.Empty(element, attrs, kOnNewLine);
 }
 
-void WriteSection(TKsspXMLWriter& writer, const std::string& name, const TKFormatSection& section,
+void WriteSection(TKElementWriter& out, const std::string& name, const TKFormatSection& section,
                   bool isVolatile, const std::vector<Map>& maps) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Clear();
+  TKAttributes& attrs = out.NewList();
   attrs.Add("style:name", name, false);
   if (isVolatile) attrs.Add("style:volatile", "true", false);
   if (section.Kind == TKFormatKind::Time) {
@@ -136,22 +138,16 @@ void WriteSection(TKsspXMLWriter& writer, const std::string& name, const TKForma
       if (part.Elapsed && part.Kind == TKFormatPartKind::Hours)
         attrs.Add("number:truncate-on-overflow", "false", true);
   }
-  writer.WriteStartTag(ElementOf(section.Kind), true, true, true);
-  attrs.Clear();
-  if (!section.Color.empty()) {
-    attrs.Add("fo:color", section.Color, false);
-    writer.WriteEmptyTag("style:text-properties", true, true);
-    attrs.Clear();
-  }
+  out.Start(ElementOf(section.Kind), attrs, kBlock);
+  if (!section.Color.empty())
+    out.Empty("style:text-properties", {{"fo:color", section.Color}}, kOnNewLine);
   for (const TKFormatPart& part : section.Parts)
-    WritePart(writer, part);
-  for (const Map& map : maps) {
-    attrs.Add("style:condition", map.condition, false);
-    attrs.Add("style:apply-style-name", map.styleName, false);
-    writer.WriteEmptyTag("style:map", true, true);
-    attrs.Clear();
-  }
-  writer.WriteEndTag();
+    WritePart(out, part);
+  for (const Map& map : maps)
+    out.Empty("style:map",
+              {{"style:condition", map.condition}, {"style:apply-style-name", map.styleName}},
+              kOnNewLine);
+  out.End();
 }
 
 TKFormatPart PartOfKind(TKFormatPartKind kind) {
@@ -228,13 +224,14 @@ bool WriteODSDataStyle(TKsspXMLWriter& writer, const std::string& name, const st
   // Without a text section the last numeric section is the main style and needs no
   // condition of its own.
   const std::size_t mapped = hasText ? numeric.size() : numeric.size() - 1;
+  TKElementWriter out(writer);
   std::vector<Map> maps;
   for (std::size_t i = 0; i < mapped; ++i) {
     const std::string subName = name + "P" + detail::DecimalText(static_cast<int32_t>(i));
-    WriteSection(writer, subName, numeric[i], true, {});
+    WriteSection(out, subName, numeric[i], true, {});
     maps.push_back({ConditionText(conditions[i].first, conditions[i].second), subName});
   }
-  WriteSection(writer, name, hasText ? text : numeric.back(), false, maps);
+  WriteSection(out, name, hasText ? text : numeric.back(), false, maps);
   return true;
 }
 
@@ -311,13 +308,10 @@ bool TKODSDataStyles::ShowsDate(int32_t styleIndex) const {
 
 void TKODSDataStyles::Write(TKsspXMLWriter& writer) const {
   if (general_) {
-    TKAttributes& attrs = writer.Attributes();
-    attrs.Clear();
-    attrs.Add("style:name", "Ngeneral", false);
-    writer.WriteStartTag("number:number-style", true, true, true);
-    attrs.Clear();
-    WritePart(writer, PartOfKind(TKFormatPartKind::General));
-    writer.WriteEndTag();
+    TKElementWriter out(writer);
+    out.Start("number:number-style", {{"style:name", "Ngeneral"}}, kBlock);
+    WritePart(out, PartOfKind(TKFormatPartKind::General));
+    out.End();
   }
   for (std::size_t i = 0; i < codes_.size(); ++i)
     WriteODSDataStyle(writer, "N" + detail::DecimalText(static_cast<int32_t>(i + 1)), codes_[i]);
@@ -332,20 +326,17 @@ const std::string& TKODSTextStyles::Name(const TKTextProperties& properties) {
 }
 
 void TKODSTextStyles::Write(TKsspXMLWriter& writer) const {
-  TKAttributes& attrs = writer.Attributes();
+  TKElementWriter out(writer);
   for (const auto& [properties, name] : styles_) {
-    attrs.Clear();
-    attrs.Add("style:name", name, false);
-    attrs.Add("style:family", "text", false);
-    writer.WriteStartTag("style:style", true, true, true);
+    out.Start("style:style", {{"style:name", name}, {"style:family", "text"}}, kBlock);
     WriteODSTextProperties(writer, properties);
-    writer.WriteEndTag();
+    out.End();
   }
 }
 
 void WriteODSTextProperties(TKsspXMLWriter& writer, const TKTextProperties& properties) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Clear();
+  TKElementWriter out(writer);
+  TKAttributes& attrs = out.NewList();
   if (!properties.FontName.empty()) attrs.Add("fo:font-family", properties.FontName, false);
   if (properties.FontSize > 0) {
     const std::string size = FormatDecimals(properties.FontSize, 2) + "pt";
@@ -377,8 +368,7 @@ void WriteODSTextProperties(TKsspXMLWriter& writer, const TKTextProperties& prop
   else if (properties.Script == TKTextScript::Subscript)
     attrs.Add("style:text-position", "sub 58%", false);
   if (!properties.Color.empty()) attrs.Add("fo:color", properties.Color, false);
-  writer.WriteEmptyTag("style:text-properties", true, true);
-  attrs.Clear();
+  out.Empty("style:text-properties", attrs, kOnNewLine);
 }
 
 }  // namespace kelvane

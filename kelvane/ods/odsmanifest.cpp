@@ -4,10 +4,16 @@
 
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
 namespace {
+
+using detail::kBlock;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
 struct TKManifestEntry {
   const char* mediaType;
@@ -23,19 +29,16 @@ constexpr std::array<TKManifestEntry, 4> kEntries = {{
     {"text/xml", "styles.xml"},
 }};
 
-void WriteManifestEntries(TKsspXMLWriter& writer) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("manifest:media-type", "application/vnd.oasis.opendocument.spreadsheet", false);
-  attrs.Add("manifest:version", "1.2", false);
-  attrs.Add("manifest:full-path", "/", false);
-  writer.WriteEmptyTag("manifest:file-entry", true, true);
-  attrs.Clear();
-  for (const TKManifestEntry& entry : kEntries) {
-    attrs.Add("manifest:media-type", entry.mediaType, false);
-    attrs.Add("manifest:full-path", entry.fullPath, false);
-    writer.WriteEmptyTag("manifest:file-entry", true, false);
-    attrs.Clear();
-  }
+void WriteManifestEntries(TKElementWriter& out) {
+  out.Empty("manifest:file-entry",
+            {{"manifest:media-type", "application/vnd.oasis.opendocument.spreadsheet"},
+             {"manifest:version", "1.2"},
+             {"manifest:full-path", "/"}},
+            kOnNewLine);
+  for (const TKManifestEntry& entry : kEntries)
+    out.Empty("manifest:file-entry",
+              {{"manifest:media-type", entry.mediaType}, {"manifest:full-path", entry.fullPath}},
+              kOnNewLine | kVerbatim);
 }
 
 }  // namespace
@@ -44,12 +47,12 @@ int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
                          const std::string& codePageName, const std::string& bom) {
   TKsspXMLWriter writer;
   if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", false);
-  attrs.Add("manifest:version", "1.2", false);
-  writer.WriteStartTag("manifest:manifest", true, true, true);
-  attrs.Clear();
-  WriteManifestEntries(writer);
+  TKElementWriter out(writer);
+  out.Start("manifest:manifest",
+            {{"xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
+             {"manifest:version", "1.2"}},
+            kBlock);
+  WriteManifestEntries(out);
   writer.Finish();
   return 0;
 }

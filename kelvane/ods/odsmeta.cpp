@@ -4,33 +4,37 @@
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
 namespace {
 
-void WriteUserDefined(TKsspXMLWriter& writer, const char* name, const std::string& value) {
+using detail::kBlock;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
+
+void WriteUserDefined(TKElementWriter& out, const std::string& name, const std::string& value) {
   if (value.empty()) return;
-  writer.Attributes().Add("meta:name", name, false);
-  writer.WriteElement("meta:user-defined", value, true, false, true);
-  writer.Attributes().Clear();
+  out.Element("meta:user-defined", value, {{"meta:name", name}}, kOnNewLine);
 }
 
-void WriteMetaBody(const TKelvane& workbook, TKsspXMLWriter& writer) {
+void WriteMetaBody(const TKelvane& workbook, TKElementWriter& out) {
   const TKelvaneDocumentProperties& properties = workbook.DocumentProperties();
-  writer.WriteStartTag("office:meta", true, true, true);
+  out.Start("office:meta", kBlock);
   if (!properties.Author().empty())
-    writer.WriteElement("meta:initial-creator", properties.Author(), true, false, true);
+    out.Element("meta:initial-creator", properties.Author(), kOnNewLine);
   const std::string created = ISODateTime(properties.Created());
-  writer.WriteElement("meta:creation-date", created, true, false, true);
-  writer.WriteElement("dc:date", created, true, false, true);
+  out.Element("meta:creation-date", created, kOnNewLine);
+  out.Element("dc:date", created, kOnNewLine);
   if (!properties.LastAuthor().empty())
-    writer.WriteElement("dc:creator", properties.LastAuthor(), true, false, true);
-  writer.WriteElement("meta:editing-cycles", "1", true, false, true);
-  writer.WriteElement("meta:generator", "Kelvanelib/0.0.5$" + ODSBuildTag(), true, false, true);
-  WriteUserDefined(writer, "Company", properties.Company());
-  WriteUserDefined(writer, "Version", properties.Version());
-  writer.WriteEndTag();
+    out.Element("dc:creator", properties.LastAuthor(), kOnNewLine);
+  out.Element("meta:editing-cycles", "1", kOnNewLine);
+  out.Element("meta:generator", "Kelvanelib/0.0.5$" + ODSBuildTag(), kOnNewLine);
+  WriteUserDefined(out, "Company", properties.Company());
+  WriteUserDefined(out, "Version", properties.Version());
+  out.End();
 }
 
 // The colour as the settings' integer 0xRRGGBB.
@@ -40,7 +44,7 @@ int32_t SettingsColor(TGraphicsColor color) {
 
 class TKODSSettingsWriter {
  public:
-  explicit TKODSSettingsWriter(TKsspXMLWriter& writer) : writer_(writer) {}
+  explicit TKODSSettingsWriter(TKElementWriter& out) : out_(out) {}
 
   // The view of the written sheets: each one's active cell and tab colour, and the sheet
   // shown first (the first selected one, else the first one).
@@ -48,7 +52,7 @@ class TKODSSettingsWriter {
                          const TKLSaveStrArray& sheetNames) {
     StartNamed("config:config-item-set", "ooo:view-settings");
     StartNamed("config:config-item-map-indexed", "Views");
-    writer_.WriteStartTag("config:config-item-map-entry", true, true, true);
+    out_.Start("config:config-item-map-entry", kBlock);
     Item("ViewId", "string", "view1");
     const std::string* first = nullptr;
     const std::string* selected = nullptr;
@@ -63,27 +67,22 @@ class TKODSSettingsWriter {
       WriteTable(*sheet, sheetNames[p]);
     }
     if (first != nullptr) {
-      writer_.WriteEndTag();
+      out_.End();
       Item("ActiveTable", "string", selected != nullptr ? *selected : *first);
     }
-    writer_.WriteEndTag();  // map entry
-    writer_.WriteEndTag();  // Views
-    writer_.WriteEndTag();  // view settings
+    out_.End();  // map entry
+    out_.End();  // Views
+    out_.End();  // view settings
   }
 
  private:
-  void StartNamed(const char* element, const std::string& name) {
-    writer_.Attributes().Add("config:name", name, false);
-    writer_.WriteStartTag(element, true, true, true);
-    writer_.Attributes().Clear();
+  void StartNamed(const std::string& element, const std::string& name) {
+    out_.Start(element, {{"config:name", name}}, kBlock);
   }
 
-  void Item(const char* name, const char* type, const std::string& value) {
-    TKAttributes& attrs = writer_.Attributes();
-    attrs.Add("config:name", name, false);
-    attrs.Add("config:type", type, false);
-    writer_.WriteElement("config:config-item", value, true, false, true);
-    attrs.Clear();
+  void Item(const std::string& name, const std::string& type, const std::string& value) {
+    out_.Element("config:config-item", value, {{"config:name", name}, {"config:type", type}},
+                 kOnNewLine);
   }
 
   void WriteTable(const TKSheet& sheet, const std::string& name) {
@@ -92,10 +91,10 @@ class TKODSSettingsWriter {
     Item("CursorPositionY", "int", detail::DecimalText(sheet.SheetOptions().ActiveRow()));
     if (sheet.TabColor() != clWindow)
       Item("TabColor", "int", detail::DecimalText(SettingsColor(sheet.TabColor())));
-    writer_.WriteEndTag();
+    out_.End();
   }
 
-  TKsspXMLWriter& writer_;
+  TKElementWriter& out_;
 };
 
 }  // namespace
@@ -104,10 +103,11 @@ int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream, const TTextConve
                      const std::string& codePageName, const std::string& bom) {
   TKsspXMLWriter writer;
   if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
-  AddODSNamespaces(writer.Attributes(), TKODSNamespaceSet::Meta);
-  writer.WriteStartTag("office:document-meta", true, true, false);
-  writer.Attributes().Clear();
-  WriteMetaBody(workbook, writer);
+  TKElementWriter out(writer);
+  TKAttributes& namespaces = out.NewList();
+  AddODSNamespaces(namespaces, TKODSNamespaceSet::Meta);
+  out.Start("office:document-meta", namespaces, kBlock | kVerbatim);
+  WriteMetaBody(workbook, out);
   writer.Finish();
   return 0;
 }
@@ -118,11 +118,12 @@ int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
                          const std::string& bom) {
   TKsspXMLWriter writer;
   if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
-  AddODSNamespaces(writer.Attributes(), TKODSNamespaceSet::Settings);
-  writer.WriteStartTag("office:document-settings", true, true, true);
-  writer.Attributes().Clear();
-  writer.WriteStartTag("office:settings", true, true, true);
-  TKODSSettingsWriter(writer).WriteViewSettings(workbook, sheetIndexes, sheetNames);
+  TKElementWriter out(writer);
+  TKAttributes& namespaces = out.NewList();
+  AddODSNamespaces(namespaces, TKODSNamespaceSet::Settings);
+  out.Start("office:document-settings", namespaces, kBlock);
+  out.Start("office:settings", kBlock);
+  TKODSSettingsWriter(out).WriteViewSettings(workbook, sheetIndexes, sheetNames);
   writer.Finish();
   return 0;
 }

@@ -2,6 +2,7 @@
 // header and footer of each distinct page set-up.
 #include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,11 @@
 namespace kelvane {
 
 namespace {
+
+using detail::kBlock;
+using detail::kInline;
+using detail::kOnNewLine;
+using detail::TKElementWriter;
 
 struct TKPaper {
   uint8_t code;
@@ -145,61 +151,57 @@ bool HasContent(const TKHeaderRegions& regions) {
   return false;
 }
 
-void WriteHeaderLine(TKsspXMLWriter& writer, const TKHeaderLine& line) {
-  writer.WriteStartTag("text:p", true, false, true);
+void WriteHeaderLine(TKElementWriter& out, const TKHeaderLine& line) {
+  out.Start("text:p", kOnNewLine);
   for (const TKHeaderRun& run : line) {
     if (run.field == nullptr) {
-      writer.WriteRaw(EscapeXML(run.text, true), true, false);
+      out.RawText(EscapeXML(run.text, true));
     } else if (std::string_view(run.field) == "text:file-name path") {
-      writer.Attributes().Add("text:display", "path", false);
-      writer.WriteEmptyTag("text:file-name", false, true);
-      writer.Attributes().Clear();
+      out.Empty("text:file-name", {{"text:display", "path"}}, kInline);
     } else {
-      writer.WriteEmptyTag(run.field, false, true);
+      out.Empty(run.field, kInline);
     }
   }
-  writer.WriteEndTag();
+  out.End();
 }
 
-void WriteHeader(TKsspXMLWriter& writer, const char* element, const std::string& text) {
+void WriteHeader(TKElementWriter& out, const std::string& element, const std::string& text) {
   const TKHeaderRegions regions = ParseHeaderText(text);
   if (!HasContent(regions)) return;
   static constexpr std::array<const char*, 3> kRegions = {
       "style:region-left", "style:region-center", "style:region-right"};
-  writer.WriteStartTag(element, true, true, true);
+  out.Start(element, kBlock);
   for (std::size_t r = 0; r < regions.size(); ++r) {
     if (regions[r].empty()) continue;
-    writer.WriteStartTag(kRegions[r], true, true, true);
+    out.Start(kRegions[r], kBlock);
     for (const TKHeaderLine& line : regions[r])
-      WriteHeaderLine(writer, line);
-    writer.WriteEndTag();
+      WriteHeaderLine(out, line);
+    out.End();
   }
-  writer.WriteEndTag();
+  out.End();
 }
 
 // The space between the page edge and the body that the header (or footer) takes.
-void WriteHeaderStyle(TKsspXMLWriter& writer, const char* element, const char* spacing,
+void WriteHeaderStyle(TKElementWriter& out, const std::string& element, const std::string& spacing,
                       double heightMM) {
-  TKAttributes& attrs = writer.Attributes();
-  writer.WriteStartTag(element, true, true, true);
-  attrs.Add("fo:min-height", Centimetres(std::max(0.0, heightMM)), false);
-  attrs.Add("fo:margin-left", "0cm", false);
-  attrs.Add("fo:margin-right", "0cm", false);
-  attrs.Add(spacing, "0cm", false);
-  writer.WriteEmptyTag("style:header-footer-properties", true, true);
-  attrs.Clear();
-  writer.WriteEndTag();
+  out.Start(element, kBlock);
+  out.Empty("style:header-footer-properties",
+            {{"fo:min-height", Centimetres(std::max(0.0, heightMM))},
+             {"fo:margin-left", "0cm"},
+             {"fo:margin-right", "0cm"},
+             {spacing, "0cm"}},
+            kOnNewLine);
+  out.End();
 }
 
 bool HasHeaderText(const std::string& text) {
   return HasContent(ParseHeaderText(text));
 }
 
-void WritePageLayout(TKsspXMLWriter& writer, const TKSheetOptions& options, std::size_t number) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("style:name", "pm" + detail::DecimalText(static_cast<int32_t>(number + 1)), false);
-  writer.WriteStartTag("style:page-layout", true, true, true);
-  attrs.Clear();
+void WritePageLayout(TKElementWriter& out, const TKSheetOptions& options, std::size_t number) {
+  out.Start("style:page-layout",
+            {{"style:name", "pm" + detail::DecimalText(static_cast<int32_t>(number + 1))}}, kBlock);
+  TKAttributes& attrs = out.NewList();
   const bool header = HasHeaderText(options.HeaderData());
   const bool footer = HasHeaderText(options.FooterData());
   double width = 0, height = 0;
@@ -223,15 +225,14 @@ void WritePageLayout(TKsspXMLWriter& writer, const TKSheetOptions& options, std:
       options.StartPageNumber() > 0 ? detail::DecimalText(options.StartPageNumber()) : "continue",
       false);
   attrs.Add("style:table-centering", Centring(options), false);
-  writer.WriteEmptyTag("style:page-layout-properties", true, true);
-  attrs.Clear();
+  out.Empty("style:page-layout-properties", attrs, kOnNewLine);
   if (header)
-    WriteHeaderStyle(writer, "style:header-style", "fo:margin-bottom",
+    WriteHeaderStyle(out, "style:header-style", "fo:margin-bottom",
                      double(options.MarginTop()) - options.HeaderMargin());
   if (footer)
-    WriteHeaderStyle(writer, "style:footer-style", "fo:margin-top",
+    WriteHeaderStyle(out, "style:footer-style", "fo:margin-top",
                      double(options.MarginBottom()) - options.FooterMargin());
-  writer.WriteEndTag();
+  out.End();
 }
 
 }  // namespace
@@ -266,21 +267,20 @@ std::string TKODSPageStyles::MasterPageName(int32_t sheetIndex) const {
 }
 
 void TKODSPageStyles::WritePageLayouts(TKsspXMLWriter& writer) const {
+  TKElementWriter out(writer);
   for (std::size_t i = 0; i < layouts_.size(); ++i)
-    WritePageLayout(writer, *layouts_[i], i);
+    WritePageLayout(out, *layouts_[i], i);
 }
 
 void TKODSPageStyles::WriteMasterPages(TKsspXMLWriter& writer) const {
-  TKAttributes& attrs = writer.Attributes();
+  TKElementWriter out(writer);
   for (std::size_t i = 0; i < layouts_.size(); ++i) {
     const std::string number = detail::DecimalText(static_cast<int32_t>(i + 1));
-    attrs.Add("style:name", "Page" + number, false);
-    attrs.Add("style:page-layout-name", "pm" + number, false);
-    writer.WriteStartTag("style:master-page", true, true, true);
-    attrs.Clear();
-    WriteHeader(writer, "style:header", layouts_[i]->HeaderData());
-    WriteHeader(writer, "style:footer", layouts_[i]->FooterData());
-    writer.WriteEndTag();
+    out.Start("style:master-page",
+              {{"style:name", "Page" + number}, {"style:page-layout-name", "pm" + number}}, kBlock);
+    WriteHeader(out, "style:header", layouts_[i]->HeaderData());
+    WriteHeader(out, "style:footer", layouts_[i]->FooterData());
+    out.End();
   }
 }
 

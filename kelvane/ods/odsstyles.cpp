@@ -10,10 +10,16 @@
 #include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
 
 namespace {
+
+using detail::kBlock;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
 const char* WidthWord(uint8_t weight) {
   switch (weight) {
@@ -122,9 +128,9 @@ void AddBorders(TKAttributes& attrs, const TKBorder& border) {
     attrs.Add("style:diagonal-tl-br", BorderLineText(border.DiagonalRight()), false);
 }
 
-void WriteTableCellProperties(TKsspXMLWriter& writer, const TKStyle& style,
+void WriteTableCellProperties(TKElementWriter& out, const TKStyle& style,
                               const TKStyle& defaultStyle, bool writeAll) {
-  TKAttributes& attrs = writer.Attributes();
+  TKAttributes& attrs = out.NewList();
   AddBorders(attrs, style.Border());
   const TKAlignment& alignment = style.Alignment();
   attrs.Add("style:vertical-align", VerticalWord(alignment.Vertical()), false);
@@ -138,26 +144,23 @@ void WriteTableCellProperties(TKsspXMLWriter& writer, const TKStyle& style,
   if (const char* protect = CellProtectWord(style, writeAll))
     attrs.Add("style:cell-protect", protect, false);
   if (alignment.Horizontal() == KHFill) attrs.Add("style:repeat-content", "true", false);
-  writer.WriteEmptyTag("style:table-cell-properties", true, true);
-  attrs.Clear();
+  out.Empty("style:table-cell-properties", attrs, kOnNewLine);
 }
 
-void WriteParagraphProperties(TKsspXMLWriter& writer, const TKStyle& style) {
-  TKAttributes& attrs = writer.Attributes();
+void WriteParagraphProperties(TKElementWriter& out, const TKStyle& style) {
+  TKAttributes& attrs = out.NewList();
   if (const char* align = HorizontalWord(style.Alignment().Horizontal()))
     attrs.Add("fo:text-align", align, false);
   // An indentation level is 10 points.
   if (style.Alignment().Indent() > 0)
     attrs.Add("fo:margin-left", FormatDecimals(style.Alignment().Indent() * 0.3528, 3) + "cm",
               false);
-  writer.WriteEmptyTag("style:paragraph-properties", true, true);
-  attrs.Clear();
+  out.Empty("style:paragraph-properties", attrs, kOnNewLine);
 }
 
-// Leaves its attributes in the list, as the callers expect.
-void WriteTextProperties(TKsspXMLWriter& writer, const TFont& font, const TFont& defaultFont,
-                         bool writeAll) {
-  TKAttributes& attrs = writer.Attributes();
+// The attributes stay in attrs, which the caller gives.
+void WriteTextProperties(TKElementWriter& out, TKAttributes& attrs, const TFont& font,
+                         const TFont& defaultFont, bool writeAll) {
   const TFontStyles styles = font.Style();
   if (font.Name() != defaultFont.Name() || writeAll) {
     attrs.Add("style:font-name", font.Name(), false);
@@ -184,29 +187,33 @@ void WriteTextProperties(TKsspXMLWriter& writer, const TFont& font, const TFont&
     attrs.Add("style:font-style-asian", "italic", false);
     attrs.Add("style:font-style-complex", "italic", false);
   }
-  writer.WriteEmptyTag("style:text-properties", true, true);
+  out.Empty("style:text-properties", attrs, kOnNewLine);
 }
 
-void WriteFontFace(TKsspXMLWriter& writer, const char* name, const char* generic) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("style:name", name, false);
-  attrs.Add("svg:font-family", name, false);
-  attrs.Add("style:font-family-generic", generic, false);
-  attrs.Add("style:font-pitch", "variable", false);
-  writer.WriteEmptyTag("style:font-face", true, false);
-  attrs.Clear();
+void WriteFontFace(TKElementWriter& out, const std::string& name, const std::string& generic) {
+  out.Empty("style:font-face",
+            {{"style:name", name},
+             {"svg:font-family", name},
+             {"style:font-family-generic", generic},
+             {"style:font-pitch", "variable"}},
+            kOnNewLine | kVerbatim);
 }
 
-void WriteFontFace(TKsspXMLWriter& writer, const TFont& font) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("style:name", font.Name(), false);
+void WriteFontFace(TKElementWriter& out, const TFont& font) {
   // A family name with blanks is quoted, as in CSS.
   const bool quoted = font.Name().find_first_of(" \t") != std::string::npos;
-  attrs.Add("svg:font-family", quoted ? "'" + font.Name() + "'" : font.Name(), false);
-  if (font.Pitch() != fpDefault)
-    attrs.Add("style:font-pitch", font.Pitch() == fpFixed ? "fixed" : "variable", false);
-  writer.WriteEmptyTag("style:font-face", true, true);
-  attrs.Clear();
+  out.Empty("style:font-face",
+            {{"style:name", font.Name()},
+             {"svg:font-family", quoted ? "'" + font.Name() + "'" : font.Name()},
+             {"style:font-pitch", font.Pitch() == fpFixed ? "fixed" : "variable",
+              font.Pitch() != fpDefault}},
+            kOnNewLine);
+}
+
+void WriteFixedFontFaces(TKElementWriter& out) {
+  WriteFontFace(out, "Arial", "swiss");
+  WriteFontFace(out, "Mangal", "system");
+  WriteFontFace(out, "Tahoma", "system");
 }
 
 }  // namespace
@@ -222,34 +229,34 @@ void WriteODSCellStyleProperties(const TKelvane& workbook, TKsspXMLWriter& write
   const TKStyles& styles = workbook.Styles();
   const TKStyle& style = styles.Items(styleIndex);
   const TKStyle& defaultStyle = styles.DefaultStyle();
-  writer.Attributes().Clear();
-  WriteTableCellProperties(writer, style, defaultStyle, writeAll);
-  WriteParagraphProperties(writer, style);
-  WriteTextProperties(writer, style.Font(), defaultStyle.Font(), writeAll);
+  TKElementWriter out(writer);
+  WriteTableCellProperties(out, style, defaultStyle, writeAll);
+  WriteParagraphProperties(out, style);
+  // The text properties are left in the writer's own list, as callers of this function
+  // have always found them.
+  TKAttributes& text = writer.Attributes();
+  text.Clear();
+  WriteTextProperties(out, text, style.Font(), defaultStyle.Font(), writeAll);
 }
 
 void WriteODSFontFaceDecls(TKsspXMLWriter& writer) {
-  writer.WriteStartTag("office:font-face-decls", true, true, true);
-  WriteFontFace(writer, "Arial", "swiss");
-  WriteFontFace(writer, "Mangal", "system");
-  WriteFontFace(writer, "Tahoma", "system");
-  writer.Attributes().Clear();
-  writer.WriteEndTag();
+  TKElementWriter out(writer);
+  out.Start("office:font-face-decls", kBlock);
+  WriteFixedFontFaces(out);
+  out.End();
 }
 
 void WriteODSFontFaceDecls(TKsspXMLWriter& writer, const TKelvane& workbook) {
-  writer.WriteStartTag("office:font-face-decls", true, true, true);
-  WriteFontFace(writer, "Arial", "swiss");
-  WriteFontFace(writer, "Mangal", "system");
-  WriteFontFace(writer, "Tahoma", "system");
-  writer.Attributes().Clear();
+  TKElementWriter out(writer);
+  out.Start("office:font-face-decls", kBlock);
+  WriteFixedFontFaces(out);
   std::unordered_set<std::string> declared = {"Arial", "Mangal", "Tahoma", ""};
   const TKStyles& styles = workbook.Styles();
   for (int32_t i = -1; i < styles.Count(); ++i) {
     const TFont& font = styles.Items(i).Font();
-    if (declared.insert(font.Name()).second) WriteFontFace(writer, font);
+    if (declared.insert(font.Name()).second) WriteFontFace(out, font);
   }
-  writer.WriteEndTag();
+  out.End();
 }
 
 int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
@@ -257,30 +264,30 @@ int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
                        const std::string& bom) {
   TKsspXMLWriter writer;
   if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
-  TKAttributes& attrs = writer.Attributes();
-  AddODSNamespaces(attrs, TKODSNamespaceSet::Styles);
-  writer.WriteStartTag("office:document-styles", true, true, true);
-  attrs.Clear();
+  TKElementWriter out(writer);
+  TKAttributes& namespaces = out.NewList();
+  AddODSNamespaces(namespaces, TKODSNamespaceSet::Styles);
+  out.Start("office:document-styles", namespaces, kBlock);
   WriteODSFontFaceDecls(writer, workbook);
-  writer.WriteStartTag("office:styles", true, true, true);
+  out.Start("office:styles", kBlock);
   const bool hasDataStyle =
       WriteODSDataStyle(writer, "N0", workbook.Styles().DefaultStyle().NumberFormat());
-  attrs.Add("style:name", "Default", false);
-  attrs.Add("style:family", "table-cell", false);
-  if (hasDataStyle) attrs.Add("style:data-style-name", "N0", false);
-  writer.WriteStartTag("style:style", true, true, true);
+  out.Start("style:style",
+            {{"style:name", "Default"},
+             {"style:family", "table-cell"},
+             {"style:data-style-name", "N0", hasDataStyle}},
+            kBlock);
   WriteODSCellStyleProperties(workbook, writer, -1, true);
-  attrs.Clear();
-  writer.WriteEndTag();  // style:style
-  writer.WriteEndTag();  // office:styles
+  out.End();  // style:style
+  out.End();  // office:styles
   const TKODSPageStyles pages(workbook);
   if (!pages.Empty()) {
-    writer.WriteStartTag("office:automatic-styles", true, true, true);
+    out.Start("office:automatic-styles", kBlock);
     pages.WritePageLayouts(writer);
-    writer.WriteEndTag();
-    writer.WriteStartTag("office:master-styles", true, true, true);
+    out.End();
+    out.Start("office:master-styles", kBlock);
     pages.WriteMasterPages(writer);
-    writer.WriteEndTag();
+    out.End();
   }
   writer.Finish();
   return 0;
