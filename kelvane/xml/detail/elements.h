@@ -16,8 +16,8 @@ enum TKLayout : uint8_t {
   kInline = 0,        // the start tag follows what came before, on the same line
   kOnNewLine = 1,     // the start tag begins a new line, indented by its depth
   kEndOnNewLine = 2,  // the end tag begins a new line of its own, after the content
-  kVerbatim = 4,      // attribute values and text are written as given (already escaped)
-  kBlock = 3,         // a container: its start and end tags each begin a line
+  kBlock = kOnNewLine | kEndOnNewLine,  // a container: both its tags begin a line
+  kVerbatim = 4,  // attribute values and text are written as given (already escaped)
 };
 
 constexpr TKLayout operator|(TKLayout a, TKLayout b) {
