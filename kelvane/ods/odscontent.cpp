@@ -459,7 +459,7 @@ class TKODSContentWriter {
       // No cached result: without a value the readers compute the formula instead of
       // showing a stale 0.
     } else if (type == KLNumber) {
-      cellAttrs_.Add(kValue, ShortestDecimalText(TextToFloat(cell.Data(), 0)), false);
+      cellAttrs_.Add(kValue, NumberValueText(cell.Data()), false);
       cellAttrs_.Add(kValueType, kFloat, false);
     } else if (type == KLBoolean) {
       cellAttrs_.Add(kBooleanValue, BoolToText(TextToBool(cell.Data(), false)), false);

@@ -332,6 +332,50 @@ std::string ShortestDecimalText(double value) {
   return std::string(buffer, result.ptr);
 }
 
+namespace {
+
+// At most 15 significant digits: every such decimal is the shortest text of the double it
+// reads as, so converting it there and back gives it again.
+constexpr std::size_t kExactDigits = 15;
+// Fraction digits kept well above the subnormal range, where that no longer holds.
+constexpr std::size_t kMaxFractionDigits = 20;
+
+// The text is what ShortestDecimalText gives for its own value: an optional minus, an
+// integer part without leading zeros, an optional fraction without trailing zeros, at most
+// kExactDigits significant digits, and not a negative zero.
+bool IsShortestDecimal(const std::string& text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  const bool negative = n > 0 && text[0] == '-';
+  if (negative) ++i;
+  if (i == n || text[i] < '0' || text[i] > '9') return false;
+  std::size_t significant = 0;
+  if (text[i] == '0') {
+    ++i;
+  } else {
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+      ++i;
+      ++significant;
+    }
+  }
+  if (i == n) return significant <= kExactDigits && !(negative && significant == 0);
+  if (text[i] != '.') return false;
+  const std::size_t fraction = ++i;
+  while (i < n && text[i] >= '0' && text[i] <= '9') {
+    if (significant > 0 || text[i] != '0') ++significant;
+    ++i;
+  }
+  return i == n && i > fraction && text[n - 1] != '0' && i - fraction <= kMaxFractionDigits &&
+         significant <= kExactDigits;
+}
+
+}  // namespace
+
+std::string NumberValueText(const std::string& text) {
+  if (IsShortestDecimal(text)) return text;
+  return ShortestDecimalText(TextToFloat(text, 0));
+}
+
 bool EqualAtHundredths(double a, double b) {
   // nearbyint rounds with the current mode, which is to nearest, ties to even.
   return std::nearbyint(a * 100) == std::nearbyint(b * 100);

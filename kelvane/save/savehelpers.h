@@ -73,6 +73,10 @@ KELVANE_API std::string FormatDecimals(double value, int32_t maxDecimals);
 /// The shortest plain decimal text (no exponent) that reads back as exactly value; "0" for
 /// zero.
 KELVANE_API std::string ShortestDecimalText(double value);
+/// ShortestDecimalText(TextToFloat(text, 0)): the value of a number cell's text as plain
+/// decimal text. A text already in that form (such as "-12.5") is returned as it is,
+/// without converting it twice.
+KELVANE_API std::string NumberValueText(const std::string& text);
 /// Both values times 100, rounded to the nearest integer (ties to even), are equal.
 KELVANE_API bool EqualAtHundredths(double a, double b);
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,59 @@ TEST(ShortestDecimalTextTest, RoundTripsWithoutExponent) {
   // Every text reads back as the same double.
   for (double v : {1.0 / 3.0, 2.0 / 3.0, 1e-300, 4.35, 1e300})
     EXPECT_EQ(std::strtod(ShortestDecimalText(v).c_str(), nullptr), v) << v;
+}
+
+TEST(NumberValueTextTest, GivesTheConvertedValueForEveryText) {
+  // Texts kept as they are and texts that must be converted, each against the conversion.
+  const char* const texts[] = {"0",
+                               "-0",
+                               "0.0",
+                               "-0.5",
+                               "12345.67",
+                               "1.50",
+                               "007",
+                               "1e5",
+                               "1,5",
+                               " 42",
+                               "+3",
+                               ".5",
+                               "5.",
+                               "-",
+                               "",
+                               "abc",
+                               "1.2.3",
+                               "--1",
+                               "123456789012345",
+                               "1234567890123456",
+                               "0.1",
+                               "0.30000000000000004",
+                               "0.000000000000001",
+                               "99999999999999.9",
+                               "9999999999999999",
+                               "0.00000000000000000001",
+                               "0.000000000000000000001",
+                               "1000000000000000000000",
+                               "-123.456",
+                               "4.35"};
+  for (const char* text : texts)
+    EXPECT_EQ(NumberValueText(text), ShortestDecimalText(TextToFloat(text, 0))) << text;
+  // Random decimals of every length up to 18 digits, with signs and zeros at both ends.
+  std::mt19937_64 random(20261221);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int whole = static_cast<int>(random() % 10);
+    const int fraction = static_cast<int>(random() % 10);
+    for (int d = 0; d < whole; ++d)
+      text +=
+          static_cast<char>('0' + (d == 0 && random() % 3 != 0 ? 1 + random() % 9 : random() % 10));
+    if (whole == 0) text += '0';
+    if (fraction > 0) {
+      text += '.';
+      for (int d = 0; d < fraction; ++d)
+        text += static_cast<char>('0' + random() % 10);
+    }
+    ASSERT_EQ(NumberValueText(text), ShortestDecimalText(TextToFloat(text, 0))) << text;
+  }
 }
 
 TEST(EqualAtHundredthsTest, RoundsBothSidesTiesToEven) {
