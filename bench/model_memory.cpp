@@ -57,6 +57,8 @@ void PrintMemoryTable() {
       {"100 x 10000 empty", 100, 10000, nullptr},
       {"10000 x 100 empty", 10000, 100, nullptr},
       {"256 x 65536 empty", 256, 65536, nullptr},
+      {"10 x 1000000 empty", 10, 1000000, nullptr},
+      {"1 x 1000000 empty", 1, 1000000, nullptr},
       {"16384 x 10 empty", 16384, 10, nullptr},
       {"16384 x 1 empty", 16384, 1, nullptr},
   };

@@ -155,13 +155,18 @@ void BM_DeflateContent(benchmark::State& state) {
   Report(state, compressed);
 }
 
+// With the worker threads of the argument: -1 the automatic count (run under taskset to
+// give it 1, 2 or more CPUs), 0 none beside the caller's, n at most n.
 void BM_SaveODSToFile(benchmark::State& state) {
   const TKelvane& workbook = Workbook();
   TempFolder folder;
   const std::string package = folder.Path() + "bench.ods";
+  SetSaveThreads(static_cast<int32_t>(state.range(0)));
+  state.counters["threads"] = EffectiveSaveThreads();
   for (auto _ : state) {
     if (SaveODSToFile(workbook, package) != 0) state.SkipWithError("save failed");
   }
+  SetSaveThreads(kAutomaticSaveThreads);
   Report(state, std::filesystem::file_size(package));
 }
 
@@ -177,7 +182,13 @@ void BM_SaveODSToFolder(benchmark::State& state) {
 BENCHMARK(BM_ContentToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllMembersToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflateContent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveODSToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveODSToFile)
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SaveODSToFolder)->Unit(benchmark::kMillisecond);
 
 using kelvane::bench::PeakResidentBytes;

@@ -58,8 +58,15 @@ void BM_PackageToMemory(benchmark::State& state) {
   SetSaveThreads(kAutomaticSaveThreads);
   SetCounters(state, bytes, int64_t{kColumns} * kRows);
 }
-// -1: the threads the machine offers; 0: none beside the caller's.
-BENCHMARK(BM_PackageToMemory)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// -1: the threads the CPUs of the process offer (run under taskset for 1, 2 or more); 0: none
+// beside the caller's; n: at most n.
+BENCHMARK(BM_PackageToMemory)
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
