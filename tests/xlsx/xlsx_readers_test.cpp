@@ -412,6 +412,30 @@ TEST(XLSXReaders, LibreOfficeShowsEachNoteBoxSizedToItsTextBesideItsCell) {
   EXPECT_GT(Inches(lines, "svg:y"), Inches(line, "svg:y")) << line << "\n" << lines;
 }
 
+// A sheet as wide as the format's grid is written (a wider one is refused) and every reader
+// finds its last column, XFD.
+TEST(XLSXReaders, ReadersFindTheLastColumnOfASheetAsWideAsTheGrid) {
+  TempFolder folder;
+  TKelvane workbook;
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetName("Wide");
+  sheet.SetColumnCount(16384);
+  sheet.SetRowCount(2);
+  sheet.Cell(0, 0)->SetData("first");
+  sheet.Cell(16383, 1)->SetData("last");
+  const std::string file = folder.File("wide.xlsx");
+  ASSERT_EQ(SaveXLSXToFile(workbook, file), 0);
+  const auto openpyxl = ReadBack(Reader::Openpyxl, file);
+  EXPECT_EQ(ValueOf(openpyxl, "!warning"), "<missing>");
+  ExpectItems(openpyxl, {{"Wide!A1", "str:first"}, {"Wide!XFD2", "str:last"}});
+  ExpectItems(ReadBack(Reader::SheetJS, file), {{"Wide!A1", "s:first"}, {"Wide!XFD2", "s:last"}});
+  if (!HaveProgram("soffice")) return;
+  ConvertWithLibreOffice(folder, file, kCsvFilter);
+  EXPECT_EQ(ReadFile(folder.File("out/wide-Wide.csv")),
+            "first" + std::string(16383, ',') + "\n" + std::string(16383, ',') + "last\n");
+}
+
 TEST(XLSXReaders, GnumericReadsTheValuesAndComputesTheFormulas) {
   if (!HaveProgram("ssconvert")) return;
   TempFolder folder;
