@@ -384,6 +384,29 @@ TEST(XLSXReaders, LibreOfficeShowsEachRunInItsCellsFontOrAsAPlainComment) {
   }
 }
 
+// Gnumeric keeps runs as attribute spans [property=value:start:end]: the cell's italic 14 pt
+// blue over the whole text, the tags' bold and green; the comment's 10 pt with its tags.
+TEST(XLSXReaders, GnumericReadsTheRunsOfCellsAndComments) {
+  if (!HaveProgram("ssconvert")) return;
+  TempFolder folder;
+  const std::string file = SaveRichTexts(folder);
+  const std::string log = folder.File("ssconvert.log");
+  ASSERT_EQ(RunLogged("(timeout 300 ssconvert " + ShellQuoted(file) + " " +
+                          ShellQuoted(folder.File("rich.gnumeric")) + " && zcat " +
+                          ShellQuoted(folder.File("rich.gnumeric")) + " >" +
+                          ShellQuoted(folder.File("rich.xml")) + ")",
+                      log),
+            0)
+      << ReadFile(log);
+  const std::string xml = ReadFile(folder.File("rich.xml"));
+  for (const char* expected :
+       {"ValueFormat=\"@[bold=1:0:4][italic=1:0:16][color=00x00xff:0:11][size=14336:0:16]"
+        "[color=00xffx00:11:16]\">Bold plain green</gnm:Cell>",
+        "Author=\"Ann\" Text=\"Bold and italic &amp; red\" TextFormat=\"@[bold=1:0:4]"
+        "[color=00x00x00:0:18][size=10240:0:21][italic=1:9:15][color=ffx00x00:18:21]\""})
+    EXPECT_NE(xml.find(expected), std::string::npos) << expected;
+}
+
 // One length attribute (svg:x, svg:width, ...) of an annotation start tag, in inches.
 double Inches(const std::string& annotation, const std::string& attribute) {
   const std::size_t at = annotation.find(" " + attribute + "=\"");
