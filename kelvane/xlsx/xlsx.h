@@ -13,13 +13,14 @@
 namespace kelvane {
 
 /// 0 package written; 1 the folder that would hold fileName does not exist (as for
-/// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
-/// checked first after the code page name (an invalid one raises EKelvaneError, as for
-/// the other writers). Text that is no UTF-8 is repaired (U+FFFD) in a UTF-8 package. A selected
-/// sheet larger than the format's grid (16,384 columns by 1,048,576 rows) raises EKelvaneError
-/// naming the sheet and its size before anything is created or touched: the format cannot hold its
-/// cells, and none is dropped silently. A package that cannot be written otherwise raises an
-/// EFileError naming it and leaves no partial file behind: an existing file stays as it was.
+/// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched).
+/// Before anything is created or touched, EKelvaneError is raised for a code page name that
+/// cannot stand in the XML declaration (checked first, as by the other writers) and, after
+/// the check for status 2, for a selected sheet larger than the format's grid of 16,384
+/// columns by 1,048,576 rows, named with its size: the format cannot hold its cells, and
+/// none is dropped silently. Text that is no UTF-8 is repaired (U+FFFD) in a UTF-8 package.
+/// A package that cannot be written otherwise raises an EFileError naming it and leaves no
+/// partial file behind: an existing file stays as it was.
 KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                                const std::vector<int32_t>& sheetIndexes = {},
                                const std::vector<std::string>& sheetNames = {},
@@ -28,7 +29,7 @@ KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& file
                                const std::string& bom = "");
 /// The same package written to stream from its current position, which stays the caller's.
 /// 0 written, also when stream is nullptr (nothing is written then); 2 no sheet selected.
-/// A sheet larger than the grid raises EKelvaneError before anything is written.
+/// The same errors as SaveXLSXToFile, raised before anything is written.
 KELVANE_API int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
                                  const std::vector<int32_t>& sheetIndexes = {},
                                  const std::vector<std::string>& sheetNames = {},
