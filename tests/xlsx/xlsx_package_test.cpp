@@ -161,11 +161,7 @@ TEST(XLSXPackage, SheetsLargerThanTheGridAreRefusedBeforeAnythingIsWritten) {
   TempFolder folder;
   TKelvane workbook;
   workbook.Sheets().SetCount(2);
-  TKSheet& wide = *workbook.Sheets().Sheet(0);
-  wide.SetName("Wide");
-  wide.SetColumnCount(16384);
-  wide.SetRowCount(2);
-  wide.Cell(16383, 1)->SetData("last");
+  FillGridWideSheet(*workbook.Sheets().Sheet(0), "Wide");
   TKSheet& tall = *workbook.Sheets().Sheet(1);
   tall.SetName("Tall");
   tall.SetColumnCount(1);

@@ -441,12 +441,7 @@ TEST(XLSXReaders, ReadersFindTheLastColumnOfASheetAsWideAsTheGrid) {
   TempFolder folder;
   TKelvane workbook;
   workbook.Sheets().SetCount(1);
-  TKSheet& sheet = *workbook.Sheets().Sheet(0);
-  sheet.SetName("Wide");
-  sheet.SetColumnCount(16384);
-  sheet.SetRowCount(2);
-  sheet.Cell(0, 0)->SetData("first");
-  sheet.Cell(16383, 1)->SetData("last");
+  FillGridWideSheet(*workbook.Sheets().Sheet(0), "Wide");
   const std::string file = folder.File("wide.xlsx");
   ASSERT_EQ(SaveXLSXToFile(workbook, file), 0);
   const auto openpyxl = ReadBack(Reader::Openpyxl, file);

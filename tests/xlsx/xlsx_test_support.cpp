@@ -82,6 +82,14 @@ std::string WellFormednessError(const std::string& xml) {
   return error != nullptr && error->message != nullptr ? error->message : "not well-formed";
 }
 
+void FillGridWideSheet(TKSheet& sheet, const std::string& name) {
+  sheet.SetName(name);
+  sheet.SetColumnCount(16384);
+  sheet.SetRowCount(2);
+  sheet.Cell(0, 0)->SetData("first");
+  sheet.Cell(16383, 1)->SetData("last");
+}
+
 void BuildFeatureWorkbook(TKelvane& workbook) {
   TKelvaneDocumentProperties& properties = workbook.DocumentProperties();
   properties.SetAuthor("Ann Author");

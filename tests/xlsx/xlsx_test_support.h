@@ -26,6 +26,10 @@ TKPackage SavedPackage(const TKelvane& workbook, const std::vector<int32_t>& she
 // libxml2's complaint about xml, empty when it is well-formed.
 std::string WellFormednessError(const std::string& xml);
 
+// A sheet as wide as the format's grid, named name: 16,384 columns by 2 rows, "first" in A1 and
+// "last" in XFD2.
+void FillGridWideSheet(TKSheet& sheet, const std::string& name);
+
 // Two sheets: "Report" (header styles, typed values, formulas, dates, rich text, a comment,
 // a link, a merged area, sizes, a hidden row and column, page set-up, header and footer, a
 // tab colour) and "Data & <more>" (a formula, protection, right to left, an active cell,
