@@ -1,12 +1,14 @@
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "kelvane/model/sheet.h"
 
 namespace kelvane {
 
 // The grid holds ColumnCount x RowCount cells at all times.
-static_assert(sizeof(TKCell) <= 56, "an empty cell must stay small");
+static_assert(sizeof(TKCell) <= 40, "an empty cell must stay small");
+static_assert(std::is_nothrow_default_constructible_v<TKCell>, "new cells cannot fail");
 
 struct TKCell::Extras {
   std::string formula;

@@ -11,15 +11,6 @@ namespace kelvane {
 
 namespace {
 
-// Removes entries from the end until the sequence holds count entries. The elements are
-// neither copyable nor movable, so only the end of a sequence is ever cut.
-template <typename Sequence>
-void CutTo(Sequence& sequence, int32_t count) {
-  const auto size = static_cast<std::size_t>(count);
-  while (sequence.size() > size)
-    sequence.pop_back();
-}
-
 // Fails at once, with std::bad_alloc, a grid whose cells alone would need more than the
 // machine's memory, instead of taking memory until the system stops the process.
 void CheckGridFits(int32_t columns, int32_t rows) {
@@ -35,7 +26,8 @@ void CheckGridFits(int32_t columns, int32_t rows) {
 
 }  // namespace
 
-TKSheet::TKSheet(TKelvane* workbook) : workbook_(workbook), mergeCells_(this) {
+TKSheet::TKSheet(TKelvane* workbook)
+    : workbook_(workbook), rowOptions_(this), columnOptions_(this), mergeCells_(this) {
   if (workbook_ != nullptr) sheetOptions_.Assign(&workbook_->DefaultSheetOptions());
 }
 
@@ -55,14 +47,12 @@ void TKSheet::Assign(const TPersistent* source) {
   rightToLeft_ = other->RightToLeft();
   SetDefaultRowHeight(other->DefaultRowHeight());
   SetDefaultColumnWidth(other->DefaultColumnWidth());
-  for (int32_t r = 0; r < rowCount_; ++r)
-    SetRows(r, other->Rows(r));
-  for (int32_t c = 0; c < columnCount_; ++c) {
-    SetColumns(c, other->Columns(c));
-    TCellColumn& column = grid_[static_cast<std::size_t>(c)];
-    for (int32_t r = 0; r < rowCount_; ++r) {
-      column[static_cast<std::size_t>(r)].Assign(other->Cell(c, r));
-    }
+  rowOptions_.CopyFrom(other->rowOptions_);
+  columnOptions_.CopyFrom(other->columnOptions_);
+  // Row by row, as the cells lie.
+  for (int32_t r = 0; r < rowCount_; ++r) {
+    for (int32_t c = 0; c < columnCount_; ++c)
+      cells_.At(c, r)->Assign(other->Cell(c, r));
   }
   selected_ = other->Selected();
   sheetOptions_.Assign(&other->SheetOptions());
@@ -74,12 +64,12 @@ void TKSheet::Assign(const TPersistent* source) {
 
 TKCell* TKSheet::Cell(int32_t column, int32_t row) {
   if (column < 0 || column >= columnCount_ || row < 0 || row >= rowCount_) return nullptr;
-  return &grid_[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+  return cells_.At(column, row);
 }
 
 const TKCell* TKSheet::Cell(int32_t column, int32_t row) const {
   if (column < 0 || column >= columnCount_ || row < 0 || row >= rowCount_) return nullptr;
-  return &grid_[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+  return cells_.At(column, row);
 }
 
 void TKSheet::SetCell(int32_t column, int32_t row, const TKCell* cell) {
@@ -88,12 +78,12 @@ void TKSheet::SetCell(int32_t column, int32_t row, const TKCell* cell) {
 
 TKColOptions* TKSheet::Columns(int32_t index) {
   if (index < 0 || index >= columnCount_) return nullptr;
-  return &columnOptions_[static_cast<std::size_t>(index)];
+  return columnOptions_.Get(index);
 }
 
 const TKColOptions* TKSheet::Columns(int32_t index) const {
   if (index < 0 || index >= columnCount_) return nullptr;
-  return &columnOptions_[static_cast<std::size_t>(index)];
+  return columnOptions_.Find(index);
 }
 
 void TKSheet::SetColumns(int32_t index, const TKColOptions* options) {
@@ -102,12 +92,12 @@ void TKSheet::SetColumns(int32_t index, const TKColOptions* options) {
 
 TKRowOptions* TKSheet::Rows(int32_t index) {
   if (index < 0 || index >= rowCount_) return nullptr;
-  return &rowOptions_[static_cast<std::size_t>(index)];
+  return rowOptions_.Get(index);
 }
 
 const TKRowOptions* TKSheet::Rows(int32_t index) const {
   if (index < 0 || index >= rowCount_) return nullptr;
-  return &rowOptions_[static_cast<std::size_t>(index)];
+  return rowOptions_.Find(index);
 }
 
 void TKSheet::SetRows(int32_t index, const TKRowOptions* options) {
@@ -145,21 +135,16 @@ void TKSheet::SetDefaultRowHeight(double height) {
 void TKSheet::SetColumnCount(int32_t count) {
   if (count < 0) return;
   if (count < columnCount_) {
-    CutTo(grid_, count);
-    CutTo(columnOptions_, count);
+    cells_.SetColumnCount(count);
+    columnOptions_.Shrink(count);
   } else {
     CheckGridFits(count, rowCount_);
+    columnOptions_.Grow(count, defaultColumnWidth_);
     try {
-      for (int32_t c = columnCount_; c < count; ++c) {
-        TCellColumn& column = grid_.emplace_back();
-        columnOptions_.emplace_back(this).SetSize(defaultColumnWidth_);
-        for (int32_t r = 0; r < rowCount_; ++r)
-          column.emplace_back();
-      }
+      cells_.SetColumnCount(count);
     } catch (...) {
       // Out of memory: back to the old grid, so the invariants still hold.
-      CutTo(grid_, columnCount_);
-      CutTo(columnOptions_, columnCount_);
+      columnOptions_.Shrink(columnCount_);
       throw;
     }
   }
@@ -169,23 +154,15 @@ void TKSheet::SetColumnCount(int32_t count) {
 void TKSheet::SetRowCount(int32_t count) {
   if (count < 0) return;
   if (count < rowCount_) {
-    for (TCellColumn& column : grid_)
-      CutTo(column, count);
-    CutTo(rowOptions_, count);
+    cells_.SetRowCount(count);
+    rowOptions_.Shrink(count);
   } else {
     CheckGridFits(columnCount_, count);
+    rowOptions_.Grow(count, defaultRowHeight_);
     try {
-      for (TCellColumn& column : grid_) {
-        for (int32_t r = rowCount_; r < count; ++r)
-          column.emplace_back();
-      }
-      for (int32_t r = rowCount_; r < count; ++r) {
-        rowOptions_.emplace_back(this).SetSize(defaultRowHeight_);
-      }
+      cells_.SetRowCount(count);
     } catch (...) {
-      for (TCellColumn& column : grid_)
-        CutTo(column, rowCount_);
-      CutTo(rowOptions_, rowCount_);
+      rowOptions_.Shrink(rowCount_);
       throw;
     }
   }
@@ -193,9 +170,9 @@ void TKSheet::SetRowCount(int32_t count) {
 }
 
 void TKSheet::Clear() {
-  grid_.clear();
-  columnOptions_.clear();
-  rowOptions_.clear();
+  cells_.Clear();
+  columnOptions_.Shrink(0);
+  rowOptions_.Shrink(0);
   rowCount_ = 0;
   columnCount_ = 0;
 }

@@ -1,13 +1,17 @@
 // Cells and the dense grid of a sheet.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelvane/export.h"
+#include "kelvane/model/celltext.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
@@ -22,10 +26,10 @@ class TKelvane;
 /// One cell. Texts are bytes (by convention UTF-8) that the model does not interpret. The
 /// rarely used parts (formula, hyperlink, tool tip, comment, its author and the comment's
 /// two flags) live in a block that exists only once one of them is set, so an empty cell
-/// stays small.
+/// stays small: 40 bytes, its Data in place up to 15 bytes.
 class KELVANE_API TKCell : public TPersistent {
  public:
-  TKCell() = default;
+  TKCell() noexcept = default;
   ~TKCell() override;
 
   /// Copies all ten members from another cell.
@@ -53,8 +57,13 @@ class KELVANE_API TKCell : public TPersistent {
   /// ("abc", "nan", "inf", "0x10", "1.234,5", "1e999") is written as the text it is, as a
   /// KLString cell would be. With a formula: the formula's cached result in the same form,
   /// or empty.
-  const std::string& Data() const { return data_; }
-  void SetData(std::string value) { data_ = std::move(value); }
+  ///
+  /// Data is held compactly, so it is returned as a copy (`std::string s = cell->Data();`
+  /// and `cell->Data().empty()` read as before); DataView reads it without copying, valid
+  /// until the cell's Data next changes or the cell goes.
+  std::string Data() const { return std::string(data_.View()); }
+  std::string_view DataView() const noexcept { return data_.View(); }
+  void SetData(std::string value) { data_.Assign(value); }
   const std::string& HRef() const;
   void SetHRef(std::string value);
   const std::string& HRefScreenTip() const;
@@ -82,18 +91,120 @@ class KELVANE_API TKCell : public TPersistent {
   };
   Extras& MutableExtras();
 
-  std::string data_;
+  TCellText data_;
   std::unique_ptr<Extras, ExtrasDeleter> extras_;
   int32_t cellStyle_ = -1;
   TKCellType cellType_ = KLString;
 };
 
-/// One column of the grid, one cell per row. Cells never move while the column grows.
-using TCellColumn = std::deque<TKCell>;
+/// The cells of a grid, stored row by row so that a row's cells lie next to each other.
+/// Columns are held in bands: a band spans every row and holds a run of columns, each row of
+/// it one stretch of cells, in chunks of rows allocated as raw storage with the cells built
+/// in place. A sheet made wide at once has one band; columns added to rows that exist add a
+/// band (or take the spare width a shrink left in the last one). The first chunks of a band
+/// hold 1, 1, 2, 4 ... rows, later ones a fixed number sized to about 64 KiB, so a small
+/// grid costs little and a long one a fraction of a chunk. Cells never move: growing builds
+/// only the new cells, shrinking destroys only the dropped ones and frees emptied chunks.
+class KELVANE_API TKCellStore {
+ public:
+  TKCellStore() = default;
+  TKCellStore(const TKCellStore&) = delete;
+  TKCellStore& operator=(const TKCellStore&) = delete;
+  ~TKCellStore() { Clear(); }
 
-/// A worksheet: a dense ColumnCount x RowCount grid of cells, one options object per row
-/// and per column, merged areas, page set-up and a few flags. Pointers handed out by Cell,
-/// Columns and Rows stay valid until a resize or Clear drops that position.
+  int32_t ColumnCount() const { return columns_; }
+  int32_t RowCount() const { return rows_; }
+  /// The cell at a position inside the grid (not checked).
+  TKCell* At(int32_t column, int32_t row) const noexcept {
+    const Band& band = bands_.size() == 1 ? bands_.front() : BandOf(column);
+    return RowOf(band, row) + (column - band.first);
+  }
+  /// Either count may be 0. On std::bad_alloc the grid stays as it was.
+  void SetColumnCount(int32_t count);
+  void SetRowCount(int32_t count);
+  void Clear() noexcept;
+
+ private:
+  struct Band {
+    int32_t first = 0;     // the first column it holds
+    int32_t width = 0;     // columns in use
+    int32_t capacity = 0;  // cells per row of storage
+    uint32_t shift = 0;    // full chunks hold 1 << shift rows
+    uint32_t chunkRows = 1;
+    std::vector<TKCell*> chunks;
+  };
+  // The band's first cell in a row.
+  static TKCell* RowOf(const Band& band, int32_t row) noexcept {
+    const auto r = static_cast<uint32_t>(row);
+    uint32_t chunk = 0;
+    uint32_t first = 0;
+    if (r < band.chunkRows) {
+      chunk = static_cast<uint32_t>(std::bit_width(r));
+      first = std::bit_floor(r);
+    } else {
+      chunk = band.shift + (r >> band.shift);
+      first = r & ~(band.chunkRows - 1);
+    }
+    return band.chunks[chunk] + static_cast<std::size_t>(r - first) * band.capacity;
+  }
+  const Band& BandOf(int32_t column) const noexcept;
+  static Band NewBand(int32_t first, int32_t capacity) noexcept;
+  static void BuildCells(Band& band, int32_t fromColumn, int32_t toColumn, int32_t fromRow,
+                         int32_t toRow) noexcept;
+  static void DestroyCells(Band& band, int32_t fromColumn, int32_t toColumn, int32_t fromRow,
+                           int32_t toRow) noexcept;
+  static void AddChunks(Band& band, int32_t rows);
+  static void FreeChunks(Band& band, std::size_t keep) noexcept;
+
+  std::vector<Band> bands_;
+  int32_t columns_ = 0;
+  int32_t rows_ = 0;
+};
+
+/// The options objects of a sheet's rows or columns, made only when something asks to change
+/// one. An index without its own object reads as a shared default holding what a new one
+/// would: the sheet's default size of the time the index was added (a later change of the
+/// default applies to indexes added later, as before), every other field its initial value.
+template <typename Options>
+class TKOptionsTable {
+ public:
+  explicit TKOptionsTable(TKSheet* sheet) : sheet_(sheet) {}
+
+  /// The index's own object, made now if needed; index within the count (not checked).
+  Options* Get(int32_t index);
+  /// Its own object, else the default one; index within the count (not checked).
+  const Options* Find(int32_t index) const noexcept;
+  /// Adds indexes up to count with the given size; on std::bad_alloc nothing changes.
+  void Grow(int32_t count, double size);
+  /// Drops the indexes from count on, with their objects.
+  void Shrink(int32_t count) noexcept;
+  /// The same count as other; every index reads as other's does.
+  void CopyFrom(const TKOptionsTable& other);
+
+ private:
+  static constexpr int32_t kPageBits = 8;
+  using Page = std::array<std::unique_ptr<Options>, std::size_t{1} << kPageBits>;
+  struct Run {
+    int32_t first;
+    std::unique_ptr<Options> defaults;
+  };
+  Options* Own(int32_t index) const noexcept;
+
+  TKSheet* sheet_;
+  int32_t count_ = 0;
+  std::vector<Run> runs_;  // by first index; the first starts at 0
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
+/// A worksheet: a dense ColumnCount x RowCount grid of cells, options of every row and
+/// column, merged areas, page set-up and a few flags. Pointers handed out by Cell and by the
+/// non-const Columns and Rows stay valid until a resize or Clear drops that position.
+///
+/// Options objects are made on demand: the non-const Columns and Rows, SetColumns, SetRows
+/// and the size setters make the index's own object. The const getters (what the writers
+/// use) never allocate: they give the index's own object when it has one, else a shared
+/// default that reads exactly as a new object would, and that later changes through the
+/// non-const getters do not reach.
 class KELVANE_API TKSheet : public TPersistent {
  public:
   /// Starts 0 x 0 and copies the workbook's DefaultSheetOptions when there is a workbook.
@@ -163,9 +274,9 @@ class KELVANE_API TKSheet : public TPersistent {
 
  private:
   TKelvane* workbook_;
-  std::deque<TCellColumn> grid_;
-  std::deque<TKRowOptions> rowOptions_;
-  std::deque<TKColOptions> columnOptions_;
+  TKCellStore cells_;
+  TKOptionsTable<TKRowOptions> rowOptions_;
+  TKOptionsTable<TKColOptions> columnOptions_;
   std::string name_;
   int32_t rowCount_ = 0;
   int32_t columnCount_ = 0;

@@ -412,7 +412,7 @@ class TKODSContentWriter {
     AddCellAttributes(sheet, cell, c, r, corner);
     // A formula without a cached result shows no stale text either.
     const bool isBoolean = cell.CellType() == KLBoolean && !ResultLeftToReader(cell);
-    const bool hasContent = cell.ShowComment() || !cell.Data().empty() || isBoolean;
+    const bool hasContent = cell.ShowComment() || !cell.DataView().empty() || isBoolean;
     if (!hasContent) {
       out_.Empty(name, cellAttrs_, kOnNewLine);
       return;
@@ -424,7 +424,7 @@ class TKODSContentWriter {
     if (isBoolean)
       // What the value shows, as readers that take a boolean's text for its value expect.
       WriteParagraphs(TextToBool(cell.Data(), false) ? "TRUE" : "FALSE");
-    else if (!cell.Data().empty()) {
+    else if (!cell.DataView().empty()) {
       if (cell.HRef().empty())
         WriteParagraphs(cell.Data());
       else
@@ -467,7 +467,7 @@ class TKODSContentWriter {
     } else if (isDate) {
       cellAttrs_.Add(kDateValue, dateValue, false);
       cellAttrs_.Add(kValueType, kDate, false);
-    } else if (!cell.Data().empty()) {
+    } else if (!cell.DataView().empty()) {
       // Readers that take a cell's text only from string cells (Gnumeric) would drop it.
       cellAttrs_.Add(kValueType, kString, false);
     }
@@ -476,7 +476,7 @@ class TKODSContentWriter {
   }
 
   static bool ResultLeftToReader(const TKCell& cell) {
-    return !cell.Formula().empty() && cell.Data().empty();
+    return !cell.Formula().empty() && cell.DataView().empty();
   }
 
   void WriteAnnotation(const TKCell& cell) {

@@ -235,7 +235,7 @@ class WorksheetWriter {
     if (ValidStyle(cell.CellStyle()))
       cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
 
-    const bool hasData = !cell.Data().empty() || hasFormula;
+    const bool hasData = !cell.DataView().empty() || hasFormula;
     const bool dataPart = hasData || c == columnCount_ - 1;
     commentAttributes_.Clear();
     const bool commentPart = cell.ShowComment();

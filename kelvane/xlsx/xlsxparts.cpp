@@ -210,7 +210,7 @@ void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& form
 
 TKSharedStrings::TKSharedStrings() : slots_(1024, -1) {}
 
-int32_t TKSharedStrings::Index(const std::string& text, int32_t xf) {
+int32_t TKSharedStrings::Index(std::string_view text, int32_t xf) {
   ++references_;
   // Every tag begins with "<": other texts look the same in every cell.
   const int32_t format = text.find('<') == std::string::npos ? -1 : xf;

@@ -272,7 +272,7 @@ class TKWorksheetWriter {
         const TKCell& cell = *sheet_.Cell(c, r);
         if (!cell.HRef().empty()) AddLink(c, r, cell);
         if (cell.ShowComment()) part_.comments.emplace_back(c, r);
-        if (cell.Data().empty() && cell.Formula().empty() &&
+        if (cell.DataView().empty() && cell.Formula().empty() &&
             formats_.StyleFormat(cell.CellStyle()) == 0)
           continue;
         if (!rowOpened) openRow();
@@ -299,7 +299,7 @@ class TKWorksheetWriter {
 
   void WriteCell(const TKCell& cell, int32_t c) {
     int32_t style = formats_.StyleFormat(cell.CellStyle());
-    const std::string& data = cell.Data();
+    const std::string data = cell.Data();
     const bool formula = !cell.Formula().empty();
     const std::string* type = nullptr;
     value_.clear();
@@ -330,7 +330,7 @@ class TKWorksheetWriter {
           break;
       }
       if (type == &kTypeString) {
-        value_ = DecimalText(strings_.Index(data, style));
+        value_ = DecimalText(strings_.Index(cell.DataView(), style));
       } else if (type == &kTypeFormulaString || (type == &kTypeError)) {
         value_ = data;
       }

@@ -38,7 +38,7 @@ class TKSharedStrings {
   TKSharedStrings();
   // The number of text in a cell of cell format xf. A text that may hold markup is told
   // apart by its format too: its runs take their unset properties from the cell's font.
-  int32_t Index(const std::string& text, int32_t xf);
+  int32_t Index(std::string_view text, int32_t xf);
   const std::vector<std::string_view>& Texts() const { return texts_; }
   // The cell format of each text whose runs depend on it, -1 for the others.
   const std::vector<int32_t>& Formats() const { return formats_; }
