@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,9 +30,29 @@ struct Figures {
   double heapPerCell;
 };
 
+// Bytes taken from malloc, those in blocks of their own (mmap) included.
+std::size_t HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A small workbook built and dropped and the status file read once first, so that the
+// pages of the code, of malloc's set-up and of the first file read (about 200 KiB in a
+// forked child) are not counted as the cells'.
+void WarmUp() {
+  PeakResidentBytes();
+  TKelvane workbook;
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetColumnCount(2);
+  sheet.SetRowCount(2);
+  sheet.Cell(1, 1)->SetData("warm");
+}
+
 Figures Measure(const Shape& shape) {
+  WarmUp();
   const long peakBefore = PeakResidentBytes();
-  const auto heapBefore = mallinfo2().uordblks;
+  const auto heapBefore = HeapBytes();
   TKelvane workbook;
   workbook.Sheets().SetCount(1);
   TKSheet& sheet = *workbook.Sheets().Sheet(0);
@@ -44,7 +65,7 @@ Figures Measure(const Shape& shape) {
     }
   }
   const double cells = static_cast<double>(shape.columns) * shape.rows;
-  const auto heapAfter = mallinfo2().uordblks;
+  const auto heapAfter = HeapBytes();
   const long peakAfter = PeakResidentBytes();
   return {static_cast<double>(peakAfter - peakBefore) / cells,
           static_cast<double>(heapAfter - heapBefore) / cells};
@@ -61,6 +82,8 @@ void PrintMemoryTable() {
       {"1 x 1000000 empty", 1, 1000000, nullptr},
       {"16384 x 10 empty", 16384, 10, nullptr},
       {"16384 x 1 empty", 16384, 1, nullptr},
+      {"10 x 100000 short data", 10, 100000, "12345.678"},
+      {"10 x 100000 long data", 10, 100000, "a text of more than fifteen bytes"},
   };
   std::printf("%-26s %14s %14s\n", "shape (columns x rows)", "peak RSS B/cell", "heap B/cell");
   for (const Shape& shape : shapes) {
