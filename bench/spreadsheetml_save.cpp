@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bench/benchsupport.h"
 #include "kelvane/kelvane.h"
@@ -83,10 +84,32 @@ void BM_SaveMergedToMemory(benchmark::State& state) {
   SaveToMemory(state, MergedGrid());
 }
 
+// What the writer reads of the model, in its order (row by row, left to right) and without
+// writing: its share of BM_SaveGridToDiscard is the cost of walking the model.
+void BM_WalkGridInWriteOrder(benchmark::State& state) {
+  const TKSheet& sheet = *Grid().Sheets().Sheet(0);
+  for (auto _ : state) {
+    int64_t seen = 0;
+    for (int32_t r = 0; r < sheet.RowCount(); ++r) {
+      const TKRowOptions& row = *sheet.Rows(r);
+      seen += row.Hidden() + row.AutoFit() + row.StyleID() + static_cast<int64_t>(row.Size());
+      for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
+        const TKCell& cell = *sheet.Cell(c, r);
+        const std::string_view data = cell.DataView();
+        seen += cell.Formula().empty() + cell.HRef().empty() + cell.CellStyle() +
+                cell.ShowComment() + cell.CellType() + (data.empty() ? 0 : data.front());
+      }
+    }
+    benchmark::DoNotOptimize(seen);
+  }
+  SetCounters(state, 0, static_cast<int64_t>(kColumns) * kRows);
+}
+
 BENCHMARK(BM_SaveGridToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGridToDiscard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGridToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveMergedToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkGridInWriteOrder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

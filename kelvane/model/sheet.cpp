@@ -47,8 +47,19 @@ void TKSheet::Assign(const TPersistent* source) {
   rightToLeft_ = other->RightToLeft();
   SetDefaultRowHeight(other->DefaultRowHeight());
   SetDefaultColumnWidth(other->DefaultColumnWidth());
-  rowOptions_.CopyFrom(other->rowOptions_);
-  columnOptions_.CopyFrom(other->columnOptions_);
+  // Options the other sheet has not made are copied as its defaults, without making them.
+  if (other->rowOptions_.Count() == rowCount_) {
+    rowOptions_.CopyFrom(other->rowOptions_);
+  } else {
+    for (int32_t r = 0; r < rowCount_; ++r)
+      SetRows(r, other->Rows(r));
+  }
+  if (other->columnOptions_.Count() == columnCount_) {
+    columnOptions_.CopyFrom(other->columnOptions_);
+  } else {
+    for (int32_t c = 0; c < columnCount_; ++c)
+      SetColumns(c, other->Columns(c));
+  }
   // Row by row, as the cells lie.
   for (int32_t r = 0; r < rowCount_; ++r) {
     for (int32_t c = 0; c < columnCount_; ++c)

@@ -170,6 +170,8 @@ class TKOptionsTable {
  public:
   explicit TKOptionsTable(TKSheet* sheet) : sheet_(sheet) {}
 
+  int32_t Count() const { return count_; }
+
   /// The index's own object, made now if needed; index within the count (not checked).
   Options* Get(int32_t index);
   /// Its own object, else the default one; index within the count (not checked).
