@@ -10,25 +10,7 @@ namespace kelvane {
 static_assert(sizeof(TKCell) <= 40, "an empty cell must stay small");
 static_assert(std::is_nothrow_default_constructible_v<TKCell>, "new cells cannot fail");
 
-struct TKCell::Extras {
-  std::string formula;
-  std::string hRef;
-  std::string hRefScreenTip;
-  std::string comment;
-  std::string commentAuthor;
-  // The comment's flags: a cell that shows a comment has one.
-  bool alwaysShowComment = false;
-  bool showComment = false;
-};
-
-namespace {
-
-const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
-}
-
-}  // namespace
+constinit const std::string TKCell::kNoText;
 
 TKCell::~TKCell() = default;
 
@@ -60,16 +42,8 @@ void TKCell::Assign(const TPersistent* source) {
 }
 
 // The comment's flags live with the rare texts: false never creates the block.
-bool TKCell::AlwaysShowComment() const {
-  return extras_ && extras_->alwaysShowComment;
-}
-
 void TKCell::SetAlwaysShowComment(bool value) {
   if (extras_ || value) MutableExtras().alwaysShowComment = value;
-}
-
-bool TKCell::ShowComment() const {
-  return extras_ && extras_->showComment;
 }
 
 void TKCell::SetShowComment(bool value) {
@@ -77,40 +51,20 @@ void TKCell::SetShowComment(bool value) {
 }
 
 // The rare texts: an empty text never creates the block.
-const std::string& TKCell::Formula() const {
-  return extras_ ? extras_->formula : EmptyText();
-}
-
 void TKCell::SetFormula(std::string value) {
   if (extras_ || !value.empty()) MutableExtras().formula = std::move(value);
-}
-
-const std::string& TKCell::HRef() const {
-  return extras_ ? extras_->hRef : EmptyText();
 }
 
 void TKCell::SetHRef(std::string value) {
   if (extras_ || !value.empty()) MutableExtras().hRef = std::move(value);
 }
 
-const std::string& TKCell::HRefScreenTip() const {
-  return extras_ ? extras_->hRefScreenTip : EmptyText();
-}
-
 void TKCell::SetHRefScreenTip(std::string value) {
   if (extras_ || !value.empty()) MutableExtras().hRefScreenTip = std::move(value);
 }
 
-const std::string& TKCell::Comment() const {
-  return extras_ ? extras_->comment : EmptyText();
-}
-
 void TKCell::SetComment(std::string value) {
   if (extras_ || !value.empty()) MutableExtras().comment = std::move(value);
-}
-
-const std::string& TKCell::CommentAuthor() const {
-  return extras_ ? extras_->commentAuthor : EmptyText();
 }
 
 void TKCell::SetCommentAuthor(std::string value) {

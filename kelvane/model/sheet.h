@@ -43,7 +43,7 @@ class KELVANE_API TKCell : public TPersistent {
   /// namespace prefix ("of:=..."), is written as it is. The cell's Data is the formula's
   /// cached result, shown by readers that do not compute; an empty Data leaves the result
   /// to the reader (ODS: no value at all).
-  const std::string& Formula() const;
+  const std::string& Formula() const { return extras_ ? extras_->formula : kNoText; }
   void SetFormula(std::string value);
   /// The value as text, read by CellType: KLString any text, which may carry markup (`<B>`,
   /// `<I>`, `<U>`, `<S>`, `<Sub>`, `<Sup>`, `<Font html:Face/Size/Color>`) and entity
@@ -64,17 +64,17 @@ class KELVANE_API TKCell : public TPersistent {
   std::string Data() const { return std::string(data_.View()); }
   std::string_view DataView() const noexcept { return data_.View(); }
   void SetData(std::string value) { data_.Assign(value); }
-  const std::string& HRef() const;
+  const std::string& HRef() const { return extras_ ? extras_->hRef : kNoText; }
   void SetHRef(std::string value);
-  const std::string& HRefScreenTip() const;
+  const std::string& HRefScreenTip() const { return extras_ ? extras_->hRefScreenTip : kNoText; }
   void SetHRefScreenTip(std::string value);
-  const std::string& Comment() const;
+  const std::string& Comment() const { return extras_ ? extras_->comment : kNoText; }
   void SetComment(std::string value);
-  const std::string& CommentAuthor() const;
+  const std::string& CommentAuthor() const { return extras_ ? extras_->commentAuthor : kNoText; }
   void SetCommentAuthor(std::string value);
-  bool AlwaysShowComment() const;
+  bool AlwaysShowComment() const { return extras_ && extras_->alwaysShowComment; }
   void SetAlwaysShowComment(bool value);
-  bool ShowComment() const;
+  bool ShowComment() const { return extras_ && extras_->showComment; }
   void SetShowComment(bool value);
   /// How the writers read Data (see Data); the default is KLString. A value outside the
   /// enumeration stores KLString.
@@ -84,11 +84,22 @@ class KELVANE_API TKCell : public TPersistent {
   void SetCellStyle(int32_t value) { cellStyle_ = value; }
 
  private:
-  struct Extras;
-  // Defined where Extras is complete, so that a cell can be built anywhere.
+  // The rare parts; the getters read them inline, the writers ask for them in every cell.
+  struct Extras {
+    std::string formula;
+    std::string hRef;
+    std::string hRefScreenTip;
+    std::string comment;
+    std::string commentAuthor;
+    // The comment's flags: a cell that shows a comment has one.
+    bool alwaysShowComment = false;
+    bool showComment = false;
+  };
   struct ExtrasDeleter {
     void operator()(Extras* extras) const;
   };
+  // What the rare texts read as without the block.
+  static const std::string kNoText;
   Extras& MutableExtras();
 
   TCellText data_;

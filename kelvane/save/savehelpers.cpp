@@ -241,7 +241,7 @@ std::string FloatDotText(const std::string& text) {
   return result;
 }
 
-bool IsNumberData(const std::string& data) {
+bool IsNumberData(std::string_view data) {
   // The usual number, digits with an optional leading minus and one decimal point, is
   // finite without a conversion; everything else is left to TextToFloat.
   if (data.size() <= 300) {
@@ -261,12 +261,12 @@ bool IsNumberData(const std::string& data) {
     }
     if (p == end && digits > 0) return true;
   }
-  return std::isfinite(TextToFloat(data, std::numeric_limits<double>::quiet_NaN()));
+  return std::isfinite(TextToFloat(std::string(data), std::numeric_limits<double>::quiet_NaN()));
 }
 
 TKCellType WrittenCellType(const TKCell& cell) {
   const TKCellType type = KnownCellType(cell.CellType());
-  if (type == KLNumber && !IsNumberData(cell.Data())) return KLString;
+  if (type == KLNumber && !IsNumberData(cell.DataView())) return KLString;
   return type;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelvane/export.h"
@@ -46,7 +47,7 @@ KELVANE_API std::string FloatDotText(const std::string& text);
 
 /// Whether the Data of a KLNumber cell is a number (see TKCell::Data): blank, or a text that
 /// TextToFloat reads as a finite value.
-KELVANE_API bool IsNumberData(const std::string& data);
+KELVANE_API bool IsNumberData(std::string_view data);
 /// The type a writer gives the cell: KLString for a KLNumber cell whose Data is no number,
 /// else the cell's own type.
 KELVANE_API TKCellType WrittenCellType(const TKCell& cell);
