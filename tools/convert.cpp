@@ -118,24 +118,28 @@ InputList OpenInputs(const Options& options) {
   return inputs;
 }
 
-void ReadInputs(const Options& options, InputList& inputs, TKelvane& workbook,
-                ProgressBar& progress) {
+// Reads each input once for its shape and header widths; its sheet then streams it again,
+// record by record, while the output is written.
+std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& inputs,
+                                            TKelvane& workbook, ProgressBar& progress) {
   SheetSettings settings;
   settings.delimiter = options.delimiter;
   settings.textOnly = options.textOnly;
   settings.literalMarkup = true;  // every writer reads tags and references in cell text
   if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
 
-  workbook.Sheets().SetCount(static_cast<int32_t>(inputs.size()));
-  InvalidTextNotice notice;
+  std::vector<const CsvRowSource*> sources;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     InputFile& input = *inputs[i];
-    TKSheet& sheet = *workbook.Sheets().Sheet(static_cast<int32_t>(i));
-    sheet.SetName(SafeSheetName(SheetNameFor(options, i)));
+    auto startReading = [&input] {
+      input.Restart();
+      return CsvReadFunction(
+          [&input](char* buffer, std::size_t size) { return input.ReadSome(buffer, size); });
+    };
+    auto source = std::make_unique<CsvRowSource>(input.DisplayName(), startReading, settings);
     try {
-      const std::string_view csv = SkipByteOrderMark(input.Load());
       progress.StartPhase("reading " + input.DisplayName());
-      notice.Add(input, FillSheet(sheet, csv, settings, &progress));
+      source->Measure(&progress, input.Size());
     } catch (const InputError& error) {
       throw Failure{kExitInputUnreadable, error.what()};
     } catch (const CsvUnterminatedQuote& error) {
@@ -146,9 +150,15 @@ void ReadInputs(const Options& options, InputList& inputs, TKelvane& workbook,
       throw Failure{kExitFailure, input.DisplayName() + ": " + error.what()};
     }
     progress.Clear();
-    input.Release();
+    sources.push_back(source.get());
+    const std::vector<double> widths = source->HeaderWidths();
+    TKSheet& sheet =
+        *workbook.Sheets().Add(std::make_unique<TKRowSourceSheet>(&workbook, std::move(source)));
+    sheet.SetName(SafeSheetName(SheetNameFor(options, i)));
+    for (std::size_t c = 0; c < widths.size(); ++c)
+      sheet.SetColumnWidths(static_cast<int32_t>(c), widths[c]);
   }
-  notice.Tell();
+  return sources;
 }
 
 int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
@@ -194,6 +204,11 @@ void WriteOutput(const Options& options, OutputKind kind, const TKelvane& workbo
       throw std::runtime_error("the writer failed with status " + std::to_string(status));
   } catch (const std::bad_alloc&) {
     throw;
+  } catch (const InputError& error) {
+    // The inputs are read a second time while the output is written.
+    throw Failure{kExitInputUnreadable, error.what()};
+  } catch (const InputChanged& error) {
+    throw Failure{kExitInputUnreadable, error.what()};
   } catch (const std::exception& error) {
     throw Failure{kExitOutputUnwritable, "cannot write '" + options.output +
                                              "': " + staging.InTermsOfOutput(error.what())};
@@ -222,8 +237,13 @@ int Convert(const Options& options) {
     for (const std::string& stale : staging->RemovedStale())
       Report(0, "removed '" + stale + "', left behind by an earlier run that was killed");
     TKelvane workbook;
-    ReadInputs(options, inputs, workbook, progress);
+    const std::vector<const CsvRowSource*> sources =
+        ReadInputs(options, inputs, workbook, progress);
     WriteOutput(options, *kind, workbook, *staging, progress);
+    InvalidTextNotice notice;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      notice.Add(*inputs[i], sources[i]->Report());
+    notice.Tell();
   } catch (const Failure& failure) {
     progress.Clear();
     return Report(failure.code, failure.message);

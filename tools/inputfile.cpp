@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 namespace kelvane::convert {
 
@@ -79,6 +83,77 @@ void InputFile::Close() {
   if (ownsFd_) ::close(fd_);
   ownsFd_ = false;
   fd_ = -1;
+  if (copy_ >= 0) ::close(copy_);
+  copy_ = -1;
+}
+
+namespace {
+
+// An unnamed file in the temporary folder, gone when it is closed.
+int OpenTemporaryCopy() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = std::string(folder) + "/kelvane-convert-XXXXXX";
+  const int named = ::mkstemp(name.data());
+  if (named >= 0) ::unlink(name.c_str());
+  return named;
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t done = ::write(fd, bytes, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) throw std::system_error(errno != 0 ? errno : EIO, std::generic_category());
+    bytes += done;
+    count -= static_cast<std::size_t>(done);
+  }
+}
+
+}  // namespace
+
+std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
+  const bool fromCopy = !firstReading_ && !regular_;
+  const int fd = fromCopy ? copy_ : fd_;
+  if (fd < 0) return 0;
+  if (!firstReading_)
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, readSize_ - position_));
+  if (size == 0) return 0;
+  if (firstReading_ && !regular_ && copy_ < 0) {
+    copy_ = OpenTemporaryCopy();
+    if (copy_ < 0)
+      throw InputError("cannot keep a copy of '" + DisplayName() +
+                       "' in the temporary folder: " + std::strerror(errno));
+  }
+  ssize_t got = 0;
+  do {
+    got = ::read(fd, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) Fail(errno);
+  position_ += static_cast<std::uint64_t>(got);
+  if (firstReading_ && !regular_ && got > 0) {
+    try {
+      WriteAll(copy_, buffer, static_cast<std::size_t>(got));
+    } catch (const std::system_error& error) {
+      throw InputError("cannot keep a copy of '" + DisplayName() +
+                       "' in the temporary folder: " + std::strerror(error.code().value()));
+    }
+  }
+  if (got == 0 && firstReading_ && regular_ && position_ < size_)
+    throw InputError("cannot read '" + DisplayName() + "': it became shorter while it was read (" +
+                     std::to_string(size_) + " bytes before, " + std::to_string(position_) +
+                     " now)");
+  return static_cast<std::size_t>(got);
+}
+
+void InputFile::Restart() {
+  if (firstReading_ && position_ == 0) return;
+  if (firstReading_) readSize_ = position_;
+  firstReading_ = false;
+  position_ = 0;
+  const int fd = regular_ ? fd_ : copy_;
+  if (fd >= 0 && ::lseek(fd, 0, SEEK_SET) < 0) Fail(errno);
 }
 
 void InputFile::Fail(int error) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ class InputError : public std::runtime_error {
 };
 
 // Opened at construction so that a missing input is reported before any work; Load reads
-// the bytes. A regular file that is shorter than it was when it was opened is an error.
+// the bytes, or ReadSome reads them block by block. A regular file that is shorter than it
+// was when it was opened is an error.
 class InputFile {
  public:
   // path "-" is standard input. Throws InputError.
@@ -33,6 +35,15 @@ class InputFile {
   // Gives the bytes back and closes the input.
   void Release();
 
+  // The next bytes of the input, at most size; 0 at its end. Standard input and other
+  // inputs that cannot be read twice are copied into an unnamed temporary file as they are
+  // read, so that Restart works for them too. Throws InputError.
+  std::size_t ReadSome(char* buffer, std::size_t size);
+  // The size of a regular file when it was opened; 0 for other inputs.
+  std::size_t Size() const { return size_; }
+  // Reads from the start again, up to the size the first reading found.
+  void Restart();
+
  private:
   [[noreturn]] void Fail(int error) const;
   void Close();
@@ -43,6 +54,12 @@ class InputFile {
   bool regular_ = false;
   std::size_t size_ = 0;  // of a regular file, when it was opened
   std::string buffer_;
+  // ReadSome's state: the copy of an input that cannot be read twice, the bytes read in
+  // this reading and the size the first complete reading found.
+  int copy_ = -1;
+  std::uint64_t position_ = 0;
+  std::uint64_t readSize_ = 0;
+  bool firstReading_ = true;
 };
 
 }  // namespace kelvane::convert

@@ -68,6 +68,33 @@ double ShownWidth(const std::string& text, bool number, bool bold) {
   return bold ? width * kBoldFactor : width;
 }
 
+// A non-empty field as a cell holds it: its text with ill-formed UTF-8 repaired, and
+// whether it is a number.
+struct CellValue {
+  std::string text;
+  bool number = false;
+  std::size_t repaired = 0;  // ill-formed parts replaced
+  // Where in the field's raw bytes the first ill-formed one is; npos for none.
+  std::size_t firstInvalid = std::string_view::npos;
+};
+
+CellValue ConvertField(const CsvField& field, bool headerField, const SheetSettings& settings) {
+  CellValue value;
+  value.text = FieldText(field);
+  // The raw bytes are ill-formed exactly when the text is: only ASCII bytes differ.
+  value.firstInvalid = FindInvalidUtf8(field.raw);
+  if (value.firstInvalid != std::string_view::npos) value.repaired = RepairUtf8(value.text);
+  value.number = !settings.textOnly && !headerField && IsPlainNumber(value.text);
+  return value;
+}
+
+void StoreValue(TKCell& cell, CellValue value, const SheetSettings& settings) {
+  if (value.number) cell.SetCellType(KLNumber);
+  if (settings.literalMarkup && value.text.find_first_of("&<") != std::string::npos)
+    value.text = LiteralMarkupText(value.text);
+  cell.SetData(std::move(value.text));
+}
+
 }  // namespace
 
 int32_t AddHeaderStyle(TKelvane& workbook) {
@@ -103,21 +130,17 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
   while (scanner.Next(field)) {
     const bool headerField = header && row == 0;
     if (!field.raw.empty()) {
-      TKCell& cell = *sheet.Cell(column, row);
-      std::string text = FieldText(field);
-      // The raw bytes are ill-formed exactly when the text is: only ASCII bytes differ.
-      if (const std::size_t bad = FindInvalidUtf8(field.raw); bad != std::string_view::npos) {
+      CellValue value = ConvertField(field, headerField, settings);
+      if (value.firstInvalid != std::string_view::npos) {
         if (report.invalidUtf8 == 0)
-          report.firstInvalidUtf8Line =
-              LineAt(csv, static_cast<std::size_t>(field.raw.data() - csv.data()) + bad);
-        report.invalidUtf8 += RepairUtf8(text);
+          report.firstInvalidUtf8Line = LineAt(
+              csv, static_cast<std::size_t>(field.raw.data() - csv.data()) + value.firstInvalid);
+        report.invalidUtf8 += value.repaired;
       }
-      const bool number = !settings.textOnly && !headerField && IsPlainNumber(text);
-      if (number) cell.SetCellType(KLNumber);
-      if (header) widest[column] = std::max(widest[column], ShownWidth(text, number, headerField));
-      if (settings.literalMarkup && text.find_first_of("&<") != std::string::npos)
-        text = LiteralMarkupText(text);
-      cell.SetData(std::move(text));
+      if (header)
+        widest[column] =
+            std::max(widest[column], ShownWidth(value.text, value.number, headerField));
+      StoreValue(*sheet.Cell(column, row), std::move(value), settings);
     }
     if (field.lastInRecord) {
       ++row;
@@ -138,6 +161,100 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
     }
   }
   if (progress != nullptr) progress->Advance(total, total);
+  return report;
+}
+
+CsvRowSource::CsvRowSource(std::string name, std::function<CsvReadFunction()> startReading,
+                           const SheetSettings& settings, std::size_t blockSize)
+    : name_(std::move(name)),
+      startReading_(std::move(startReading)),
+      settings_(settings),
+      blockSize_(blockSize) {}
+
+CsvRowSource::~CsvRowSource() = default;
+
+void CsvRowSource::Measure(ProgressSink* progress, std::size_t totalBytes) {
+  CsvRecordReader reader(startReading_(), settings_.delimiter, blockSize_);
+  const bool header = settings_.headerStyle >= 0;
+  std::vector<double> widest;
+  std::int64_t rows = 0;
+  std::int64_t columns = 0;
+  std::int64_t untilReport = kFieldsPerReport;
+  try {
+    while (reader.Next(fields_)) {
+      const auto count = static_cast<std::int64_t>(fields_.size());
+      columns = std::max(columns, count);
+      if (header) {
+        if (widest.size() < fields_.size()) widest.resize(fields_.size(), 0);
+        for (std::size_t c = 0; c < fields_.size(); ++c) {
+          if (fields_[c].raw.empty()) continue;
+          const CellValue value = ConvertField(fields_[c], rows == 0, settings_);
+          widest[c] = std::max(widest[c], ShownWidth(value.text, value.number, rows == 0));
+        }
+      }
+      ++rows;
+      untilReport -= count;
+      if (untilReport <= 0 && progress != nullptr) {
+        progress->Advance(static_cast<std::size_t>(reader.Offset()), totalBytes);
+        untilReport = kFieldsPerReport;
+      }
+    }
+  } catch (const CsvUnterminatedQuote& error) {
+    // The line within the record, counted from the record's first line.
+    const std::size_t recordLine = LineAtOffset(startReading_(), reader.RecordStart());
+    throw CsvUnterminatedQuote(recordLine + error.Line() - 1);
+  }
+  if (rows > kMaxCount) throw InputTooLarge("more than 2147483647 rows");
+  if (columns > kMaxCount) throw InputTooLarge("more than 2147483647 columns");
+  rows_ = static_cast<int32_t>(rows);
+  columns_ = static_cast<int32_t>(columns);
+  headerWidths_.clear();
+  if (header) {
+    widest.resize(static_cast<std::size_t>(columns), 0);
+    for (const double width : widest)
+      headerWidths_.push_back(HeaderColumnWidth(width));
+  }
+  if (progress != nullptr) progress->Advance(totalBytes, totalBytes);
+  reader_.reset();
+}
+
+void CsvRowSource::FillRow(int32_t row, std::span<TKCell> cells) {
+  if (reader_ == nullptr)
+    reader_ = std::make_unique<CsvRecordReader>(startReading_(), settings_.delimiter, blockSize_);
+  if (!reader_->Next(fields_) || fields_.size() > cells.size())
+    throw InputChanged(name_ + ": it changed while it was converted");
+  const bool headerRow = settings_.headerStyle >= 0 && row == 0;
+  for (std::size_t c = 0; c < fields_.size(); ++c) {
+    const CsvField& field = fields_[c];
+    if (field.raw.empty()) continue;
+    CellValue value = ConvertField(field, headerRow, settings_);
+    if (value.firstInvalid != std::string_view::npos) {
+      if (invalidUtf8_ == 0)
+        firstInvalidUtf8_ = reader_->OffsetOf(field.raw.data()) + value.firstInvalid;
+      invalidUtf8_ += value.repaired;
+    }
+    StoreValue(cells[c], std::move(value), settings_);
+  }
+  // The whole first row is bold, also the cells a short header record leaves empty.
+  if (headerRow)
+    for (TKCell& cell : cells)
+      cell.SetCellStyle(settings_.headerStyle);
+  if (row + 1 == rows_ && reader_->Next(fields_))
+    throw InputChanged(name_ + ": it changed while it was converted");
+}
+
+bool CsvRowSource::Restart() {
+  reader_.reset();
+  invalidUtf8_ = 0;
+  firstInvalidUtf8_ = 0;
+  return true;
+}
+
+FillReport CsvRowSource::Report() const {
+  FillReport report;
+  report.invalidUtf8 = invalidUtf8_;
+  if (invalidUtf8_ > 0)
+    report.firstInvalidUtf8Line = LineAtOffset(startReading_(), firstInvalidUtf8_);
   return report;
 }
 

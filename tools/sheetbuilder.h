@@ -3,10 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <kelvane/kelvane.h>
+
+#include "tools/csvstream.h"
 
 namespace kelvane::convert {
 
@@ -40,6 +47,12 @@ struct FillReport {
   std::size_t firstInvalidUtf8Line = 0;
 };
 
+// An input that read differently the second time (it changed while it was converted).
+class InputChanged : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Adds the bold header style to the workbook's style table and returns its index.
 int32_t AddHeaderStyle(TKelvane& workbook);
 
@@ -47,10 +60,51 @@ int32_t AddHeaderStyle(TKelvane& workbook);
 // already removed) and fills it: plain numbers become KLNumber cells, other fields text
 // cells; empty fields leave their cells untouched. With a header style the first row's
 // fields stay text and take that style, and every column gets HeaderColumnWidth of its
-// widest text as LibreOffice shows it (the header's bold). Ill-formed UTF-8 in a field is replaced (see RepairUtf8) and reported.
-// Throws CsvUnterminatedQuote and InputTooLarge before the sheet changes.
+// widest text as LibreOffice shows it (the header's bold). Ill-formed UTF-8 in a field is replaced
+// (see RepairUtf8) and reported. Throws CsvUnterminatedQuote and InputTooLarge before the sheet
+// changes.
 FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& settings,
                      ProgressSink* progress = nullptr);
+
+// The rows of one CSV input for a TKRowSourceSheet, converted as FillSheet converts them,
+// without holding the input or the grid: Measure reads the input once for its shape (and,
+// with a header, the column widths); then the sheet's writer reads it again, record by
+// record. startReading starts a reading from the input's first byte and returns its read
+// function, which stays valid until the next call.
+class CsvRowSource : public TKRowSource {
+ public:
+  // name names the input in errors.
+  CsvRowSource(std::string name, std::function<CsvReadFunction()> startReading,
+               const SheetSettings& settings, std::size_t blockSize = CsvRecordReader::kBlockSize);
+  ~CsvRowSource() override;
+
+  // The first reading. totalBytes (when known) scales the progress. Throws
+  // CsvUnterminatedQuote (with the input's line) and InputTooLarge.
+  void Measure(ProgressSink* progress = nullptr, std::size_t totalBytes = 0);
+  // With a header style: HeaderColumnWidth of each column's widest text, after Measure.
+  const std::vector<double>& HeaderWidths() const { return headerWidths_; }
+  // After the rows were read: what was changed in the input's text.
+  FillReport Report() const;
+
+  int32_t ColumnCount() const override { return columns_; }
+  int32_t RowCount() const override { return rows_; }
+  // Throws InputChanged when the input no longer has the measured shape.
+  void FillRow(int32_t row, std::span<TKCell> cells) override;
+  bool Restart() override;
+
+ private:
+  std::string name_;
+  std::function<CsvReadFunction()> startReading_;
+  SheetSettings settings_;
+  std::size_t blockSize_;
+  int32_t columns_ = 0;
+  int32_t rows_ = 0;
+  std::vector<double> headerWidths_;
+  std::unique_ptr<CsvRecordReader> reader_;
+  std::vector<CsvField> fields_;
+  std::size_t invalidUtf8_ = 0;
+  std::uint64_t firstInvalidUtf8_ = 0;  // offset in the input
+};
 
 // name with each character spreadsheet programs refuse in a sheet name ([]*?:/\) and a
 // leading apostrophe replaced by "_", and ill-formed UTF-8 by U+FFFD.

@@ -5,6 +5,7 @@
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
 #include "kelvane/model/rowcol.h"
+#include "kelvane/model/rowsource.h"
 #include "kelvane/model/sheet.h"
 #include "kelvane/model/styles.h"
 #include "kelvane/model/workbook.h"

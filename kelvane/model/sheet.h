@@ -239,8 +239,8 @@ class KELVANE_API TKSheet : public TPersistent {
   TKColOptions* Columns(int32_t index);
   const TKColOptions* Columns(int32_t index) const;
   void SetColumns(int32_t index, const TKColOptions* options);
-  TKRowOptions* Rows(int32_t index);
-  const TKRowOptions* Rows(int32_t index) const;
+  virtual TKRowOptions* Rows(int32_t index);
+  virtual const TKRowOptions* Rows(int32_t index) const;
   void SetRows(int32_t index, const TKRowOptions* options);
 
   /// Points; 0 outside the grid. The setters store the value when it is >= 0, values above
@@ -264,6 +264,10 @@ class KELVANE_API TKSheet : public TPersistent {
   virtual void SetColumnCount(int32_t count);
   virtual int32_t RowCount() const { return rowCount_; }
   virtual void SetRowCount(int32_t count);
+
+  /// True for a sheet whose cells are produced while it is written (TKRowSourceSheet): a
+  /// writer then reads each row once, in order, and copies what it keeps of a cell.
+  virtual bool StreamsRows() const { return false; }
 
   /// Frees every cell and options object; counts 0. Name, flags, defaults, merged areas
   /// and sheet options stay.

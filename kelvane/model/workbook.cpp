@@ -25,6 +25,11 @@ void TKSheets::SetCount(int32_t n) {
   }
 }
 
+TKSheet* TKSheets::Add(std::unique_ptr<TKSheet> sheet) {
+  if (sheet == nullptr) return nullptr;
+  return sheets_.emplace_back(std::move(sheet)).get();
+}
+
 TKSheet* TKSheets::Sheet(int32_t index) {
   if (index < 0 || index >= Count()) return nullptr;
   return sheets_[static_cast<std::size_t>(index)].get();

@@ -30,6 +30,9 @@ class KELVANE_API TKSheets : public TPersistent {
   /// Growing creates empty sheets with the workbook's current DefaultSheetOptions; shrinking
   /// frees the sheets past n; negative n is ignored.
   void SetCount(int32_t n);
+  /// Appends a sheet made by the caller (a TKRowSourceSheet, for example) and owns it from
+  /// now on; returns it, or nullptr for a missing sheet.
+  TKSheet* Add(std::unique_ptr<TKSheet> sheet);
   /// nullptr outside 0..Count-1.
   TKSheet* Sheet(int32_t index);
   const TKSheet* Sheet(int32_t index) const;

@@ -1,5 +1,9 @@
 // content.xml: automatic styles and one table per written sheet.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -135,11 +139,99 @@ class TKStyleNumbering {
   std::unordered_map<uint64_t, int32_t> numbers_;
 };
 
+// Forwards to a target that can change between writes.
+class TKSwitchingStream : public TStream {
+ public:
+  explicit TKSwitchingStream(TStream* target) : target_(target) {}
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    return target_->Write(buffer, count);
+  }
+  void SwitchTo(TStream* target) { target_ = target; }
+
+ private:
+  TStream* target_;
+};
+
+// An unnamed temporary file that holds bytes until they are copied to another stream.
+class TKSpoolStream : public TStream {
+ public:
+  TKSpoolStream() : file_(std::tmpfile()) {
+    if (file_ == nullptr)
+      throw EFileError(std::string("Cannot create a temporary file: ") + std::strerror(errno));
+  }
+  TKSpoolStream(const TKSpoolStream&) = delete;
+  TKSpoolStream& operator=(const TKSpoolStream&) = delete;
+  ~TKSpoolStream() override { std::fclose(file_); }
+
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    const std::size_t written = std::fwrite(buffer, 1, count, file_);
+    if (written < count)
+      throw EFileError(std::string("Cannot write a temporary file: ") + std::strerror(errno));
+    return written;
+  }
+  // Writes the first size bytes held to target.
+  void CopyTo(TStream& target, uint64_t size) {
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+      throw EFileError(std::string("Cannot read a temporary file: ") + std::strerror(errno));
+    std::vector<char> block(std::size_t{1} << 20);
+    while (size > 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(size, block.size()));
+      const std::size_t got = std::fread(block.data(), 1, want, file_);
+      if (got == 0)
+        throw EFileError(std::string("Cannot read a temporary file: ") + std::strerror(errno));
+      target.WriteBuffer(block.data(), got);
+      size -= got;
+    }
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// Counts the bytes that pass to another stream.
+class TKCountingStream : public TStream {
+ public:
+  explicit TKCountingStream(TStream& target) : target_(target) {}
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    const std::size_t written = target_.Write(buffer, count);
+    count_ += written;
+    return written;
+  }
+  uint64_t Count() const { return count_; }
+
+ private:
+  TStream& target_;
+  uint64_t count_ = 0;
+};
+
+// A row style: height, page break, optimal height and background of the first row that
+// asks for it.
+struct TKRowStyle {
+  int32_t number;
+  bool pageBreak;
+  double heightMM;
+  bool optimalHeight;
+  int32_t styleID;
+};
+
+TKRowStyle RowStyleOf(const TKSheet& sheet, const TKRowOptions& row, int32_t number) {
+  return {number, row.PageBreak(), row.HeightMM(),
+          std::fabs(row.Height() - sheet.DefaultRowHeight()) < 0.001, row.StyleID()};
+}
+
 class TKODSContentWriter {
  public:
-  TKODSContentWriter(const TKelvane& workbook, TKsspXMLWriter& writer,
-                     const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames)
-      : workbook_(workbook), out_(writer), pages_(workbook), dataStyles_(workbook.Styles()) {
+  // output is the stream writer writes to; for a sheet that streams its rows the body is
+  // held in a temporary file while the styles its cells ask for are collected.
+  TKODSContentWriter(const TKelvane& workbook, TKsspXMLWriter& writer, TKSwitchingStream& output,
+                     TStream& target, const TKLSaveIntArray& sheetIndexes,
+                     const TKLSaveStrArray& sheetNames)
+      : workbook_(workbook),
+        out_(writer),
+        output_(output),
+        target_(target),
+        pages_(workbook),
+        dataStyles_(workbook.Styles()) {
     for (std::size_t p = 0; p < sheetIndexes.size(); ++p) {
       const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndexes[p]);
       if (sheet == nullptr) continue;
@@ -149,25 +241,58 @@ class TKODSContentWriter {
                          {},
                          {},
                          {}});
+      if (sheet->StreamsRows()) streaming_ = true;
     }
     const int32_t styleCount = workbook.Styles().Count();
     cellStyleNames_.reserve(static_cast<std::size_t>(styleCount));
     for (int32_t i = 0; i < styleCount; ++i)
       cellStyleNames_.push_back(NumberedName("ce", i));
+    NumberColumnStyles();
+    NameTableStyles();
     ScanCells();
   }
 
   void Write() {
     out_.Empty("office:scripts", kOnNewLine | kVerbatim);
     WriteODSFontFaceDecls(out_.Writer(), workbook_);
+    if (!streaming_) {
+      WriteAutomaticStyles();
+      WriteBody();
+      return;
+    }
+    // The automatic styles come before the body, but the rows of a streaming sheet are
+    // known only once the body is written: the body goes to a temporary file and follows
+    // the styles. The writer is at the same depth before and after the body, so the
+    // pieces join as if written in order.
+    out_.Writer().Flush();
+    TKSpoolStream spool;
+    TKCountingStream counted(spool);
+    // Back to the member's stream on every path: the writer may still flush after a
+    // failure, and the spool does not outlive this call.
+    struct Restore {
+      TKSwitchingStream& output;
+      TStream& target;
+      ~Restore() { output.SwitchTo(&target); }
+    } restore{output_, target_};
+    output_.SwitchTo(&counted);
+    WriteBody();
+    out_.End();  // office:spreadsheet
+    out_.End();  // office:body
+    out_.Writer().Flush();
+    output_.SwitchTo(&target_);
     WriteAutomaticStyles();
+    out_.Writer().Flush();
+    spool.CopyTo(target_, counted.Count());
+  }
+
+ private:
+  void WriteBody() {
     out_.Start("office:body", kBlock | kVerbatim);
     out_.Start("office:spreadsheet", kOnNewLine);
     for (const SheetEntry& entry : sheets_)
       WriteTable(entry);
   }
 
- private:
   struct SheetEntry {
     const TKSheet* sheet;
     int32_t index;
@@ -194,6 +319,8 @@ class TKODSContentWriter {
   void ScanCells() {
     for (const SheetEntry& entry : sheets_) {
       const TKSheet& sheet = *entry.sheet;
+      // Its cells ask for their styles while the body is written.
+      if (sheet.StreamsRows()) continue;
       for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
         for (int32_t r = 0; r < sheet.RowCount(); ++r) {
           const TKCell& cell = *sheet.Cell(c, r);
@@ -209,10 +336,14 @@ class TKODSContentWriter {
         }
       }
     }
-    for (auto& [key, name] : dateCellStyles_) {
-      name = key.second ? "cdatetime" : "cdate";
-      if (key.first >= 0) name += detail::DecimalText(key.first);
-    }
+    for (auto& [key, name] : dateCellStyles_)
+      name = DateCellStyleName(key);
+  }
+
+  static std::string DateCellStyleName(const std::pair<int32_t, bool>& key) {
+    std::string name = key.second ? "cdatetime" : "cdate";
+    if (key.first >= 0) name += detail::DecimalText(key.first);
+    return name;
   }
 
   void AddTextStyles(const std::string& text) {
@@ -254,7 +385,8 @@ class TKODSContentWriter {
     }
   }
 
-  void WriteColumnStyles() {
+  // Numbers the column styles, before the body, which names them.
+  void NumberColumnStyles() {
     TKStyleNumbering numbering;
     int32_t position = 0;
     for (SheetEntry& entry : sheets_) {
@@ -264,10 +396,15 @@ class TKODSContentWriter {
         const TKColOptions& column = *sheet.Columns(j);
         int32_t number = 0;
         if (numbering.Number(column.WidthPix(), column.PageBreak(), position, number))
-          WriteColumnStyle(column, number);
+          columnStylesFound_.emplace_back(&column, number);
         entry.columnStyles[static_cast<std::size_t>(j)] = number;
       }
     }
+  }
+
+  void WriteColumnStyles() {
+    for (const auto& [column, number] : columnStylesFound_)
+      WriteColumnStyle(*column, number);
   }
 
   void WriteColumnStyle(const TKColOptions& column, int32_t number) {
@@ -283,7 +420,12 @@ class TKODSContentWriter {
   }
 
   void WriteRowStyles() {
-    TKStyleNumbering numbering;
+    if (streaming_) {
+      // Numbered while the body was written.
+      for (const TKRowStyle& style : rowStylesFound_)
+        WriteRowStyle(style);
+      return;
+    }
     int32_t position = 0;
     for (SheetEntry& entry : sheets_) {
       const TKSheet& sheet = *entry.sheet;
@@ -291,24 +433,32 @@ class TKODSContentWriter {
       for (int32_t r = 0; r < sheet.RowCount(); ++r, ++position) {
         const TKRowOptions& row = *sheet.Rows(r);
         int32_t number = 0;
-        if (numbering.Number(row.HeightPix(), row.PageBreak(), position, number))
-          WriteRowStyle(sheet, row, number);
+        if (rowNumbering_.Number(row.HeightPix(), row.PageBreak(), position, number))
+          WriteRowStyle(RowStyleOf(sheet, row, number));
         entry.rowStyles[static_cast<std::size_t>(r)] = number;
       }
     }
   }
 
-  void WriteRowStyle(const TKSheet& sheet, const TKRowOptions& row, int32_t number) {
+  // The style number of a row of sheet, while the body is written.
+  int32_t NumberRowStyle(const TKSheet& sheet, const TKRowOptions& row) {
+    int32_t number = 0;
+    if (rowNumbering_.Number(row.HeightPix(), row.PageBreak(), rowPosition_, number))
+      rowStylesFound_.push_back(RowStyleOf(sheet, row, number));
+    ++rowPosition_;
+    return number;
+  }
+
+  void WriteRowStyle(const TKRowStyle& row) {
     const TKStyles& styles = workbook_.Styles();
     out_.Start("style:style",
-               {{"style:name", NumberedName("ro", number)}, {"style:family", "table-row"}},
+               {{"style:name", NumberedName("ro", row.number)}, {"style:family", "table-row"}},
                kBlock | kVerbatim);
     TKAttributes& attrs = out_.NewList();
-    attrs.Add("fo:break-before", row.PageBreak() ? "page" : "auto", false);
-    attrs.Add("style:row-height", CentimetreText(row.HeightMM()), false);
-    if (std::fabs(row.Height() - sheet.DefaultRowHeight()) < 0.001)
-      attrs.Add("style:use-optimal-row-height", "true", false);
-    const int32_t styleID = row.StyleID();
+    attrs.Add("fo:break-before", row.pageBreak ? "page" : "auto", false);
+    attrs.Add("style:row-height", CentimetreText(row.heightMM), false);
+    if (row.optimalHeight) attrs.Add("style:use-optimal-row-height", "true", false);
+    const int32_t styleID = row.styleID;
     if (styleID >= 0 && styleID < styles.Count() &&
         styles.Items(styleID).BGColor() != styles.DefaultStyle().BGColor()) {
       // Appended rather than "#" + text: g++ 12 at -O3 warns falsely about the prepending copy.
@@ -320,8 +470,9 @@ class TKODSContentWriter {
     out_.End();
   }
 
-  // One table style per distinct writing direction and master page, "ta1" onward.
-  void WriteTableStyles() {
+  // One table style per distinct writing direction and master page, "ta1" onward; named
+  // before the body, which uses the names.
+  void NameTableStyles() {
     std::unordered_map<std::string, std::string> names;
     for (SheetEntry& entry : sheets_) {
       const std::string master = pages_.MasterPageName(entry.index);
@@ -329,15 +480,20 @@ class TKODSContentWriter {
       const auto [it, inserted] =
           names.try_emplace(key, NumberedName("ta", static_cast<int32_t>(names.size() + 1)));
       entry.tableStyle = it->second;
-      if (!inserted) continue;
+      if (inserted) tableStylesFound_.emplace_back(&entry, master);
+    }
+  }
+
+  void WriteTableStyles() {
+    for (const auto& [entry, master] : tableStylesFound_) {
       out_.Start("style:style",
-                 {{"style:name", entry.tableStyle},
+                 {{"style:name", entry->tableStyle},
                   {"style:family", "table"},
                   {"style:master-page-name", master}},
                  kBlock | kVerbatim);
       out_.Empty("style:table-properties",
                  {{"table:display", kTrue},
-                  {"style:writing-mode", entry.sheet->RightToLeft() ? "rl-tb" : "lr-tb"}},
+                  {"style:writing-mode", entry->sheet->RightToLeft() ? "rl-tb" : "lr-tb"}},
                  kOnNewLine | kVerbatim);
       out_.End();
     }
@@ -370,7 +526,9 @@ class TKODSContentWriter {
     TKMergeScanner merges(sheet.MergeCells());
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       merges.StartRow(r);
-      WriteRow(sheet, r, entry.rowStyles[static_cast<std::size_t>(r)], merges);
+      const int32_t style = streaming_ ? NumberRowStyle(sheet, *sheet.Rows(r))
+                                       : entry.rowStyles[static_cast<std::size_t>(r)];
+      WriteRow(sheet, r, style, merges);
     }
     if (sheet.RowCount() == 0) {
       out_.Start(kTableRow, kBlock | kVerbatim);
@@ -446,6 +604,10 @@ class TKODSContentWriter {
     bool hasTime = false;
     const bool isDate =
         cell.CellType() == KLDateTime && ODSDateValue(cell.Data(), dateValue, hasTime);
+    if (isDate && sheet.StreamsRows() && !dataStyles_.ShowsDate(styleIndex)) {
+      const std::pair<int32_t, bool> key = DateStyleKey(styleIndex, hasTime);
+      if (!dateCellStyles_.contains(key)) dateCellStyles_.emplace(key, DateCellStyleName(key));
+    }
     const auto dateStyle =
         isDate ? dateCellStyles_.find(DateStyleKey(styleIndex, hasTime)) : dateCellStyles_.end();
     if (dateStyle != dateCellStyles_.end())
@@ -589,8 +751,16 @@ class TKODSContentWriter {
 
   const TKelvane& workbook_;
   TKElementWriter out_;
+  TKSwitchingStream& output_;
+  TStream& target_;
   TKAttributes cellAttrs_;  // the list of the cell being written
   std::vector<SheetEntry> sheets_;
+  bool streaming_ = false;  // a sheet streams its rows: the body is written first
+  std::vector<std::pair<const TKColOptions*, int32_t>> columnStylesFound_;
+  std::vector<std::pair<const SheetEntry*, std::string>> tableStylesFound_;  // with master
+  TKStyleNumbering rowNumbering_;
+  int32_t rowPosition_ = 0;                 // of the row being written, over all sheets
+  std::vector<TKRowStyle> rowStylesFound_;  // while the body is written
   std::vector<std::string> cellStyleNames_;
   TKODSPageStyles pages_;
   TKODSDataStyles dataStyles_;
@@ -610,13 +780,15 @@ int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
                         const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
                         const TTextConverter& textConverter, const std::string& codePageName,
                         const std::string& bom) {
+  if (stream == nullptr) return 2;
+  TKSwitchingStream output(stream);
   TKsspXMLWriter writer;
-  if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
+  if (!StartODSMember(writer, &output, textConverter, codePageName, bom)) return 2;
   TKElementWriter out(writer);
   TKAttributes& attrs = out.NewList();
   AddODSNamespaces(attrs, TKODSNamespaceSet::Content);
   out.Start("office:document-content", attrs, kBlock | kVerbatim);
-  TKODSContentWriter content(workbook, writer, sheetIndexes, sheetNames);
+  TKODSContentWriter content(workbook, writer, output, *stream, sheetIndexes, sheetNames);
   content.Write();
   writer.Finish();
   return 0;

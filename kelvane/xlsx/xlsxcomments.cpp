@@ -152,8 +152,8 @@ void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont&
   TKAttributes& attrs = writer.Attributes();
   std::vector<std::string> authors;
   std::vector<std::size_t> authorOf;
-  for (const auto& [column, row] : part.comments) {
-    const std::string& author = part.sheet->Cell(column, row)->CommentAuthor();
+  for (const TKCell* cell : part.commentCells) {
+    const std::string& author = cell->CommentAuthor();
     std::size_t index = 0;
     while (index < authors.size() && authors[index] != author)
       ++index;
@@ -175,7 +175,7 @@ void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont&
     writer.WriteStartTag("comment", false, false, true);
     attrs.Clear();
     writer.WriteStartTag("text", false, false, false);
-    WriteRichText(writer, part.sheet->Cell(column, row)->Comment(), font, TKRichTextOf::Comment);
+    WriteRichText(writer, part.commentCells[i]->Comment(), font, TKRichTextOf::Comment);
     writer.WriteEndTag();
     writer.WriteEndTag();
   }
@@ -224,8 +224,9 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
     return row->Hidden() ? 0.0 : std::round(row->Height() * kPixelsPerPoint);
   });
   int64_t shape = kShapesPerDrawing * number;
-  for (const auto& [column, row] : part.comments) {
-    const TKCell& cell = *sheet.Cell(column, row);
+  for (std::size_t i = 0; i < part.comments.size(); ++i) {
+    const auto [column, row] = part.comments[i];
+    const TKCell& cell = *part.commentCells[i];
     const bool shown = cell.AlwaysShowComment();
     // Beside the cell on its right, a little above it; on its left where the grid ends.
     const TKBoxSize size = NoteSize(cell.Comment(), font);

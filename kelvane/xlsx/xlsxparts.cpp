@@ -210,7 +210,7 @@ void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& form
 
 TKSharedStrings::TKSharedStrings() : slots_(1024, -1) {}
 
-int32_t TKSharedStrings::Index(std::string_view text, int32_t xf) {
+int32_t TKSharedStrings::Index(std::string_view text, int32_t xf, bool copyText) {
   ++references_;
   // Every tag begins with "<": other texts look the same in every cell.
   const int32_t format = text.find('<') == std::string::npos ? -1 : xf;
@@ -222,7 +222,7 @@ int32_t TKSharedStrings::Index(std::string_view text, int32_t xf) {
     if (number < 0) {
       const auto index = static_cast<int32_t>(texts_.size());
       slots_[slot] = index;
-      texts_.push_back(text);
+      texts_.push_back(copyText ? std::string_view(copies_.emplace_back(text)) : text);
       formats_.push_back(format);
       hashes_.push_back(hash);
       if (texts_.size() * 2 > slots_.size()) Rehash();

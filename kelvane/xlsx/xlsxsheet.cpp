@@ -270,8 +270,11 @@ class TKWorksheetWriter {
       if (customHeight || style != 0 || row.Hidden()) openRow();
       for (int32_t c = 0; c < columns; ++c) {
         const TKCell& cell = *sheet_.Cell(c, r);
-        if (!cell.HRef().empty()) AddLink(c, r, cell);
-        if (cell.ShowComment()) part_.comments.emplace_back(c, r);
+        if (!cell.HRef().empty()) AddLink(c, r, part_.Keep(cell));
+        if (cell.ShowComment()) {
+          part_.comments.emplace_back(c, r);
+          part_.commentCells.push_back(&part_.Keep(cell));
+        }
         if (cell.DataView().empty() && cell.Formula().empty() &&
             formats_.StyleFormat(cell.CellStyle()) == 0)
           continue;
@@ -330,7 +333,7 @@ class TKWorksheetWriter {
           break;
       }
       if (type == &kTypeString) {
-        value_ = DecimalText(strings_.Index(cell.DataView(), style));
+        value_ = DecimalText(strings_.Index(cell.DataView(), style, streamed_));
       } else if (type == &kTypeFormulaString || (type == &kTypeError)) {
         value_ = data;
       }
@@ -472,6 +475,7 @@ class TKWorksheetWriter {
   std::string ref_;
   std::string value_;
   std::string formula_;
+  const bool streamed_ = sheet_.StreamsRows();
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,7 +39,9 @@ class TKSharedStrings {
   TKSharedStrings();
   // The number of text in a cell of cell format xf. A text that may hold markup is told
   // apart by its format too: its runs take their unset properties from the cell's font.
-  int32_t Index(std::string_view text, int32_t xf);
+  // The text is looked up by value but not copied: it must outlive the table (it is the
+  // model's), unless copyText says to keep a copy (for a sheet that streams its rows).
+  int32_t Index(std::string_view text, int32_t xf, bool copyText = false);
   const std::vector<std::string_view>& Texts() const { return texts_; }
   // The cell format of each text whose runs depend on it, -1 for the others.
   const std::vector<int32_t>& Formats() const { return formats_; }
@@ -48,7 +51,8 @@ class TKSharedStrings {
   void Rehash();
 
   std::vector<std::string_view> texts_;
-  std::vector<int32_t> formats_;  // by text number
+  std::deque<std::string> copies_;  // texts that are not the model's
+  std::vector<int32_t> formats_;    // by text number
   std::vector<uint64_t> hashes_;  // by text number
   std::vector<int32_t> slots_;    // open addressing: text number, -1 free
   uint64_t references_ = 0;
@@ -95,7 +99,17 @@ struct TKSheetPart {
   };
   std::vector<TKLink> externalLinks;                  // in relationship order, rId1 onward
   std::vector<std::pair<int32_t, int32_t>> comments;  // (column, row) of each comment
+  std::vector<const TKCell*> commentCells;            // the cell of each comment
+  // Copies of the cells with links or comments of a sheet that streams its rows.
+  std::deque<TKCell> keptCells;
   bool HasRelationships() const { return !externalLinks.empty() || !comments.empty(); }
+  // The cell that link and comment entries refer to: cell itself, or for a sheet that
+  // streams its rows a copy that outlives the row.
+  const TKCell& Keep(const TKCell& cell) {
+    if (!sheet->StreamsRows()) return cell;
+    keptCells.emplace_back().Assign(&cell);
+    return keptCells.back();
+  }
 };
 
 // One worksheet; fills part's links and comments.
