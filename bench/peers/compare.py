@@ -80,10 +80,15 @@ def parse_args():
     parser.add_argument("--no-scale", action="store_true",
                         help="leave out the model shapes, the merged areas and the save threads "
                         "on 1, 2 and all cores")
+    parser.add_argument("--streaming-sizes", default="10000,100000,1000000,3000000",
+                        help="row counts for the streaming measurement, kelvane-convert's "
+                        "peak memory against N (empty: none; default: %(default)s)")
     parser.add_argument("--report-only", action="store_true",
                         help="only rewrite the report from the last run's results.json")
     args = parser.parse_args()
     args.sizes = sorted({int(s.replace("_", "")) for s in args.sizes.split(",") if s})
+    args.streaming_sizes = sorted({int(s.replace("_", "")) for s in
+                                   args.streaming_sizes.split(",") if s})
     args.writers = [w for w in args.writers.split(",") if w]
     unknown = [w for w in args.writers if w not in WRITER_KEYS]
     if unknown or not args.writers:
@@ -255,13 +260,17 @@ def summary(values):
             "runs": len(values)}
 
 
+def generate_csv(size, csv_path):
+    log(f"generating {size:,} rows")
+    subprocess.run([PYTHON, os.path.join(HERE, "gen_data.py"), str(size), csv_path], check=True)
+
+
 def measure_size(size, args, tools, results, mem_total, profile, env):
     folder = os.path.join(args.work, f"n{size}")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     csv_path = os.path.join(folder, "data.csv")
-    log(f"generating {size:,} rows")
-    subprocess.run([PYTHON, os.path.join(HERE, "gen_data.py"), str(size), csv_path], check=True)
+    generate_csv(size, csv_path)
     entry = {"csv_bytes": os.path.getsize(csv_path), "writers": {}}
     results["sizes"][str(size)] = entry
 
@@ -614,6 +623,12 @@ def main():
                 measure_scale(args, tools, results)
                 with open(results_json, "w", encoding="utf-8") as saved:
                     json.dump(results, saved, indent=1)
+            # One measurement of its own: the converter's peak memory against N.
+            sys.path.insert(0, HERE)
+            import streaming_peak  # pylint: disable=import-outside-toplevel
+            streaming_peak.run(args, tools, results, measure, summary, generate_csv, env)
+            with open(results_json, "w", encoding="utf-8") as saved:
+                json.dump(results, saved, indent=1)
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
     sys.path.insert(0, HERE)

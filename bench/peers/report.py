@@ -516,6 +516,8 @@ def write(results, folder, work):
     for size in sizes:
         lines += size_table(size, results["sizes"][str(size)], results["runs"])
     lines += scale_lines(results)
+    import streaming_peak  # pylint: disable=import-outside-toplevel
+    lines += streaming_peak.report_lines(results)
     lines += history_lines()
 
     has_plot = write_plot(results, folder, work)
