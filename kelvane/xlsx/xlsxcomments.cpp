@@ -8,6 +8,7 @@
 
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/xml/detail/elements.h"
 #include "kelvane/xml/richtext.h"
 
 namespace kelvane::xlsx {
@@ -15,6 +16,10 @@ namespace kelvane::xlsx {
 namespace {
 
 using detail::DecimalText;
+using detail::kInline;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
 // Shape numbers of a drawing begin at 1024 times the drawing's number, plus one.
 constexpr int64_t kShapesPerDrawing = 1024;
@@ -149,7 +154,6 @@ std::string Points(double pixels) {
 }  // namespace
 
 void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont& font) {
-  TKAttributes& attrs = writer.Attributes();
   std::vector<std::string> authors;
   std::vector<std::size_t> authorOf;
   for (const TKCell* cell : part.commentCells) {
@@ -160,58 +164,50 @@ void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont&
     if (index == authors.size()) authors.push_back(author);
     authorOf.push_back(index);
   }
-  attrs.Add("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main", false);
-  writer.WriteStartTag("comments", true, false, true);
-  attrs.Clear();
-  writer.WriteStartTag("authors", false, false, false);
+  TKElementWriter out(writer);
+  out.Start("comments", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}},
+            kOnNewLine);
+  out.Start("authors", kInline | kVerbatim);
   for (const std::string& author : authors)
-    writer.WriteElement("author", author, nullptr, false, false, true);
-  writer.WriteEndTag();
-  writer.WriteStartTag("commentList", false, false, false);
+    out.Element("author", author, kInline);
+  out.End();
+  out.Start("commentList", kInline | kVerbatim);
   for (std::size_t i = 0; i < part.comments.size(); ++i) {
     const auto [column, row] = part.comments[i];
-    attrs.Add("ref", ColumnLetters(column, true) + DecimalText(int64_t{row} + 1), false);
-    attrs.Add("authorId", DecimalText(static_cast<int64_t>(authorOf[i])), false);
-    writer.WriteStartTag("comment", false, false, true);
-    attrs.Clear();
-    writer.WriteStartTag("text", false, false, false);
-    WriteRichText(writer, part.commentCells[i]->Comment(), font, TKRichTextOf::Comment);
-    writer.WriteEndTag();
-    writer.WriteEndTag();
+    out.Start("comment",
+              {{"ref", ColumnLetters(column, true) + DecimalText(int64_t{row} + 1)},
+               {"authorId", DecimalText(static_cast<int64_t>(authorOf[i]))}},
+              kInline);
+    out.Start("text", kInline | kVerbatim);
+    WriteRichText(out, part.commentCells[i]->Comment(), font, TKRichTextOf::Comment);
+    out.End();
+    out.End();
   }
-  writer.WriteEndTag();
-  writer.WriteEndTag();
+  out.End();
+  out.End();
 }
 
 void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number,
                          const TFont& font) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("xmlns:v", "urn:schemas-microsoft-com:vml", false);
-  attrs.Add("xmlns:o", "urn:schemas-microsoft-com:office:office", false);
-  attrs.Add("xmlns:x", "urn:schemas-microsoft-com:office:excel", false);
-  writer.WriteStartTag("xml", true, false, true);
-  attrs.Clear();
-  attrs.Add("v:ext", "edit", false);
-  writer.WriteStartTag("o:shapelayout", false, false, true);
-  attrs.Add("data", DecimalText(number), false);
-  writer.WriteEmptyTag("o:idmap", false, true);
-  attrs.Clear();
-  writer.WriteEndTag();
+  TKElementWriter out(writer);
+  out.Start("xml",
+            {{"xmlns:v", "urn:schemas-microsoft-com:vml"},
+             {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
+             {"xmlns:x", "urn:schemas-microsoft-com:office:excel"}},
+            kOnNewLine);
+  out.Start("o:shapelayout", {{"v:ext", "edit"}}, kInline);
+  out.Empty("o:idmap", {{"v:ext", "edit"}, {"data", DecimalText(number)}}, kInline);
+  out.End();
   // The note box shape every comment uses.
-  attrs.Add("id", "_x0000_t202", false);
-  attrs.Add("coordsize", "21600,21600", false);
-  attrs.Add("o:spt", "202", false);
-  attrs.Add("path", "m,l,21600r21600,l21600,xe", false);
-  writer.WriteStartTag("v:shapetype", false, false, true);
-  attrs.Clear();
-  attrs.Add("joinstyle", "miter", false);
-  writer.WriteEmptyTag("v:stroke", false, true);
-  attrs.Clear();
-  attrs.Add("gradientshapeok", "t", false);
-  attrs.Add("o:connecttype", "rect", false);
-  writer.WriteEmptyTag("v:path", false, true);
-  attrs.Clear();
-  writer.WriteEndTag();
+  out.Start("v:shapetype",
+            {{"id", "_x0000_t202"},
+             {"coordsize", "21600,21600"},
+             {"o:spt", "202"},
+             {"path", "m,l,21600r21600,l21600,xe"}},
+            kInline);
+  out.Empty("v:stroke", {{"joinstyle", "miter"}}, kInline);
+  out.Empty("v:path", {{"gradientshapeok", "t"}, {"o:connecttype", "rect"}}, kInline);
+  out.End();
   const TKSheet& sheet = *part.sheet;
   TKAxis columns(sheet.ColumnCount(), kMaxColumns, [&sheet](int32_t c) {
     const TKColOptions* column = c >= 0 ? sheet.Columns(c) : nullptr;
@@ -235,41 +231,28 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
       left = std::max(0.0, columns.Start(column) - kGapX - size.width);
     double top = std::max(kMinTop, rows.Start(row) - kRaiseY);
     if (top + size.height > rows.End()) top = std::max(0.0, rows.End() - size.height);
-    attrs.Add("id", "_x0000_s" + DecimalText(++shape), false);
-    attrs.Add("type", "#_x0000_t202", false);
-    attrs.Add("style",
-              "position:absolute;margin-left:" + Points(left) + ";margin-top:" + Points(top) +
-                  ";width:" + Points(size.width) + ";height:" + Points(size.height) +
-                  ";z-index:" + DecimalText(shape - kShapesPerDrawing * number) +
-                  (shown ? ";visibility:visible" : ";visibility:hidden"),
-              false);
-    attrs.Add("fillcolor", "#ffffe1", false);
-    attrs.Add("o:insetmode", "auto", false);
-    writer.WriteStartTag("v:shape", false, false, true);
-    attrs.Clear();
-    attrs.Add("color2", "#ffffe1", false);
-    writer.WriteEmptyTag("v:fill", false, true);
-    attrs.Clear();
-    attrs.Add("on", "t", false);
-    attrs.Add("color", "black", false);
-    attrs.Add("obscured", "t", false);
-    writer.WriteEmptyTag("v:shadow", false, true);
-    attrs.Clear();
-    attrs.Add("o:connecttype", "none", false);
-    writer.WriteEmptyTag("v:path", false, true);
-    attrs.Clear();
-    attrs.Add("style", "mso-direction-alt:auto", false);
-    writer.WriteStartTag("v:textbox", false, false, true);
-    attrs.Clear();
-    attrs.Add("style", "text-align:left", false);
-    writer.WriteElement("div", "", &attrs, false, false, true);
-    attrs.Clear();
-    writer.WriteEndTag();
-    attrs.Add("ObjectType", "Note", false);
-    writer.WriteStartTag("x:ClientData", false, false, true);
-    attrs.Clear();
-    writer.WriteEmptyTag("x:MoveWithCells", false, true);
-    writer.WriteEmptyTag("x:SizeWithCells", false, true);
+    ++shape;
+    const std::string style = "position:absolute;margin-left:" + Points(left) +
+                              ";margin-top:" + Points(top) + ";width:" + Points(size.width) +
+                              ";height:" + Points(size.height) +
+                              ";z-index:" + DecimalText(shape - kShapesPerDrawing * number) +
+                              (shown ? ";visibility:visible" : ";visibility:hidden");
+    out.Start("v:shape",
+              {{"id", "_x0000_s" + DecimalText(shape)},
+               {"type", "#_x0000_t202"},
+               {"style", style},
+               {"fillcolor", "#ffffe1"},
+               {"o:insetmode", "auto"}},
+              kInline);
+    out.Empty("v:fill", {{"color2", "#ffffe1"}}, kInline);
+    out.Empty("v:shadow", {{"on", "t"}, {"color", "black"}, {"obscured", "t"}}, kInline);
+    out.Empty("v:path", {{"o:connecttype", "none"}}, kInline);
+    out.Start("v:textbox", {{"style", "mso-direction-alt:auto"}}, kInline);
+    out.Element("div", "", {{"style", "text-align:left"}}, kInline);
+    out.End();
+    out.Start("x:ClientData", {{"ObjectType", "Note"}}, kInline);
+    out.Empty("x:MoveWithCells", kInline);
+    out.Empty("x:SizeWithCells", kInline);
     // The same box as column and offset of its left edge, row and offset of its top, and
     // so on for the right and bottom edges.
     std::string anchor;
@@ -279,15 +262,15 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
       if (!anchor.empty()) anchor += ", ";
       anchor += DecimalText(index) + ", " + DecimalText(static_cast<int64_t>(std::lround(offset)));
     }
-    writer.WriteElement("x:Anchor", anchor, nullptr, false, false, true);
-    writer.WriteElement("x:AutoFill", "False", nullptr, false, false, true);
-    writer.WriteElement("x:Row", DecimalText(row), nullptr, false, false, true);
-    writer.WriteElement("x:Column", DecimalText(column), nullptr, false, false, true);
-    if (shown) writer.WriteEmptyTag("x:Visible", false, true);
-    writer.WriteEndTag();
-    writer.WriteEndTag();
+    out.Element("x:Anchor", anchor, kInline);
+    out.Element("x:AutoFill", "False", kInline);
+    out.Element("x:Row", DecimalText(row), kInline);
+    out.Element("x:Column", DecimalText(column), kInline);
+    if (shown) out.Empty("x:Visible", kInline);
+    out.End();
+    out.End();
   }
-  writer.WriteEndTag();
+  out.End();
 }
 
 }  // namespace kelvane::xlsx

@@ -2,7 +2,6 @@
 // workbook, shared strings; the part frame, sheet names and date serials.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/xml/detail/elements.h"
 #include "kelvane/xml/richtext.h"
 
 namespace kelvane::xlsx {
@@ -28,38 +28,30 @@ const std::string kOfficeRelationship =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 using detail::DecimalText;
+using detail::kInline;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
-void Relationship(TKsspXMLWriter& writer, const std::string& id, const std::string& type,
+void Relationship(TKElementWriter& out, const std::string& id, const std::string& type,
                   const std::string& target, bool external) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("Id", id, false);
-  attrs.Add("Type", type, false);
-  attrs.Add("Target", target, false);
-  if (external) attrs.Add("TargetMode", "External", false);
-  writer.WriteEmptyTag("Relationship", false, true);
-  attrs.Clear();
+  out.Empty("Relationship",
+            {{"Id", id}, {"Type", type}, {"Target", target}, {"TargetMode", "External", external}},
+            kInline);
 }
 
-void StartRelationships(TKsspXMLWriter& writer) {
-  writer.Attributes().Add("xmlns", kPackageRelationshipsNamespace, false);
-  writer.WriteStartTag("Relationships", true, false, true);
-  writer.Attributes().Clear();
+void StartRelationships(TKElementWriter& out) {
+  out.Start("Relationships", {{"xmlns", kPackageRelationshipsNamespace}}, kOnNewLine);
 }
 
-void Override(TKsspXMLWriter& writer, const std::string& part, const std::string& type) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("PartName", part, false);
-  attrs.Add("ContentType", "application/vnd.openxmlformats-" + type, false);
-  writer.WriteEmptyTag("Override", false, true);
-  attrs.Clear();
+void Override(TKElementWriter& out, const std::string& part, const std::string& type) {
+  out.Empty("Override",
+            {{"PartName", part}, {"ContentType", "application/vnd.openxmlformats-" + type}},
+            kInline);
 }
 
-void Default(TKsspXMLWriter& writer, const std::string& extension, const std::string& type) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("Extension", extension, false);
-  attrs.Add("ContentType", type, false);
-  writer.WriteEmptyTag("Default", false, true);
-  attrs.Clear();
+void Default(TKElementWriter& out, const std::string& extension, const std::string& type) {
+  out.Empty("Default", {{"Extension", extension}, {"ContentType", type}}, kInline);
 }
 
 bool AnyComments(const std::vector<TKSheetPart>& parts) {
@@ -134,10 +126,8 @@ bool NeedsPreserve(const std::string& text) {
 }
 
 // An element that sets a property by its presence, or by its value when there is one.
-void Property(TKsspXMLWriter& writer, const char* element, const std::string& value) {
-  if (!value.empty()) writer.Attributes().Add("val", value, false);
-  writer.WriteEmptyTag(element, false, true);
-  writer.Attributes().Clear();
+void Property(TKElementWriter& out, const std::string& element, const std::string& value) {
+  out.Empty(element, {{"val", value, !value.empty()}}, kInline);
 }
 
 // What a run shows: the properties its tags set, the font's for the rest.
@@ -153,43 +143,35 @@ TKTextProperties Filled(TKTextProperties properties, const TFont& font) {
   return properties;
 }
 
-void WriteText(TKsspXMLWriter& writer, const std::string& text) {
+void WriteText(TKElementWriter& out, const std::string& text) {
   static const std::string kText = "t";
-  if (!NeedsPreserve(text)) {
-    writer.WriteElement(kText, text, nullptr, false, false, true);
-    return;
-  }
-  TKAttributes preserve;
-  preserve.Add("xml:space", "preserve", false);
-  writer.WriteElement(kText, text, &preserve, false, false, true);
+  out.Element(kText, text, {{"xml:space", "preserve", NeedsPreserve(text)}}, kInline);
 }
 
-void WriteRunProperties(TKsspXMLWriter& writer, const TKTextProperties& properties,
+void WriteRunProperties(TKElementWriter& out, const TKTextProperties& properties,
                         const TFont& font) {
-  if (!properties.FontName.empty()) Property(writer, "rFont", properties.FontName);
-  if (font.CharSet() != 1) Property(writer, "charset", DecimalText(font.CharSet()));
-  if (properties.Bold) Property(writer, "b", "");
-  if (properties.Italic) Property(writer, "i", "");
-  if (properties.StrikeOut) Property(writer, "strike", "");
-  writer.Attributes().Add("rgb", "FF" + properties.Color.substr(1), false);
-  writer.WriteEmptyTag("color", false, true);
-  writer.Attributes().Clear();
-  if (properties.FontSize > 0) Property(writer, "sz", FormatDecimals(properties.FontSize, 2));
-  if (properties.Underline) Property(writer, "u", "");
+  if (!properties.FontName.empty()) Property(out, "rFont", properties.FontName);
+  if (font.CharSet() != 1) Property(out, "charset", DecimalText(font.CharSet()));
+  if (properties.Bold) Property(out, "b", "");
+  if (properties.Italic) Property(out, "i", "");
+  if (properties.StrikeOut) Property(out, "strike", "");
+  out.Empty("color", {{"rgb", "FF" + properties.Color.substr(1)}}, kInline);
+  if (properties.FontSize > 0) Property(out, "sz", FormatDecimals(properties.FontSize, 2));
+  if (properties.Underline) Property(out, "u", "");
   if (properties.Script != TKTextScript::Baseline)
-    Property(writer, "vertAlign",
+    Property(out, "vertAlign",
              properties.Script == TKTextScript::Superscript ? "superscript" : "subscript");
 }
 
-void WriteRun(TKsspXMLWriter& writer, const TKTextRun& run, const TFont& font) {
+void WriteRun(TKElementWriter& out, const TKTextRun& run, const TFont& font) {
   static const std::string kRun = "r";
   static const std::string kRunProperties = "rPr";
-  writer.WriteStartTag(kRun, nullptr, false, false, false);
-  writer.WriteStartTag(kRunProperties, nullptr, false, false, false);
-  WriteRunProperties(writer, run.Properties, font);
-  writer.WriteEndTag();
-  WriteText(writer, run.Text);
-  writer.WriteEndTag();
+  out.Start(kRun, kInline | kVerbatim);
+  out.Start(kRunProperties, kInline | kVerbatim);
+  WriteRunProperties(out, run.Properties, font);
+  out.End();
+  WriteText(out, run.Text);
+  out.End();
 }
 
 }  // namespace
@@ -198,14 +180,13 @@ void StartPart(TKsspXMLWriter& writer, TStream* stream, const TKPartFormat& form
   // Text that is no UTF-8 would make the part unreadable: repaired as it is written.
   SetTextOutput(writer, format.textConverter, format.codePageName);
   writer.StartToStream(stream);
-  writer.WriteRaw(format.bom, false, false);
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Clear();
-  attrs.Add("version", "1.0", false);
-  if (!format.codePageName.empty()) attrs.Add("encoding", format.codePageName, false);
-  attrs.Add("standalone", "yes", false);
-  writer.WriteInstruction("xml", false, true);
-  attrs.Clear();
+  TKElementWriter out(writer);
+  out.RawBytes(format.bom);
+  out.Instruction("xml",
+                  {{"version", "1.0"},
+                   {"encoding", format.codePageName, !format.codePageName.empty()},
+                   {"standalone", "yes"}},
+                  kInline);
 }
 
 TKSharedStrings::TKSharedStrings() : slots_(1024, -1) {}
@@ -244,17 +225,17 @@ void TKSharedStrings::Rehash() {
   }
 }
 
-void WriteRichText(TKsspXMLWriter& writer, const std::string& text, const TFont& font,
+void WriteRichText(TKElementWriter& out, const std::string& text, const TFont& font,
                    TKRichTextOf of) {
   // Texts carry markup: kept tag pairs become runs, kept references their characters,
   // as a reader of the other writers' marked-up text shows them.
   if (text.find_first_of("&<") == std::string::npos) {
-    WriteText(writer, text);
+    WriteText(out, text);
     return;
   }
   std::vector<TKTextRun> runs;
   if (!RichTextRuns(text, runs) || runs.empty()) {
-    WriteText(writer, runs.empty() ? std::string() : runs.front().Text);  // no tags: one run
+    WriteText(out, runs.empty() ? std::string() : runs.front().Text);  // no tags: one run
     return;
   }
   // Neighbours that differ only in what the font sets anyway become one run.
@@ -271,201 +252,182 @@ void WriteRichText(TKsspXMLWriter& writer, const std::string& text, const TFont&
   // run without its own properties: an empty run in the plain font comes first.
   const TKTextProperties plain = Filled({}, font);
   if (of == TKRichTextOf::Comment && !(runs.front().Properties == plain))
-    WriteRun(writer, TKTextRun{"", plain}, font);
+    WriteRun(out, TKTextRun{"", plain}, font);
   for (const TKTextRun& run : runs)
-    WriteRun(writer, run, font);
+    WriteRun(out, run, font);
 }
 
 void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
                         const TKCellFormats& formats) {
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("xmlns", kMainNamespace, false);
-  attrs.Add("count", DecimalText(static_cast<int64_t>(strings.References())), false);
-  attrs.Add("uniqueCount", DecimalText(static_cast<int64_t>(strings.Texts().size())), false);
-  writer.WriteStartTag("sst", true, false, true);
-  attrs.Clear();
+  TKElementWriter out(writer);
+  out.Start("sst",
+            {{"xmlns", kMainNamespace},
+             {"count", DecimalText(static_cast<int64_t>(strings.References()))},
+             {"uniqueCount", DecimalText(static_cast<int64_t>(strings.Texts().size()))}},
+            kOnNewLine);
   static const std::string kItem = "si";
   std::string text;
   for (std::size_t i = 0; i < strings.Texts().size(); ++i) {
-    writer.WriteStartTag(kItem, nullptr, false, false, false);
+    out.Start(kItem, kInline | kVerbatim);
     text.assign(strings.Texts()[i]);
     const int32_t xf = strings.Formats()[i];
     // A text without a format has no tags: no run needs the font.
-    WriteRichText(writer, text, formats.Font(std::max(xf, 0)), TKRichTextOf::Cell);
-    writer.WriteEndTag();
+    WriteRichText(out, text, formats.Font(std::max(xf, 0)), TKRichTextOf::Cell);
+    out.End();
   }
-  writer.WriteEndTag();
+  out.End();
 }
 
 void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts) {
-  writer.Attributes().Add("xmlns", "http://schemas.openxmlformats.org/package/2006/content-types",
-                          false);
-  writer.WriteStartTag("Types", true, false, true);
-  writer.Attributes().Clear();
-  Default(writer, "rels", "application/vnd.openxmlformats-package.relationships+xml");
-  Default(writer, "xml", "application/xml");
+  TKElementWriter out(writer);
+  out.Start("Types", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types"}},
+            kOnNewLine);
+  Default(out, "rels", "application/vnd.openxmlformats-package.relationships+xml");
+  Default(out, "xml", "application/xml");
   if (AnyComments(parts))
-    Default(writer, "vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
-  Override(writer, "/xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
+    Default(out, "vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
+  Override(out, "/xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
   for (std::size_t i = 0; i < parts.size(); ++i)
-    Override(writer, "/xl/worksheets/sheet" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
+    Override(out, "/xl/worksheets/sheet" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
              "officedocument.spreadsheetml.worksheet+xml");
-  Override(writer, "/xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
-  Override(writer, "/xl/sharedStrings.xml", "officedocument.spreadsheetml.sharedStrings+xml");
+  Override(out, "/xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
+  Override(out, "/xl/sharedStrings.xml", "officedocument.spreadsheetml.sharedStrings+xml");
   for (std::size_t i = 0; i < parts.size(); ++i)
     if (!parts[i].comments.empty())
-      Override(writer, "/xl/comments" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
+      Override(out, "/xl/comments" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
                "officedocument.spreadsheetml.comments+xml");
-  Override(writer, "/docProps/core.xml", "package.core-properties+xml");
-  Override(writer, "/docProps/app.xml", "officedocument.extended-properties+xml");
-  writer.WriteEndTag();
+  Override(out, "/docProps/core.xml", "package.core-properties+xml");
+  Override(out, "/docProps/app.xml", "officedocument.extended-properties+xml");
+  out.End();
 }
 
 void WritePackageRelationships(TKsspXMLWriter& writer) {
-  StartRelationships(writer);
-  Relationship(writer, "rId1", kOfficeRelationship + "officeDocument", "xl/workbook.xml", false);
-  Relationship(writer, "rId2",
+  TKElementWriter out(writer);
+  StartRelationships(out);
+  Relationship(out, "rId1", kOfficeRelationship + "officeDocument", "xl/workbook.xml", false);
+  Relationship(out, "rId2",
                "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
                "core-properties",
                "docProps/core.xml", false);
-  Relationship(writer, "rId3", kOfficeRelationship + "extended-properties", "docProps/app.xml",
-               false);
-  writer.WriteEndTag();
+  Relationship(out, "rId3", kOfficeRelationship + "extended-properties", "docProps/app.xml", false);
+  out.End();
 }
 
 void WriteCoreProperties(TKsspXMLWriter& writer, const TKelvane& workbook) {
   const TKelvaneDocumentProperties& properties = workbook.DocumentProperties();
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties",
-            false);
-  attrs.Add("xmlns:dc", "http://purl.org/dc/elements/1.1/", false);
-  attrs.Add("xmlns:dcterms", "http://purl.org/dc/terms/", false);
-  attrs.Add("xmlns:dcmitype", "http://purl.org/dc/dcmitype/", false);
-  attrs.Add("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance", false);
-  writer.WriteStartTag("cp:coreProperties", true, false, true);
-  attrs.Clear();
-  writer.WriteElement("dc:creator", properties.Author(), nullptr, false, false, true);
-  writer.WriteElement("cp:lastModifiedBy", properties.LastAuthor(), nullptr, false, false, true);
+  TKElementWriter out(writer);
+  out.Start(
+      "cp:coreProperties",
+      {{"xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
+       {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
+       {"xmlns:dcterms", "http://purl.org/dc/terms/"},
+       {"xmlns:dcmitype", "http://purl.org/dc/dcmitype/"},
+       {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}},
+      kOnNewLine);
+  out.Element("dc:creator", properties.Author(), kInline);
+  out.Element("cp:lastModifiedBy", properties.LastAuthor(), kInline);
   // The model keeps local time; the format's time stamps are UTC.
   const std::string created = ISODateTime(LocalToUTC(properties.Created())) + "Z";
-  TKAttributes w3cdtf;
-  w3cdtf.Add("xsi:type", "dcterms:W3CDTF", false);
-  writer.WriteElement("dcterms:created", created, &w3cdtf, false, false, true);
-  writer.WriteElement("dcterms:modified", created, &w3cdtf, false, false, true);
-  writer.WriteEndTag();
+  out.Element("dcterms:created", created, {{"xsi:type", "dcterms:W3CDTF"}}, kInline);
+  out.Element("dcterms:modified", created, {{"xsi:type", "dcterms:W3CDTF"}}, kInline);
+  out.End();
 }
 
 void WriteAppProperties(TKsspXMLWriter& writer, const TKelvane& workbook,
                         const std::vector<TKSheetPart>& parts) {
   const TKelvaneDocumentProperties& properties = workbook.DocumentProperties();
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties",
-            false);
-  attrs.Add("xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes",
-            false);
-  writer.WriteStartTag("Properties", true, false, true);
-  attrs.Clear();
-  writer.WriteElement("Application", "kelvane", nullptr, false, false, true);
-  writer.WriteElement("DocSecurity", "0", nullptr, false, false, true);
-  writer.WriteElement("ScaleCrop", "false", nullptr, false, false, true);
+  TKElementWriter out(writer);
+  out.Start("Properties",
+            {{"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
+             {"xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"}},
+            kOnNewLine);
+  out.Element("Application", "kelvane", kInline);
+  out.Element("DocSecurity", "0", kInline);
+  out.Element("ScaleCrop", "false", kInline);
   // The sheet names, as the format lists the parts of a workbook.
-  writer.WriteStartTag("HeadingPairs", false, false, false);
-  attrs.Add("size", "2", false);
-  attrs.Add("baseType", "variant", false);
-  writer.WriteStartTag("vt:vector", false, false, true);
-  attrs.Clear();
-  writer.WriteStartTag("vt:variant", false, false, false);
-  writer.WriteElement("vt:lpstr", "Worksheets", nullptr, false, false, true);
-  writer.WriteEndTag();
-  writer.WriteStartTag("vt:variant", false, false, false);
-  writer.WriteElement("vt:i4", DecimalText(static_cast<int64_t>(parts.size())), nullptr, false,
-                      false, true);
-  writer.WriteEndTag();
-  writer.WriteEndTag();
-  writer.WriteEndTag();
-  writer.WriteStartTag("TitlesOfParts", false, false, false);
-  attrs.Add("size", DecimalText(static_cast<int64_t>(parts.size())), false);
-  attrs.Add("baseType", "lpstr", false);
-  writer.WriteStartTag("vt:vector", false, false, true);
-  attrs.Clear();
+  const std::string sheetCount = DecimalText(static_cast<int64_t>(parts.size()));
+  out.Start("HeadingPairs", kInline | kVerbatim);
+  out.Start("vt:vector", {{"size", "2"}, {"baseType", "variant"}}, kInline);
+  out.Start("vt:variant", kInline | kVerbatim);
+  out.Element("vt:lpstr", "Worksheets", kInline);
+  out.End();
+  out.Start("vt:variant", kInline | kVerbatim);
+  out.Element("vt:i4", sheetCount, kInline);
+  out.End();
+  out.End();
+  out.End();
+  out.Start("TitlesOfParts", kInline | kVerbatim);
+  out.Start("vt:vector", {{"size", sheetCount}, {"baseType", "lpstr"}}, kInline);
   for (const TKSheetPart& part : parts)
-    writer.WriteElement("vt:lpstr", part.name, nullptr, false, false, true);
-  writer.WriteEndTag();
-  writer.WriteEndTag();
-  writer.WriteElement("Company", properties.Company(), nullptr, false, false, true);
-  writer.WriteElement("LinksUpToDate", "false", nullptr, false, false, true);
-  writer.WriteElement("SharedDoc", "false", nullptr, false, false, true);
-  writer.WriteElement("HyperlinksChanged", "false", nullptr, false, false, true);
-  if (IsAppVersion(properties.Version()))
-    writer.WriteElement("AppVersion", properties.Version(), nullptr, false, false, true);
-  writer.WriteEndTag();
+    out.Element("vt:lpstr", part.name, kInline);
+  out.End();
+  out.End();
+  out.Element("Company", properties.Company(), kInline);
+  out.Element("LinksUpToDate", "false", kInline);
+  out.Element("SharedDoc", "false", kInline);
+  out.Element("HyperlinksChanged", "false", kInline);
+  if (IsAppVersion(properties.Version())) out.Element("AppVersion", properties.Version(), kInline);
+  out.End();
 }
 
 void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
                    const std::vector<TKSheetPart>& parts, int32_t activeTab) {
   const TKelvaneDocumentProperties& properties = workbook.DocumentProperties();
-  TKAttributes& attrs = writer.Attributes();
-  attrs.Add("xmlns", kMainNamespace, false);
-  attrs.Add("xmlns:r", kRelationshipsNamespace, false);
-  writer.WriteStartTag("workbook", true, false, true);
-  attrs.Clear();
-  writer.WriteEmptyTag("workbookPr", false, true);
-  writer.WriteStartTag("bookViews", false, false, false);
-  attrs.Add("xWindow", DecimalText(properties.WindowTopX()), false);
-  attrs.Add("yWindow", DecimalText(properties.WindowTopY()), false);
-  attrs.Add("windowWidth", DecimalText(properties.WindowWidth()), false);
-  attrs.Add("windowHeight", DecimalText(properties.WindowHeight()), false);
-  if (activeTab != 0) {
-    attrs.Add("firstSheet", "0", false);
-    attrs.Add("activeTab", DecimalText(activeTab), false);
-  }
-  writer.WriteEmptyTag("workbookView", false, true);
-  attrs.Clear();
-  writer.WriteEndTag();
-  writer.WriteStartTag("sheets", false, false, false);
+  TKElementWriter out(writer);
+  out.Start("workbook", {{"xmlns", kMainNamespace}, {"xmlns:r", kRelationshipsNamespace}},
+            kOnNewLine);
+  out.Empty("workbookPr", kInline);
+  out.Start("bookViews", kInline | kVerbatim);
+  out.Empty("workbookView",
+            {{"xWindow", DecimalText(properties.WindowTopX())},
+             {"yWindow", DecimalText(properties.WindowTopY())},
+             {"windowWidth", DecimalText(properties.WindowWidth())},
+             {"windowHeight", DecimalText(properties.WindowHeight())},
+             {"firstSheet", "0", activeTab != 0},
+             {"activeTab", DecimalText(activeTab), activeTab != 0}},
+            kInline);
+  out.End();
+  out.Start("sheets", kInline | kVerbatim);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string number = DecimalText(static_cast<int64_t>(i) + 1);
-    attrs.Add("name", parts[i].name, false);
-    attrs.Add("sheetId", number, false);
-    attrs.Add("r:id", "rId" + number, false);
-    writer.WriteEmptyTag("sheet", false, true);
-    attrs.Clear();
+    out.Empty("sheet", {{"name", parts[i].name}, {"sheetId", number}, {"r:id", "rId" + number}},
+              kInline);
   }
-  writer.WriteEndTag();
+  out.End();
   // Cached results are what the model holds, perhaps stale: readers recompute on opening.
-  if (properties.ModeR1C1()) attrs.Add("refMode", "R1C1", false);
-  attrs.Add("fullCalcOnLoad", "1", false);
-  writer.WriteEmptyTag("calcPr", false, true);
-  attrs.Clear();
-  writer.WriteEndTag();
+  out.Empty("calcPr", {{"refMode", "R1C1", properties.ModeR1C1()}, {"fullCalcOnLoad", "1"}},
+            kInline);
+  out.End();
 }
 
 void WriteWorkbookRelationships(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts) {
-  StartRelationships(writer);
+  TKElementWriter out(writer);
+  StartRelationships(out);
   const auto count = static_cast<int64_t>(parts.size());
   for (int64_t i = 1; i <= count; ++i)
-    Relationship(writer, "rId" + DecimalText(i), kOfficeRelationship + "worksheet",
+    Relationship(out, "rId" + DecimalText(i), kOfficeRelationship + "worksheet",
                  "worksheets/sheet" + DecimalText(i) + ".xml", false);
-  Relationship(writer, "rId" + DecimalText(count + 1), kOfficeRelationship + "styles", "styles.xml",
+  Relationship(out, "rId" + DecimalText(count + 1), kOfficeRelationship + "styles", "styles.xml",
                false);
-  Relationship(writer, "rId" + DecimalText(count + 2), kOfficeRelationship + "sharedStrings",
+  Relationship(out, "rId" + DecimalText(count + 2), kOfficeRelationship + "sharedStrings",
                "sharedStrings.xml", false);
-  writer.WriteEndTag();
+  out.End();
 }
 
 void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number) {
-  StartRelationships(writer);
+  TKElementWriter out(writer);
+  StartRelationships(out);
   int64_t id = 0;
   for (const TKSheetPart::TKLink& link : part.externalLinks)
-    Relationship(writer, "rId" + DecimalText(++id), kOfficeRelationship + "hyperlink",
+    Relationship(out, "rId" + DecimalText(++id), kOfficeRelationship + "hyperlink",
                  link.cell->HRef(), true);
   if (!part.comments.empty()) {
-    Relationship(writer, "rId" + DecimalText(++id), kOfficeRelationship + "comments",
+    Relationship(out, "rId" + DecimalText(++id), kOfficeRelationship + "comments",
                  "../comments" + DecimalText(number) + ".xml", false);
-    Relationship(writer, "rId" + DecimalText(++id), kOfficeRelationship + "vmlDrawing",
+    Relationship(out, "rId" + DecimalText(++id), kOfficeRelationship + "vmlDrawing",
                  "../drawings/vmlDrawing" + DecimalText(number) + ".vml", false);
   }
-  writer.WriteEndTag();
+  out.End();
 }
 
 TKLSaveStrArray ValidSheetNames(const TKLSaveStrArray& names) {

@@ -9,10 +9,16 @@
 #include "kelvane/formula/formula.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane::xlsx {
 
 namespace {
+
+using detail::kInline;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
 const std::string kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRelationshipsNamespace =
@@ -120,8 +126,7 @@ class TKWorksheetWriter {
  public:
   TKWorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPart& part,
                     TKSharedStrings& strings, TKCellFormats& formats)
-      : writer_(writer),
-        attrs_(writer.Attributes()),
+      : out_(writer),
         workbook_(workbook),
         sheet_(*part.sheet),
         part_(part),
@@ -133,10 +138,8 @@ class TKWorksheetWriter {
   }
 
   void Write(bool selected) {
-    attrs_.Add("xmlns", kMainNamespace, false);
-    attrs_.Add("xmlns:r", kRelationshipsNamespace, false);
-    writer_.WriteStartTag("worksheet", true, false, false);
-    attrs_.Clear();
+    out_.Start("worksheet", {{"xmlns", kMainNamespace}, {"xmlns:r", kRelationshipsNamespace}},
+               kOnNewLine | kVerbatim);
     WriteSheetProperties();
     WriteDimension();
     WriteSheetView(selected);
@@ -151,23 +154,20 @@ class TKWorksheetWriter {
                 [this](int32_t r) { return sheet_.Rows(r)->PageBreak(); });
     WriteBreaks("colBreaks", sheet_.ColumnCount(), 1048575,
                 [this](int32_t c) { return sheet_.Columns(c)->PageBreak(); });
-    if (!part_.comments.empty()) {
-      attrs_.Add("r:id", "rId" + DecimalText(static_cast<int64_t>(part_.externalLinks.size()) + 2),
-                 false);
-      writer_.WriteEmptyTag("legacyDrawing", false, true);
-      attrs_.Clear();
-    }
-    writer_.WriteEndTag();
+    if (!part_.comments.empty())
+      out_.Empty(
+          "legacyDrawing",
+          {{"r:id", "rId" + DecimalText(static_cast<int64_t>(part_.externalLinks.size()) + 2)}},
+          kInline);
+    out_.End();
   }
 
  private:
   void WriteSheetProperties() {
     if (sheet_.TabColor() == clWindow) return;
-    writer_.WriteStartTag("sheetPr", false, false, false);
-    attrs_.Add("rgb", "FF" + ColorToHex(sheet_.TabColor()), false);
-    writer_.WriteEmptyTag("tabColor", false, true);
-    attrs_.Clear();
-    writer_.WriteEndTag();
+    out_.Start("sheetPr", kInline | kVerbatim);
+    out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    out_.End();
   }
 
   void WriteDimension() {
@@ -175,47 +175,41 @@ class TKWorksheetWriter {
     if (sheet_.ColumnCount() > 0 && sheet_.RowCount() > 0 &&
         (sheet_.ColumnCount() > 1 || sheet_.RowCount() > 1))
       ref.append(":").append(CellRef(sheet_.ColumnCount() - 1, sheet_.RowCount() - 1));
-    attrs_.Add("ref", ref, false);
-    writer_.WriteEmptyTag("dimension", false, true);
-    attrs_.Clear();
+    out_.Empty("dimension", {{"ref", ref}}, kInline);
   }
 
   void WriteSheetView(bool selected) {
-    writer_.WriteStartTag("sheetViews", false, false, false);
-    if (selected) attrs_.Add("tabSelected", kOne, false);
-    if (sheet_.RightToLeft()) attrs_.Add("rightToLeft", kOne, false);
-    attrs_.Add("workbookViewId", kZero, false);
+    out_.Start("sheetViews", kInline | kVerbatim);
     const TKSheetOptions& options = sheet_.SheetOptions();
     const bool active = options.ActiveCol() != 0 || options.ActiveRow() != 0;
+    TKAttributes& view = out_.NewList();
+    if (selected) view.Add("tabSelected", kOne, false);
+    if (sheet_.RightToLeft()) view.Add("rightToLeft", kOne, false);
+    view.Add("workbookViewId", kZero, false);
     if (!active) {
-      writer_.WriteEmptyTag("sheetView", false, true);
-      attrs_.Clear();
+      out_.Empty("sheetView", view, kInline);
     } else {
-      writer_.WriteStartTag("sheetView", false, false, true);
-      attrs_.Clear();
+      out_.Start("sheetView", view, kInline);
       const std::string cell = CellRef(options.ActiveCol(), options.ActiveRow());
-      attrs_.Add("activeCell", cell, false);
-      attrs_.Add("sqref", cell, false);
-      writer_.WriteEmptyTag("selection", false, true);
-      attrs_.Clear();
-      writer_.WriteEndTag();
+      out_.Empty("selection", {{"activeCell", cell}, {"sqref", cell}}, kInline);
+      out_.End();
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void WriteFormat() {
-    attrs_.Add("defaultColWidth", ColumnWidthText(sheet_.DefaultColumnWidth()), false);
-    attrs_.Add("defaultRowHeight", FormatDecimals(sheet_.DefaultRowHeight(), 2), false);
-    attrs_.Add(kCustomHeight, kOne, false);
-    writer_.WriteEmptyTag("sheetFormatPr", false, true);
-    attrs_.Clear();
+    out_.Empty("sheetFormatPr",
+               {{"defaultColWidth", ColumnWidthText(sheet_.DefaultColumnWidth())},
+                {"defaultRowHeight", FormatDecimals(sheet_.DefaultRowHeight(), 2)},
+                {kCustomHeight, kOne}},
+               kInline);
   }
 
   // One col element per run of columns with the same width, visibility and style.
   void WriteColumns() {
     const int32_t count = sheet_.ColumnCount();
     if (count == 0) return;
-    writer_.WriteStartTag("cols", false, false, false);
+    out_.Start("cols", kInline | kVerbatim);
     for (int32_t first = 0; first < count;) {
       const TKColOptions& column = *sheet_.Columns(first);
       int32_t last = first;
@@ -226,24 +220,24 @@ class TKWorksheetWriter {
           break;
         ++last;
       }
-      attrs_.Add("min", DecimalText(first + 1), false);
-      attrs_.Add("max", DecimalText(last + 1), false);
-      attrs_.Add("width", ColumnWidthText(column.Width()), false);
       const int32_t style = formats_.StyleFormat(column.StyleID());
-      if (style != 0) attrs_.Add("style", DecimalText(style), false);
-      if (column.Hidden()) attrs_.Add(kHidden, kOne, false);
-      attrs_.Add("customWidth", kOne, false);
-      writer_.WriteEmptyTag("col", false, true);
-      attrs_.Clear();
+      out_.Empty("col",
+                 {{"min", DecimalText(first + 1)},
+                  {"max", DecimalText(last + 1)},
+                  {"width", ColumnWidthText(column.Width())},
+                  {"style", DecimalText(style), style != 0},
+                  {kHidden, kOne, column.Hidden()},
+                  {"customWidth", kOne}},
+                 kInline);
       first = last + 1;
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void WriteSheetData() {
     const int32_t rows = sheet_.RowCount();
     const int32_t columns = sheet_.ColumnCount();
-    writer_.WriteStartTag("sheetData", false, false, false);
+    out_.Start("sheetData", kInline | kVerbatim);
     for (int32_t r = 0; r < rows; ++r) {
       const TKRowOptions& row = *sheet_.Rows(r);
       rowNumber_ = DecimalText(int64_t{r} + 1);
@@ -253,6 +247,7 @@ class TKWorksheetWriter {
       const int32_t style = formats_.StyleFormat(row.StyleID());
       bool rowOpened = false;
       auto openRow = [&] {
+        attrs_.Clear();
         attrs_.Add(kR, rowNumber_, false);
         if (style != 0) {
           attrs_.Add(kS, DecimalText(style), false);
@@ -263,8 +258,7 @@ class TKWorksheetWriter {
           attrs_.Add(kCustomHeight, kOne, false);
         }
         if (row.Hidden()) attrs_.Add(kHidden, kOne, false);
-        writer_.WriteStartTag(kRowTag, false, false, false);
-        attrs_.Clear();
+        out_.Start(kRowTag, attrs_, kInline | kVerbatim);
         rowOpened = true;
       };
       if (customHeight || style != 0 || row.Hidden()) openRow();
@@ -281,9 +275,9 @@ class TKWorksheetWriter {
         if (!rowOpened) openRow();
         WriteCell(cell, c);
       }
-      if (rowOpened) writer_.WriteEndTag();
+      if (rowOpened) out_.End();
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void AddLink(int32_t c, int32_t r, const TKCell& cell) {
@@ -293,11 +287,11 @@ class TKWorksheetWriter {
 
   void StartCell(int32_t c, int32_t style, const std::string* type) {
     ref_.assign(columnLetters_[static_cast<std::size_t>(c)]).append(rowNumber_);
+    attrs_.Clear();
     attrs_.Add(kR, ref_, false);
     if (style != 0) attrs_.Add(kS, DecimalText(style), false);
     if (type != nullptr) attrs_.Add(kT, *type, false);
-    writer_.WriteStartTag(kCellTag, false, false, false);
-    attrs_.Clear();
+    out_.Start(kCellTag, attrs_, kInline | kVerbatim);
   }
 
   void WriteCell(const TKCell& cell, int32_t c) {
@@ -340,20 +334,20 @@ class TKWorksheetWriter {
     }
     if (!formula && value_.empty()) {
       ref_.assign(columnLetters_[static_cast<std::size_t>(c)]).append(rowNumber_);
+      attrs_.Clear();
       attrs_.Add(kR, ref_, false);
       if (style != 0) attrs_.Add(kS, DecimalText(style), false);
-      writer_.WriteEmptyTag(kCellTag, false, true);
-      attrs_.Clear();
+      out_.Empty(kCellTag, attrs_, kInline);
       return;
     }
     StartCell(c, style, type);
     if (formula) {
       formula_ = FormulaToA1(cell.Formula(), c, row_);
       if (!formula_.empty() && formula_[0] == '=') formula_.erase(0, 1);
-      writer_.WriteElement(kFormulaTag, formula_, nullptr, false, false, true);
+      out_.Element(kFormulaTag, formula_, kInline);
     }
-    if (!value_.empty()) writer_.WriteElement(kValueTag, value_, nullptr, false, false, true);
-    writer_.WriteEndTag();
+    if (!value_.empty()) out_.Element(kValueTag, value_, kInline);
+    out_.End();
   }
 
   // Texts are shared strings; the text result of a formula is the cell's own.
@@ -363,106 +357,92 @@ class TKWorksheetWriter {
 
   void WriteProtection() {
     if (!sheet_.Protected()) return;
-    attrs_.Add("sheet", kOne, false);
-    attrs_.Add("objects", kOne, false);
-    attrs_.Add("scenarios", kOne, false);
-    writer_.WriteEmptyTag("sheetProtection", false, true);
-    attrs_.Clear();
+    out_.Empty("sheetProtection", {{"sheet", kOne}, {"objects", kOne}, {"scenarios", kOne}},
+               kInline);
   }
 
   void WriteMergedAreas() {
     const TKMergeCells& merges = sheet_.MergeCells();
     if (merges.Count() == 0) return;
-    attrs_.Add("count", DecimalText(merges.Count()), false);
-    writer_.WriteStartTag("mergeCells", false, false, true);
-    attrs_.Clear();
+    out_.Start("mergeCells", {{"count", DecimalText(merges.Count())}}, kInline);
     for (int32_t i = 0; i < merges.Count(); ++i) {
       const TRect rect = merges.Items(i);
-      attrs_.Add("ref", CellRef(rect.Left, rect.Top) + ":" + CellRef(rect.Right, rect.Bottom),
-                 false);
-      writer_.WriteEmptyTag("mergeCell", false, true);
-      attrs_.Clear();
+      out_.Empty("mergeCell",
+                 {{"ref", CellRef(rect.Left, rect.Top) + ":" + CellRef(rect.Right, rect.Bottom)}},
+                 kInline);
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   // External targets go through the sheet's relationships; "#Place" stays in the sheet.
   void WriteLinks() {
     if (links_.empty()) return;
-    writer_.WriteStartTag("hyperlinks", false, false, false);
+    out_.Start("hyperlinks", kInline | kVerbatim);
     int32_t relationship = 0;
     for (const TKSheetPart::TKLink& link : links_) {
-      attrs_.Add("ref", link.ref, false);
+      TKAttributes& attrs = out_.NewList();
+      attrs.Add("ref", link.ref, false);
       const std::string& target = link.cell->HRef();
       if (target[0] == '#')
-        attrs_.Add("location", target.substr(1), false);
+        attrs.Add("location", target.substr(1), false);
       else
-        attrs_.Add("r:id", "rId" + DecimalText(++relationship), false);
+        attrs.Add("r:id", "rId" + DecimalText(++relationship), false);
       if (!link.cell->HRefScreenTip().empty())
-        attrs_.Add("tooltip", link.cell->HRefScreenTip(), false);
-      writer_.WriteEmptyTag("hyperlink", false, true);
-      attrs_.Clear();
+        attrs.Add("tooltip", link.cell->HRefScreenTip(), false);
+      out_.Empty("hyperlink", attrs, kInline);
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void WritePageSetUp() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.CenterHorizontal()) attrs_.Add("horizontalCentered", kOne, false);
-    if (options.CenterVertical()) attrs_.Add("verticalCentered", kOne, false);
-    if (attrs_.Count() > 0) writer_.WriteEmptyTag("printOptions", false, true);
-    attrs_.Clear();
-    attrs_.Add("left", Inches(options.MarginLeft()), false);
-    attrs_.Add("right", Inches(options.MarginRight()), false);
-    attrs_.Add("top", Inches(options.MarginTop()), false);
-    attrs_.Add("bottom", Inches(options.MarginBottom()), false);
-    attrs_.Add("header", Inches(options.HeaderMargin()), false);
-    attrs_.Add("footer", Inches(options.FooterMargin()), false);
-    writer_.WriteEmptyTag("pageMargins", false, true);
-    attrs_.Clear();
-    if (options.PaperSize() != 0) attrs_.Add("paperSize", DecimalText(options.PaperSize()), false);
-    if (options.StartPageNumber() != 1)
-      attrs_.Add("firstPageNumber", DecimalText(options.StartPageNumber()), false);
-    attrs_.Add("orientation", options.PortraitOrientation() ? "portrait" : "landscape", false);
-    if (options.StartPageNumber() != 1) attrs_.Add("useFirstPageNumber", kOne, false);
-    writer_.WriteEmptyTag("pageSetup", false, true);
-    attrs_.Clear();
+    if (options.CenterHorizontal() || options.CenterVertical())
+      out_.Empty("printOptions",
+                 {{"horizontalCentered", kOne, options.CenterHorizontal()},
+                  {"verticalCentered", kOne, options.CenterVertical()}},
+                 kInline);
+    out_.Empty("pageMargins",
+               {{"left", Inches(options.MarginLeft())},
+                {"right", Inches(options.MarginRight())},
+                {"top", Inches(options.MarginTop())},
+                {"bottom", Inches(options.MarginBottom())},
+                {"header", Inches(options.HeaderMargin())},
+                {"footer", Inches(options.FooterMargin())}},
+               kInline);
+    const bool firstPage = options.StartPageNumber() != 1;
+    out_.Empty("pageSetup",
+               {{"paperSize", DecimalText(options.PaperSize()), options.PaperSize() != 0},
+                {"firstPageNumber", DecimalText(options.StartPageNumber()), firstPage},
+                {"orientation", options.PortraitOrientation() ? "portrait" : "landscape"},
+                {"useFirstPageNumber", kOne, firstPage}},
+               kInline);
     if (options.HeaderData().empty() && options.FooterData().empty()) return;
-    writer_.WriteStartTag("headerFooter", false, false, false);
+    out_.Start("headerFooter", kInline | kVerbatim);
     if (!options.HeaderData().empty())
-      writer_.WriteElement("oddHeader", SectionedText(options.HeaderData()), nullptr, false, false,
-                           true);
+      out_.Element("oddHeader", SectionedText(options.HeaderData()), kInline);
     if (!options.FooterData().empty())
-      writer_.WriteElement("oddFooter", SectionedText(options.FooterData()), nullptr, false, false,
-                           true);
-    writer_.WriteEndTag();
+      out_.Element("oddFooter", SectionedText(options.FooterData()), kInline);
+    out_.End();
   }
 
   // Manual breaks before a row or column (the first one never has one), by the number of
   // the row or column before the break.
   template <typename HasBreak>
-  void WriteBreaks(const char* element, int32_t count, int32_t max, HasBreak hasBreak) {
+  void WriteBreaks(const std::string& element, int32_t count, int32_t max, HasBreak hasBreak) {
     std::vector<int32_t> breaks;
     for (int32_t i = 1; i < count; ++i)
       if (hasBreak(i)) breaks.push_back(i);
     if (breaks.empty()) return;
     const std::string total = DecimalText(static_cast<int64_t>(breaks.size()));
-    attrs_.Add("count", total, false);
-    attrs_.Add("manualBreakCount", total, false);
-    writer_.WriteStartTag(element, false, false, true);
-    attrs_.Clear();
-    for (const int32_t at : breaks) {
-      attrs_.Add("id", DecimalText(at), false);
-      attrs_.Add("max", DecimalText(max), false);
-      attrs_.Add("man", kOne, false);
-      writer_.WriteEmptyTag("brk", false, true);
-      attrs_.Clear();
-    }
-    writer_.WriteEndTag();
+    out_.Start(element, {{"count", total}, {"manualBreakCount", total}}, kInline);
+    for (const int32_t at : breaks)
+      out_.Empty("brk", {{"id", DecimalText(at)}, {"max", DecimalText(max)}, {"man", kOne}},
+                 kInline);
+    out_.End();
   }
 
-  TKsspXMLWriter& writer_;
-  TKAttributes& attrs_;
+  TKElementWriter out_;
+  TKAttributes attrs_;  // the list of the row or cell being written
   const TKelvane& workbook_;
   const TKSheet& sheet_;
   TKSheetPart& part_;

@@ -7,10 +7,16 @@
 #include "kelvane/save/numberformat.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/xml/detail/elements.h"
 
 namespace kelvane::xlsx {
 
 namespace {
+
+using detail::kInline;
+using detail::kOnNewLine;
+using detail::kVerbatim;
+using detail::TKElementWriter;
 
 const std::string kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kVal = "val";
@@ -171,152 +177,129 @@ const char* VerticalText(TKVerticalAlignment value) {
 
 class TKStylesWriter {
  public:
-  explicit TKStylesWriter(TKsspXMLWriter& writer) : writer_(writer), attrs_(writer.Attributes()) {}
+  explicit TKStylesWriter(TKElementWriter& out) : out_(out) {}
 
   void Font(const TFont& font) {
-    writer_.WriteStartTag("font", false, false, false);
+    out_.Start("font", kInline | kVerbatim);
     const TFontStyles style = font.Style();
-    if (style.Contains(fsBold)) writer_.WriteEmptyTag("b", false, false);
-    if (style.Contains(fsItalic)) writer_.WriteEmptyTag("i", false, false);
-    if (style.Contains(fsStrikeOut)) writer_.WriteEmptyTag("strike", false, false);
-    if (style.Contains(fsUnderline)) writer_.WriteEmptyTag("u", false, false);
+    if (style.Contains(fsBold)) out_.Empty("b", kInline | kVerbatim);
+    if (style.Contains(fsItalic)) out_.Empty("i", kInline | kVerbatim);
+    if (style.Contains(fsStrikeOut)) out_.Empty("strike", kInline | kVerbatim);
+    if (style.Contains(fsUnderline)) out_.Empty("u", kInline | kVerbatim);
     Value("sz", DecimalText(font.Size()));
-    attrs_.Add(kRgb, Argb(font.Color()), false);
-    writer_.WriteEmptyTag("color", false, true);
-    attrs_.Clear();
+    out_.Empty("color", {{kRgb, Argb(font.Color())}}, kInline);
     Value("name", font.Name());
     if (font.CharSet() != 1) Value("charset", DecimalText(font.CharSet()));
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void Fill(const TKStyle& style) {
     const TKCellPattern pattern = style.CellPattern();
-    writer_.WriteStartTag("fill", false, false, false);
-    attrs_.Add("patternType", PatternType(pattern), false);
+    out_.Start("fill", kInline | kVerbatim);
     if (pattern == KPNone) {
-      writer_.WriteEmptyTag("patternFill", false, true);
-      attrs_.Clear();
+      out_.Empty("patternFill", {{"patternType", PatternType(pattern)}}, kInline);
     } else {
-      writer_.WriteStartTag("patternFill", false, false, true);
-      attrs_.Clear();
+      out_.Start("patternFill", {{"patternType", PatternType(pattern)}}, kInline);
       // A solid fill shows its foreground: the cell's background colour.
       const bool solid = pattern == KPSolid;
-      attrs_.Add(kRgb, Argb(solid ? style.BGColor() : style.PatternColor()), false);
-      writer_.WriteEmptyTag("fgColor", false, true);
-      attrs_.Clear();
-      if (!solid) {
-        attrs_.Add(kRgb, Argb(style.BGColor()), false);
-        writer_.WriteEmptyTag("bgColor", false, true);
-        attrs_.Clear();
-      }
-      writer_.WriteEndTag();
+      out_.Empty("fgColor", {{kRgb, Argb(solid ? style.BGColor() : style.PatternColor())}},
+                 kInline);
+      if (!solid) out_.Empty("bgColor", {{kRgb, Argb(style.BGColor())}}, kInline);
+      out_.End();
     }
-    writer_.WriteEndTag();
+    out_.End();
   }
 
-  void FixedFill(const char* patternType) {
-    writer_.WriteStartTag("fill", false, false, false);
-    attrs_.Add("patternType", patternType, false);
-    writer_.WriteEmptyTag("patternFill", false, true);
-    attrs_.Clear();
-    writer_.WriteEndTag();
+  void FixedFill(const std::string& patternType) {
+    out_.Start("fill", kInline | kVerbatim);
+    out_.Empty("patternFill", {{"patternType", patternType}}, kInline);
+    out_.End();
   }
 
   void Border(const TKBorder& border) {
     // The format has one diagonal line: the falling one's style wins over the rising one's.
     const char* down = EdgeStyle(border.DiagonalLeft());
     const char* up = EdgeStyle(border.DiagonalRight());
-    if (up != nullptr) attrs_.Add("diagonalUp", "1", false);
-    if (down != nullptr) attrs_.Add("diagonalDown", "1", false);
-    writer_.WriteStartTag("border", false, false, true);
-    attrs_.Clear();
+    out_.Start("border",
+               {{"diagonalUp", "1", up != nullptr}, {"diagonalDown", "1", down != nullptr}},
+               kInline);
     Edge("left", border.Left());
     Edge("right", border.Right());
     Edge("top", border.Top());
     Edge("bottom", border.Bottom());
     Edge("diagonal", down != nullptr ? border.DiagonalLeft() : border.DiagonalRight());
-    writer_.WriteEndTag();
+    out_.End();
   }
 
   void Xf(const TKStyle& style, int32_t index, int32_t numberFormat) {
-    attrs_.Add("numFmtId", DecimalText(numberFormat), false);
-    attrs_.Add("fontId", DecimalText(index), false);
-    attrs_.Add("fillId", DecimalText(index + 2), false);
-    attrs_.Add("borderId", DecimalText(index), false);
-    attrs_.Add("xfId", "0", false);
-    if (numberFormat != 0) attrs_.Add("applyNumberFormat", "1", false);
-    attrs_.Add("applyFont", "1", false);
-    attrs_.Add("applyFill", "1", false);
-    attrs_.Add("applyBorder", "1", false);
     const TKAlignment& alignment = style.Alignment();
     const bool aligned = alignment.Horizontal() != KHAutomatic ||
                          alignment.Vertical() != KVAutomatic || alignment.Indent() != 0 ||
                          alignment.Rotate() != 0 || alignment.VerticalText() ||
                          alignment.WrapText() || alignment.ShrinkToFit();
     const bool protectionChanged = !style.Protect() || style.HideFormula();
-    if (aligned) attrs_.Add("applyAlignment", "1", false);
-    if (protectionChanged) attrs_.Add("applyProtection", "1", false);
+    TKAttributes& attrs = out_.NewList();
+    attrs.Add("numFmtId", DecimalText(numberFormat), false);
+    attrs.Add("fontId", DecimalText(index), false);
+    attrs.Add("fillId", DecimalText(index + 2), false);
+    attrs.Add("borderId", DecimalText(index), false);
+    attrs.Add("xfId", "0", false);
+    if (numberFormat != 0) attrs.Add("applyNumberFormat", "1", false);
+    attrs.Add("applyFont", "1", false);
+    attrs.Add("applyFill", "1", false);
+    attrs.Add("applyBorder", "1", false);
+    if (aligned) attrs.Add("applyAlignment", "1", false);
+    if (protectionChanged) attrs.Add("applyProtection", "1", false);
     if (!aligned && !protectionChanged) {
-      writer_.WriteEmptyTag("xf", false, true);
-      attrs_.Clear();
+      out_.Empty("xf", attrs, kInline);
       return;
     }
-    writer_.WriteStartTag("xf", false, false, true);
-    attrs_.Clear();
+    out_.Start("xf", attrs, kInline);
     if (aligned) Alignment(alignment);
-    if (protectionChanged) {
-      if (!style.Protect()) attrs_.Add("locked", "0", false);
-      if (style.HideFormula()) attrs_.Add("hidden", "1", false);
-      writer_.WriteEmptyTag("protection", false, true);
-      attrs_.Clear();
-    }
-    writer_.WriteEndTag();
+    if (protectionChanged)
+      out_.Empty("protection",
+                 {{"locked", "0", !style.Protect()}, {"hidden", "1", style.HideFormula()}},
+                 kInline);
+    out_.End();
   }
 
  private:
-  void Value(const char* element, const std::string& value) {
-    attrs_.Add(kVal, value, false);
-    writer_.WriteEmptyTag(element, false, true);
-    attrs_.Clear();
+  void Value(const std::string& element, const std::string& value) {
+    out_.Empty(element, {{kVal, value}}, kInline);
   }
 
-  void Edge(const char* element, const TKBorderStyle& edge) {
+  void Edge(const std::string& element, const TKBorderStyle& edge) {
     const char* style = EdgeStyle(edge);
     if (style == nullptr) {
-      writer_.WriteEmptyTag(element, false, false);
+      out_.Empty(element, kInline | kVerbatim);
       return;
     }
-    attrs_.Add("style", style, false);
-    writer_.WriteStartTag(element, false, false, true);
-    attrs_.Clear();
-    attrs_.Add(kRgb, Argb(edge.Color()), false);
-    writer_.WriteEmptyTag("color", false, true);
-    attrs_.Clear();
-    writer_.WriteEndTag();
+    out_.Start(element, {{"style", style}}, kInline);
+    out_.Empty("color", {{kRgb, Argb(edge.Color())}}, kInline);
+    out_.End();
   }
 
   void Alignment(const TKAlignment& alignment) {
+    TKAttributes& attrs = out_.NewList();
     if (const char* horizontal = HorizontalText(alignment.Horizontal()))
-      attrs_.Add("horizontal", horizontal, false);
+      attrs.Add("horizontal", horizontal, false);
     if (const char* vertical = VerticalText(alignment.Vertical()))
-      attrs_.Add("vertical", vertical, false);
+      attrs.Add("vertical", vertical, false);
     if (alignment.VerticalText()) {
-      attrs_.Add("textRotation", "255", false);
+      attrs.Add("textRotation", "255", false);
     } else if (alignment.Rotate() != 0) {
       // Degrees counter-clockwise 0 to 90; 91 to 180 turn clockwise by the value minus 90.
       const int32_t rotate = std::clamp(alignment.Rotate(), -90, 90);
-      attrs_.Add("textRotation", DecimalText(rotate >= 0 ? rotate : 90 - rotate), false);
+      attrs.Add("textRotation", DecimalText(rotate >= 0 ? rotate : 90 - rotate), false);
     }
-    if (alignment.WrapText()) attrs_.Add("wrapText", "1", false);
-    if (alignment.Indent() > 0) attrs_.Add("indent", DecimalText(alignment.Indent()), false);
-    if (alignment.Horizontal() == KHJustifyDistributed) attrs_.Add("justifyLastLine", "1", false);
-    if (alignment.ShrinkToFit()) attrs_.Add("shrinkToFit", "1", false);
-    writer_.WriteEmptyTag("alignment", false, true);
-    attrs_.Clear();
+    if (alignment.WrapText()) attrs.Add("wrapText", "1", false);
+    if (alignment.Indent() > 0) attrs.Add("indent", DecimalText(alignment.Indent()), false);
+    if (alignment.Horizontal() == KHJustifyDistributed) attrs.Add("justifyLastLine", "1", false);
+    if (alignment.ShrinkToFit()) attrs.Add("shrinkToFit", "1", false);
+    out_.Empty("alignment", attrs, kInline);
   }
 
-  TKsspXMLWriter& writer_;
-  TKAttributes& attrs_;
+  TKElementWriter& out_;
 };
 
 }  // namespace
@@ -372,79 +355,57 @@ int32_t TKCellFormats::DateFormat(int32_t style, bool withTime) {
 }
 
 void TKCellFormats::Write(TKsspXMLWriter& writer) const {
-  TKAttributes& attrs = writer.Attributes();
-  TKStylesWriter styles(writer);
-  attrs.Add("xmlns", kMainNamespace, false);
-  writer.WriteStartTag("styleSheet", true, false, true);
-  attrs.Clear();
+  TKElementWriter out(writer);
+  TKStylesWriter styles(out);
+  out.Start("styleSheet", {{"xmlns", kMainNamespace}}, kOnNewLine);
   if (!customFormats_.empty()) {
-    attrs.Add("count", DecimalText(static_cast<int64_t>(customFormats_.size())), false);
-    writer.WriteStartTag("numFmts", false, false, true);
-    attrs.Clear();
-    for (std::size_t i = 0; i < customFormats_.size(); ++i) {
-      attrs.Add("numFmtId", DecimalText(kFirstCustomFormat + static_cast<int64_t>(i)), false);
-      attrs.Add("formatCode", customFormats_[i], false);
-      writer.WriteEmptyTag("numFmt", false, true);
-      attrs.Clear();
-    }
-    writer.WriteEndTag();
+    out.Start("numFmts", {{"count", DecimalText(static_cast<int64_t>(customFormats_.size()))}},
+              kInline);
+    for (std::size_t i = 0; i < customFormats_.size(); ++i)
+      out.Empty("numFmt",
+                {{"numFmtId", DecimalText(kFirstCustomFormat + static_cast<int64_t>(i))},
+                 {"formatCode", customFormats_[i]}},
+                kInline);
+    out.End();
   }
   const std::string count = DecimalText(styleCount_ + 1);
-  attrs.Add("count", count, false);
-  writer.WriteStartTag("fonts", false, false, true);
-  attrs.Clear();
+  out.Start("fonts", {{"count", count}}, kInline);
   for (int32_t xf = 0; xf <= styleCount_; ++xf)
     styles.Font(StyleOf(xf - 1).Font());
-  writer.WriteEndTag();
+  out.End();
   // Fills 0 and 1 are the two the format reserves.
-  attrs.Add("count", DecimalText(styleCount_ + 3), false);
-  writer.WriteStartTag("fills", false, false, true);
-  attrs.Clear();
+  out.Start("fills", {{"count", DecimalText(styleCount_ + 3)}}, kInline);
   styles.FixedFill("none");
   styles.FixedFill("gray125");
   for (int32_t xf = 0; xf <= styleCount_; ++xf)
     styles.Fill(StyleOf(xf - 1));
-  writer.WriteEndTag();
-  attrs.Add("count", count, false);
-  writer.WriteStartTag("borders", false, false, true);
-  attrs.Clear();
+  out.End();
+  out.Start("borders", {{"count", count}}, kInline);
   for (int32_t xf = 0; xf <= styleCount_; ++xf)
     styles.Border(StyleOf(xf - 1).Border());
-  writer.WriteEndTag();
-  attrs.Add("count", "1", false);
-  writer.WriteStartTag("cellStyleXfs", false, false, true);
-  attrs.Clear();
-  attrs.Add("numFmtId", "0", false);
-  attrs.Add("fontId", "0", false);
-  attrs.Add("fillId", "0", false);
-  attrs.Add("borderId", "0", false);
-  writer.WriteEmptyTag("xf", false, true);
-  attrs.Clear();
-  writer.WriteEndTag();
-  attrs.Add("count", DecimalText(styleCount_ + 1 + static_cast<int64_t>(variants_.size())), false);
-  writer.WriteStartTag("cellXfs", false, false, true);
-  attrs.Clear();
+  out.End();
+  out.Start("cellStyleXfs", {{"count", "1"}}, kInline);
+  out.Empty("xf", {{"numFmtId", "0"}, {"fontId", "0"}, {"fillId", "0"}, {"borderId", "0"}},
+            kInline);
+  out.End();
+  out.Start("cellXfs",
+            {{"count", DecimalText(styleCount_ + 1 + static_cast<int64_t>(variants_.size()))}},
+            kInline);
   for (int32_t xf = 0; xf <= styleCount_; ++xf)
     styles.Xf(StyleOf(xf - 1), xf, numberFormats_[static_cast<std::size_t>(xf)]);
   for (const TKDateVariant& variant : variants_)
     styles.Xf(StyleOf(variant.style), variant.style + 1, variant.numberFormat);
-  writer.WriteEndTag();
-  attrs.Add("count", "1", false);
-  writer.WriteStartTag("cellStyles", false, false, true);
-  attrs.Clear();
-  attrs.Add("name", "Normal", false);
-  attrs.Add("xfId", "0", false);
-  attrs.Add("builtinId", "0", false);
-  writer.WriteEmptyTag("cellStyle", false, true);
-  attrs.Clear();
-  writer.WriteEndTag();
-  attrs.Add("count", "0", false);
-  writer.WriteEmptyTag("dxfs", false, true);
-  attrs.Add("defaultTableStyle", "TableStyleMedium2", false);
-  attrs.Add("defaultPivotStyle", "PivotStyleLight16", false);
-  writer.WriteEmptyTag("tableStyles", false, true);
-  attrs.Clear();
-  writer.WriteEndTag();
+  out.End();
+  out.Start("cellStyles", {{"count", "1"}}, kInline);
+  out.Empty("cellStyle", {{"name", "Normal"}, {"xfId", "0"}, {"builtinId", "0"}}, kInline);
+  out.End();
+  out.Empty("dxfs", {{"count", "0"}}, kInline);
+  out.Empty("tableStyles",
+            {{"count", "0"},
+             {"defaultTableStyle", "TableStyleMedium2"},
+             {"defaultPivotStyle", "PivotStyleLight16"}},
+            kInline);
+  out.End();
 }
 
 }  // namespace kelvane::xlsx

@@ -13,6 +13,7 @@
 #include "kelvane/model/kelvane.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/streams.h"
+#include "kelvane/xml/detail/elements.h"
 #include "kelvane/xml/ksspxml.h"
 
 namespace kelvane::xlsx {
@@ -127,7 +128,7 @@ void WriteCommentDrawing(TKsspXMLWriter& writer, const TKSheetPart& part, int32_
 // whole font: what its tags set and font's properties for the rest (a reader takes a
 // property a run leaves out from its own defaults, not from the cell's font).
 enum class TKRichTextOf { Cell, Comment };
-void WriteRichText(TKsspXMLWriter& writer, const std::string& text, const TFont& font,
+void WriteRichText(detail::TKElementWriter& out, const std::string& text, const TFont& font,
                    TKRichTextOf of);
 void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
                         const TKCellFormats& formats);
