@@ -19,6 +19,7 @@
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/detail/elements.h"
+#include "kelvane/zip/detail/deflatestream.h"
 
 namespace kelvane {
 
@@ -261,12 +262,10 @@ class TKODSContentWriter {
       return;
     }
     // The automatic styles come before the body, but the rows of a streaming sheet are
-    // known only once the body is written: the body goes to a temporary file and follows
-    // the styles. The writer is at the same depth before and after the body, so the
+    // known only once the body is written: the body is written first, and the styles are
+    // put before it. The writer is at the same depth before and after the body, so the
     // pieces join as if written in order.
     out_.Writer().Flush();
-    TKSpoolStream spool;
-    TKCountingStream counted(spool);
     // Back to the member's stream on every path: the writer may still flush after a
     // failure, and the spool does not outlive this call.
     struct Restore {
@@ -274,6 +273,22 @@ class TKODSContentWriter {
       TStream& target;
       ~Restore() { output.SwitchTo(&target); }
     } restore{output_, target_};
+    if (auto* deflating = dynamic_cast<TKDeflateStream*>(&target_)) {
+      // A package member: the styles take their place before the body in the deflated
+      // member, and the body is deflated while it is written.
+      TStream& styles = deflating->Insert();
+      WriteBody();
+      out_.End();  // office:spreadsheet
+      out_.End();  // office:body
+      out_.Writer().Flush();
+      output_.SwitchTo(&styles);
+      WriteAutomaticStyles();
+      out_.Writer().Flush();
+      return;
+    }
+    // Elsewhere the body waits in a temporary file.
+    TKSpoolStream spool;
+    TKCountingStream counted(spool);
     output_.SwitchTo(&counted);
     WriteBody();
     out_.End();  // office:spreadsheet

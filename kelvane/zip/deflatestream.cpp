@@ -143,16 +143,28 @@ void TKDeflateStream::Acquire() {
   ++blocksCreated_;
 }
 
+TStream& TKDeflateStream::Insert() {
+  // What was written so far ends on a byte boundary, and nothing after refers to it.
+  if (filling_ && filling_->size > 0) Submit(false);
+  windowSize_ = 0;
+  auto inserted = std::make_unique<TKDeflateStream>(0);
+  inserted->endsStream_ = false;
+  TStream& stream = *inserted;
+  inserts_.emplace_back(blockCount_, std::move(inserted));
+  return stream;
+}
+
 void TKDeflateStream::Submit(bool last) {
   if (!filling_) Acquire();
   TKBlock& block = *filling_;
   size_ += block.size;
   block.index = blockCount_++;
   block.last = last;
+  block.final = last && endsStream_;
   block.dictionarySize = windowSize_;
   if (windowSize_ > 0) std::memcpy(block.dictionary.get(), window_.get(), windowSize_);
-  if (!last) {
-    // Every block but the last is full, so its end is a whole window.
+  if (!last && block.size == kBlockSize) {
+    // A full block's end is a whole window; a block cut short by Insert leaves none.
     if (!window_) window_ = std::make_unique_for_overwrite<Bytef[]>(kWindowSize);
     std::memcpy(window_.get(), block.input.get() + block.size - kWindowSize, kWindowSize);
     windowSize_ = kWindowSize;
@@ -181,7 +193,7 @@ TKDeflateStream::TKDeflated TKDeflateStream::DeflateBlock(TKDeflater& deflater,
                                                           const TKBlock& block) {
   TKDeflated deflated;
   deflated.bytes = deflater.Deflate(block.input.get(), block.size, block.dictionary.get(),
-                                    block.dictionarySize, block.last, deflated.size);
+                                    block.dictionarySize, block.final, deflated.size);
   deflated.inputCrc = static_cast<uint32_t>(crc32_z(0, block.input.get(), block.size));
   deflated.inputSize = block.size;
   return deflated;
@@ -235,6 +247,23 @@ void TKDeflateStream::Finish() {
   deflater_.reset();
   queue_.clear();
   free_.clear();
+  // The inserted streams' blocks take their places.
+  if (!inserts_.empty()) {
+    std::vector<TKDeflated> merged;
+    std::size_t next = 0;
+    for (auto& [before, inserted] : inserts_) {
+      inserted->Finish();
+      for (; next < before && next < deflated_.size(); ++next)
+        merged.push_back(std::move(deflated_[next]));
+      for (TKDeflated& block : inserted->deflated_)
+        merged.push_back(std::move(block));
+      size_ += inserted->Size();
+    }
+    for (; next < deflated_.size(); ++next)
+      merged.push_back(std::move(deflated_[next]));
+    deflated_ = std::move(merged);
+    inserts_.clear();
+  }
   compressedSize_ = 0;
   uLong crc = crc32(0L, Z_NULL, 0);
   for (const TKDeflated& deflated : deflated_) {

@@ -75,6 +75,18 @@ TEST_P(StreamedFeatures, ODSContentAndStylesAreByteIdentical) {
   ExpectEachRowReadOnce(sources_);
 }
 
+TEST_P(StreamedFeatures, ODSPackageMembersAreByteIdentical) {
+  TempFolder folder;
+  ASSERT_EQ(SaveODSToFile(model_, folder.File("ordinary.ods")), 0);
+  ASSERT_EQ(SaveODSToFile(Copy(), folder.File("streamed.ods")), 0);
+  ExpectEachRowReadOnce(sources_);
+  const xlsxtest::TKPackage ordinary = xlsxtest::ReadPackage(folder.File("ordinary.ods"));
+  const xlsxtest::TKPackage streamed = xlsxtest::ReadPackage(folder.File("streamed.ods"));
+  EXPECT_EQ(streamed.names, ordinary.names);
+  for (const std::string name : {"content.xml", "styles.xml", "META-INF/manifest.xml"})
+    EXPECT_EQ(streamed.Part(name), ordinary.Part(name)) << name;
+}
+
 TEST_P(StreamedFeatures, XLSXPartsAreByteIdentical) {
   const xlsxtest::TKPackage ordinary = xlsxtest::SavedPackage(model_);
   const xlsxtest::TKPackage streamed = xlsxtest::SavedPackage(Copy());

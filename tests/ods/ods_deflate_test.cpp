@@ -53,12 +53,24 @@ struct Packed {
   std::string raw;  // the deflated bytes
 };
 
+void WriteInPieces(TStream& stream, const std::string& bytes, std::size_t writeSize) {
+  for (std::size_t at = 0; at < bytes.size(); at += writeSize)
+    stream.WriteBuffer(bytes.data() + at, std::min(writeSize, bytes.size() - at));
+}
+
+Packed ReadBack(TKDeflateStream& stream, const std::string& bytes);
+
 // Writes bytes in pieces of writeSize through a stream with the given number of workers,
 // packs the stream as the only entry of a package and reads it back.
 Packed PackAndReadBack(const std::string& bytes, std::size_t writeSize, unsigned workers) {
   TKDeflateStream stream(workers);
-  for (std::size_t at = 0; at < bytes.size(); at += writeSize)
-    stream.WriteBuffer(bytes.data() + at, std::min(writeSize, bytes.size() - at));
+  WriteInPieces(stream, bytes, writeSize);
+  return ReadBack(stream, bytes);
+}
+
+// Finishes stream, which holds bytes, packs it as the only entry of a package and reads it
+// back.
+Packed ReadBack(TKDeflateStream& stream, const std::string& bytes) {
   stream.Finish();
   EXPECT_EQ(stream.Size(), bytes.size());
   TempDir folder;
@@ -115,6 +127,41 @@ TEST(ODSDeflateStream, ReadsBackWhatWasWrittenAcrossBlockBoundaries) {
         firstRaw = packed.raw;
       else
         EXPECT_TRUE(packed.raw == firstRaw) << "deflated bytes depend on the worker count";
+    }
+  }
+}
+
+TEST(ODSDeflateStream, InsertedPartsTakeTheirPlaces) {
+  struct Case {
+    const char* name;
+    std::size_t before;
+    std::size_t inserted;
+    std::size_t after;
+  } cases[] = {
+      {"all empty", 0, 0, 0},
+      {"at the start", 0, 100, 1000},
+      {"short parts", 10, 5, 10},
+      {"after a whole block", kBlock, 100, 3 * kBlock + 7},
+      {"within a block, the insert larger than a block", kBlock + 3, 2 * kBlock + 1, 5},
+      {"nothing inserted between blocks", 7, 0, 2 * kBlock},
+      {"at the end", 3 * kBlock + 1, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    // Repeating bytes, so that a back reference across the insertion would show.
+    const std::string before = Bytes(c.before, true);
+    const std::string inserted = Bytes(c.inserted, false);
+    const std::string after = Bytes(c.after, true);
+    for (const unsigned workers : {0u, 3u}) {
+      SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+      TKDeflateStream stream(workers);
+      WriteInPieces(stream, before, 4096);
+      TStream& insert = stream.Insert();
+      WriteInPieces(stream, after, 5000);
+      WriteInPieces(insert, inserted, 3000);
+      const std::string whole = before + inserted + after;
+      const Packed packed = ReadBack(stream, whole);
+      EXPECT_EQ(packed.entry.crc, Crc32(whole));
+      EXPECT_TRUE(packed.entry.bytes == whole);
     }
   }
 }

@@ -48,6 +48,13 @@ class TKDeflateStream : public TStream {
   ~TKDeflateStream() override;
 
   std::size_t Write(const void* buffer, std::size_t count) override;
+  // A stream whose bytes take their place here, after what was written so far and before
+  // what is written from now on: for a part whose contents are known only later (ODS
+  // automatic styles after the rows of a streamed sheet). It is deflated on the caller's
+  // thread as its own run of blocks, ending on a byte boundary; this stream's next block
+  // starts without a dictionary, so that no back reference crosses it. Valid until
+  // Finish, which finishes it too; write it before then.
+  TStream& Insert();
   // Deflates what is left and ends the deflate stream. Call once, after the last Write.
   void Finish();
 
@@ -70,6 +77,7 @@ class TKDeflateStream : public TStream {
     std::size_t dictionarySize = 0;
     std::size_t index = 0;
     bool last = false;
+    bool final = false;  // its deflate block ends the deflate stream
   };
   struct TKDeflated {
     TKBytes bytes;
@@ -91,6 +99,10 @@ class TKDeflateStream : public TStream {
 
   // Touched by the caller's thread only.
   unsigned workerLimit_;
+  // The inserted streams, each before the block of its index; an inserted stream's last
+  // block does not end the deflate stream.
+  std::vector<std::pair<std::size_t, std::unique_ptr<TKDeflateStream>>> inserts_;
+  bool endsStream_ = true;
   std::unique_ptr<TKDeflater> deflater_;  // the caller's, for blocks deflated inline
   std::unique_ptr<TKBlock> filling_;
   TKBytes window_;  // the end of the last block handed over
