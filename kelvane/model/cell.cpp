@@ -10,8 +10,6 @@ namespace kelvane {
 static_assert(sizeof(TKCell) <= 40, "an empty cell must stay small");
 static_assert(std::is_nothrow_default_constructible_v<TKCell>, "new cells cannot fail");
 
-constinit const std::string TKCell::kNoText;
-
 TKCell::~TKCell() = default;
 
 void TKCell::ExtrasDeleter::operator()(Extras* extras) const {

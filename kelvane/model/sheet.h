@@ -43,7 +43,7 @@ class KELVANE_API TKCell : public TPersistent {
   /// namespace prefix ("of:=..."), is written as it is. The cell's Data is the formula's
   /// cached result, shown by readers that do not compute; an empty Data leaves the result
   /// to the reader (ODS: no value at all).
-  const std::string& Formula() const { return extras_ ? extras_->formula : kNoText; }
+  const std::string& Formula() const { return extras_ ? extras_->formula : NoText(); }
   void SetFormula(std::string value);
   /// The value as text, read by CellType: KLString any text, which may carry markup (`<B>`,
   /// `<I>`, `<U>`, `<S>`, `<Sub>`, `<Sup>`, `<Font html:Face/Size/Color>`) and entity
@@ -64,13 +64,13 @@ class KELVANE_API TKCell : public TPersistent {
   std::string Data() const { return std::string(data_.View()); }
   std::string_view DataView() const noexcept { return data_.View(); }
   void SetData(std::string value) { data_.Assign(value); }
-  const std::string& HRef() const { return extras_ ? extras_->hRef : kNoText; }
+  const std::string& HRef() const { return extras_ ? extras_->hRef : NoText(); }
   void SetHRef(std::string value);
-  const std::string& HRefScreenTip() const { return extras_ ? extras_->hRefScreenTip : kNoText; }
+  const std::string& HRefScreenTip() const { return extras_ ? extras_->hRefScreenTip : NoText(); }
   void SetHRefScreenTip(std::string value);
-  const std::string& Comment() const { return extras_ ? extras_->comment : kNoText; }
+  const std::string& Comment() const { return extras_ ? extras_->comment : NoText(); }
   void SetComment(std::string value);
-  const std::string& CommentAuthor() const { return extras_ ? extras_->commentAuthor : kNoText; }
+  const std::string& CommentAuthor() const { return extras_ ? extras_->commentAuthor : NoText(); }
   void SetCommentAuthor(std::string value);
   bool AlwaysShowComment() const { return extras_ && extras_->alwaysShowComment; }
   void SetAlwaysShowComment(bool value);
@@ -99,7 +99,10 @@ class KELVANE_API TKCell : public TPersistent {
     void operator()(Extras* extras) const;
   };
   // What the rare texts read as without the block.
-  static const std::string kNoText;
+  static const std::string& NoText() noexcept {
+    static const std::string none;
+    return none;
+  }
   Extras& MutableExtras();
 
   TCellText data_;

@@ -315,7 +315,8 @@ TEST(CellText, TakesItsOwnBytes) {
     EXPECT_EQ(held.View(), text);
     held.Assign(held.View().substr(3));
     EXPECT_EQ(held.View(), text.substr(3));
-    held = held;
+    const TCellText& same = held;
+    held = same;
     EXPECT_EQ(held.View(), text.substr(3));
     const TCellText copy = held;
     held.Assign("");
