@@ -67,7 +67,8 @@ def report_lines(results):
         for kind, _ in FORMATS:
             figures = entry["formats"].get(kind)
             if not figures or "error" in figures:
-                cells += [(figures or {}).get("error", "not run"), "", ""]
+                # "exit 4: ..." from a run that failed; the text of the error is in the log.
+                cells += [(figures or {}).get("error", "not run").split(":")[0], "", ""]
                 continue
             cells += [f"{figures['rss']['median'] / MB:.1f}", f"{figures['wall']['median']:.2f}",
                       f"{figures['bytes'] / MB:.1f}"]
