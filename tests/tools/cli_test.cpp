@@ -147,6 +147,34 @@ TEST(ConvertInput, AFileThatShrinksWhileItIsReadIsAnInputError) {
   EXPECT_EQ(folder.Read("out.ods"), "OLD");
 }
 
+// The input is read twice; a pipe, which cannot be, is kept in a temporary file meanwhile.
+TEST(ConvertInput, StandardInputOnAPipeConvertsAsTheSameFileDoes) {
+  ScratchFolder folder;
+  // Past a reading block of its own, with quoted line breaks, and a fault near its end.
+  std::string csv = "name,\"note\nwith a break\",n\n";
+  for (int i = 0; i < 60000; ++i)
+    csv +=
+        "row " + std::to_string(i) + ",\"a, \"\"quoted\"\"\r\ntext\"," + std::to_string(i) + "\n";
+  csv += "bad \xFF,end,1\n";
+  folder.Write("in.csv", csv);
+  const RunResult fromFile = Convert(folder, {"--header", "-n", "in", "in.csv", "file.xml"});
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  HeldRun run(folder.Path(), ConverterPath(), {"--header", "-n", "in", "-", "pipe.xml"});
+  const RunResult fromPipe = run.Finish(csv);
+  ASSERT_EQ(fromPipe.exitCode, 0) << fromPipe.err;
+  EXPECT_EQ(fromFile.err, "kelvane-convert: in.csv:120003: invalid UTF-8 replaced by U+FFFD\n");
+  EXPECT_EQ(fromPipe.err,
+            "kelvane-convert: standard input:120003: invalid UTF-8 replaced by U+FFFD\n");
+  // The same document but for the time it was made.
+  const auto withoutTime = [](std::string xml) {
+    const std::size_t at = xml.find("<Created>");
+    return at == std::string::npos ? xml : xml.erase(at, xml.find("</Created>") - at);
+  };
+  const std::string xml = folder.Read("file.xml");
+  EXPECT_THAT(xml, HasSubstr(">row 59999<"));
+  EXPECT_EQ(withoutTime(folder.Read("pipe.xml")), withoutTime(xml));
+}
+
 TEST(ConvertInput, InvalidUtf8IsReplacedAndSaidOnce) {
   ScratchFolder folder;
   folder.Write("a.csv", "fine,Zürich\nstill fine\nbad \xFF here,\"x\n\xC3(\"\n");
