@@ -10,6 +10,9 @@ namespace kelvane {
 static_assert(sizeof(TKCell) <= 40, "an empty cell must stay small");
 static_assert(std::is_nothrow_default_constructible_v<TKCell>, "new cells cannot fail");
 
+// Constant-initialised where the compiler can (g++); clang initialises it before main.
+const std::string TKCell::kNoText;
+
 TKCell::~TKCell() = default;
 
 void TKCell::ExtrasDeleter::operator()(Extras* extras) const {

@@ -98,11 +98,10 @@ class KELVANE_API TKCell : public TPersistent {
   struct ExtrasDeleter {
     void operator()(Extras* extras) const;
   };
-  // What the rare texts read as without the block.
-  static const std::string& NoText() noexcept {
-    static const std::string none;
-    return none;
-  }
+  // What the rare texts read as without the block: a constant at namespace scope, so the
+  // getters test no guard of a local static on every call.
+  static const std::string kNoText;
+  static const std::string& NoText() noexcept { return kNoText; }
   Extras& MutableExtras();
 
   TCellText data_;
