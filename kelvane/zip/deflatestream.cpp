@@ -2,10 +2,16 @@
 // passes the deflated bytes on unchanged.
 #include "kelvane/zip/detail/deflatestream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "kelvane/toolkit/errors.h"
 
@@ -28,6 +34,44 @@ constexpr std::size_t kWindowSize = std::size_t{1} << MAX_WBITS;
 // purpose flags stay 0, the mark of normal compression.
 constexpr zip_uint8_t kDeflateVersionNeeded = 20;
 constexpr zip_uint16_t kLevelFlagsMask = 0x0006;
+
+// An unnamed file for deflated blocks, gone with its descriptor; -1 when none can be made.
+int OpenSpillFile() {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+#ifdef O_TMPFILE
+  const int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = base + "/.kelvane-deflate-XXXXXX";
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) ::unlink(name.c_str());
+  return named;
+}
+
+bool WriteAllAt(int fd, const Bytef* bytes, std::size_t size, uint64_t offset) {
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += static_cast<uint64_t>(written);
+  }
+  return true;
+}
+
+bool ReadAllAt(int fd, Bytef* bytes, std::size_t size, uint64_t offset) {
+  while (size > 0) {
+    const ssize_t read = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return false;
+    bytes += read;
+    size -= static_cast<std::size_t>(read);
+    offset += static_cast<uint64_t>(read);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -103,6 +147,7 @@ TKDeflateStream::~TKDeflateStream() {
   changed_.notify_all();
   for (std::thread& worker : workers_)
     if (worker.joinable()) worker.join();
+  if (spillFile_ >= 0) ::close(spillFile_);
   zip_error_fini(&sourceError_);
 }
 
@@ -149,6 +194,7 @@ TStream& TKDeflateStream::Insert() {
   windowSize_ = 0;
   auto inserted = std::make_unique<TKDeflateStream>(0);
   inserted->endsStream_ = false;
+  inserted->spillFailed_ = true;  // small, and merged into this stream's blocks at the end
   TStream& stream = *inserted;
   inserts_.emplace_back(blockCount_, std::move(inserted));
   return stream;
@@ -173,7 +219,9 @@ void TKDeflateStream::Submit(bool last) {
     // No worker may run, or none is worth starting for a member of one block.
     if (!deflater_) deflater_ = std::make_unique<TKDeflater>();
     deflated_.push_back(DeflateBlock(*deflater_, block));
+    heldBytes_ += deflated_.back().size;
     block.size = 0;
+    SpillFinished();
     return;
   }
   if (workers_.empty()) {
@@ -187,6 +235,35 @@ void TKDeflateStream::Submit(bool last) {
     queue_.push_back(std::move(filling_));
   }
   changed_.notify_all();
+  SpillFinished();
+}
+
+void TKDeflateStream::SpillFinished() {
+  if (spillFailed_) return;
+  // The finished blocks in order from the first not yet moved; their bytes leave the shared
+  // list under the lock and are written without it.
+  std::vector<std::pair<std::size_t, TKBytes>> finished;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (heldBytes_ <= kHeldLimit) return;
+    for (; spillNext_ < deflated_.size() && deflated_[spillNext_].done; ++spillNext_) {
+      heldBytes_ -= deflated_[spillNext_].size;
+      finished.emplace_back(spillNext_, std::move(deflated_[spillNext_].bytes));
+    }
+  }
+  if (spillFile_ < 0 && !finished.empty()) spillFile_ = OpenSpillFile();
+  for (auto& [index, bytes] : finished) {
+    TKDeflated& block = deflated_[index];  // no worker touches a finished block
+    if (!spillFailed_ && spillFile_ >= 0 &&
+        WriteAllAt(spillFile_, bytes.get(), block.size, spillSize_)) {
+      block.spillOffset = spillSize_;
+      spillSize_ += block.size;
+    } else {
+      // Kept in memory: no file, or it is full.
+      spillFailed_ = true;
+      block.bytes = std::move(bytes);
+    }
+  }
 }
 
 TKDeflateStream::TKDeflated TKDeflateStream::DeflateBlock(TKDeflater& deflater,
@@ -196,6 +273,7 @@ TKDeflateStream::TKDeflated TKDeflateStream::DeflateBlock(TKDeflater& deflater,
                                     block.dictionarySize, block.final, deflated.size);
   deflated.inputCrc = static_cast<uint32_t>(crc32_z(0, block.input.get(), block.size));
   deflated.inputSize = block.size;
+  deflated.done = true;
   return deflated;
 }
 
@@ -215,6 +293,7 @@ void TKDeflateStream::Run() {
       TKDeflated deflated = DeflateBlock(deflater, *block);
       {
         std::lock_guard<std::mutex> lock(mutex_);
+        heldBytes_ += deflated.size;
         deflated_[block->index] = std::move(deflated);
         free_.push_back(std::move(block));
       }
@@ -279,7 +358,13 @@ std::size_t TKDeflateStream::ReadCompressed(void* out, std::size_t count) {
   while (copied < count && readBlock_ < deflated_.size()) {
     const TKDeflated& block = deflated_[readBlock_];
     const std::size_t part = std::min(count - copied, block.size - readOffset_);
-    if (part > 0) std::memcpy(target + copied, block.bytes.get() + readOffset_, part);
+    if (part > 0 && block.bytes) {
+      std::memcpy(target + copied, block.bytes.get() + readOffset_, part);
+    } else if (part > 0 &&
+               !ReadAllAt(spillFile_, target + copied, part, block.spillOffset + readOffset_)) {
+      zip_error_set(&sourceError_, ZIP_ER_READ, errno);
+      return static_cast<std::size_t>(-1);
+    }
     copied += part;
     readOffset_ += part;
     if (readOffset_ == block.size) {
@@ -302,9 +387,10 @@ zip_int64_t TKDeflateStream::SourceCallback(void* userdata, void* data, zip_uint
       stream.readBlock_ = 0;
       stream.readOffset_ = 0;
       return 0;
-    case ZIP_SOURCE_READ:
-      return static_cast<zip_int64_t>(
-          stream.ReadCompressed(data, static_cast<std::size_t>(length)));
+    case ZIP_SOURCE_READ: {
+      const std::size_t read = stream.ReadCompressed(data, static_cast<std::size_t>(length));
+      return read == static_cast<std::size_t>(-1) ? -1 : static_cast<zip_int64_t>(read);
+    }
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE:
       return 0;

@@ -4,6 +4,9 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "kelvane/zip/detail/deflatestream.h"
@@ -162,6 +165,83 @@ TEST(ODSDeflateStream, InsertedPartsTakeTheirPlaces) {
       const Packed packed = ReadBack(stream, whole);
       EXPECT_EQ(packed.entry.crc, Crc32(whole));
       EXPECT_TRUE(packed.entry.bytes == whole);
+    }
+  }
+}
+
+// Descriptors of this process open on something inside folder (an unnamed file there reads
+// as "folder/#123 (deleted)").
+int DescriptorsInside(const std::string& folder) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(folder)) ++count;
+  }
+  return count;
+}
+
+// Sets TMPDIR for the scope of a test and puts the old value back.
+class TemporaryFolderSetting {
+ public:
+  explicit TemporaryFolderSetting(const std::string& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+  ~TemporaryFolderSetting() {
+    if (old_.empty())
+      ::unsetenv("TMPDIR");
+    else
+      ::setenv("TMPDIR", old_.c_str(), 1);
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST(ODSDeflateStream, ALargeMemberMovesItsDeflatedBlocksToAnUnnamedFile) {
+  // Incompressible, so that the deflated bytes pass the limit held in memory; an insert
+  // too, whose blocks stay in memory and go between the moved ones.
+  const std::string before = Bytes(TKDeflateStream::kHeldLimit + 3 * kBlock + 11, false);
+  const std::string inserted = Bytes(kBlock + 5, false);
+  const std::string after = Bytes(2 * TKDeflateStream::kHeldLimit, false);
+  const std::string whole = before + inserted + after;
+  TempDir scratch;
+  const std::string folder = scratch.Path();
+  struct Case {
+    const char* name;
+    std::string temporaryFolder;
+    bool moved;
+  } cases[] = {
+      {"a usable temporary folder", folder, true},
+      {"a missing temporary folder: the blocks stay in memory", folder + "missing", false},
+  };
+  std::string firstRaw;
+  for (const Case& c : cases) {
+    for (const unsigned workers : {0u, 3u}) {
+      SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+      auto setting = std::make_unique<TemporaryFolderSetting>(c.temporaryFolder);
+      Packed packed;
+      {
+        TKDeflateStream stream(workers);
+        WriteInPieces(stream, before, 65536);
+        TStream& insert = stream.Insert();
+        WriteInPieces(stream, after, 65536);
+        WriteInPieces(insert, inserted, 4096);
+        EXPECT_EQ(DescriptorsInside(folder) > 0, c.moved);
+        setting.reset();  // the package of the read-back goes to the usual folder
+        packed = ReadBack(stream, whole);
+      }
+      EXPECT_EQ(DescriptorsInside(folder), 0) << "the file outlives its stream";
+      EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a named file was left behind";
+      EXPECT_EQ(packed.entry.crc, Crc32(whole));
+      EXPECT_TRUE(packed.entry.bytes == whole);
+      if (firstRaw.empty())
+        firstRaw = packed.raw;
+      else
+        EXPECT_TRUE(packed.raw == firstRaw) << "the deflated bytes depend on where they waited";
     }
   }
 }

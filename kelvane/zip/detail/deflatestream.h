@@ -32,7 +32,9 @@ class TKDeflater;
 // every block is deflated there as it fills. The blocks, and so the bytes, are the same
 // for any number of workers. Each block's checksum is taken where it is deflated and the
 // checksums are combined at the end, so the writing thread does no per-byte work beyond
-// copying.
+// copying. Once more than kHeldLimit deflated bytes wait for the archive, the finished ones
+// move to an unnamed temporary file (in TMPDIR, else /tmp), so a large member costs a few
+// MiB of memory whatever its size; without such a file they simply stay in memory.
 //
 // Write and Finish rethrow a failure of a worker. Destroying the stream before Finish (a
 // writer that threw midway) stops the workers and waits for them.
@@ -40,6 +42,8 @@ class TKDeflateStream : public TStream {
  public:
   // The size of the blocks handed to the workers.
   static constexpr std::size_t kBlockSize = std::size_t{512} << 10;
+  // The deflated bytes kept in memory before finished blocks move to the temporary file.
+  static constexpr std::size_t kHeldLimit = std::size_t{8} << 20;
 
   // Uses at most `workers` threads beside the caller's (EffectiveSaveThreads by default).
   explicit TKDeflateStream(unsigned workers = EffectiveSaveThreads());
@@ -80,7 +84,9 @@ class TKDeflateStream : public TStream {
     bool final = false;  // its deflate block ends the deflate stream
   };
   struct TKDeflated {
-    TKBytes bytes;
+    TKBytes bytes;  // null once the block is in the temporary file, at spillOffset
+    uint64_t spillOffset = 0;
+    bool done = false;
     std::size_t size = 0;
     uint32_t inputCrc = 0;  // of the block's input
     std::size_t inputSize = 0;
@@ -93,6 +99,9 @@ class TKDeflateStream : public TStream {
   void Run();
   // Deflates block into its slot of deflated_, with the checksum of its input.
   static TKDeflated DeflateBlock(TKDeflater& deflater, const TKBlock& block);
+  // Moves the finished blocks that follow the last moved one to the temporary file, when
+  // more than kHeldLimit bytes are held.
+  void SpillFinished();
   std::size_t ReadCompressed(void* out, std::size_t count);
   static zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t length,
                                     zip_source_cmd_t command);
@@ -103,6 +112,13 @@ class TKDeflateStream : public TStream {
   // block does not end the deflate stream.
   std::vector<std::pair<std::size_t, std::unique_ptr<TKDeflateStream>>> inserts_;
   bool endsStream_ = true;
+  // The temporary file of finished blocks: -1 before it is needed, and for good once it
+  // could not be made or written (the blocks then stay in memory).
+  int spillFile_ = -1;
+  bool spillFailed_ = false;
+  uint64_t spillSize_ = 0;
+  std::size_t spillNext_ = 0;             // the first block not yet moved
+  std::size_t heldBytes_ = 0;             // deflated bytes counted since the last move
   std::unique_ptr<TKDeflater> deflater_;  // the caller's, for blocks deflated inline
   std::unique_ptr<TKBlock> filling_;
   TKBytes window_;  // the end of the last block handed over
