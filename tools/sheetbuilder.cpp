@@ -80,10 +80,19 @@ struct CellValue {
 
 CellValue ConvertField(const CsvField& field, bool headerField, const SheetSettings& settings) {
   CellValue value;
-  value.text = FieldText(field);
-  // The raw bytes are ill-formed exactly when the text is: only ASCII bytes differ.
   value.firstInvalid = FindInvalidUtf8(field.raw);
-  if (value.firstInvalid != std::string_view::npos) value.repaired = RepairUtf8(value.text);
+  if (value.firstInvalid == std::string_view::npos) {
+    value.text = FieldText(field);
+  } else {
+    // Repaired before the quotes are taken out, as a reader that decodes the file first
+    // sees it: a quote inside a multi-byte sequence does not join its parts into a
+    // character. The repair keeps every ASCII byte, so the quoting stays as it was.
+    std::string raw(field.raw);
+    value.repaired = RepairUtf8(raw);
+    CsvField repaired = field;
+    repaired.raw = raw;
+    value.text = FieldText(repaired);
+  }
   value.number = !settings.textOnly && !headerField && IsPlainNumber(value.text);
   return value;
 }

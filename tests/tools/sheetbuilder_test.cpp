@@ -128,6 +128,13 @@ TEST_F(ConvertFillSheet, InvalidUtf8IsReplacedAndTheFirstLineReported) {
   };
   EXPECT_EQ(Cells(), expected);
   EXPECT_EQ(FillSheet(Sheet(), "Zürich,日本\n", {}).invalidUtf8, 0u);
+
+  // A quote between the bytes of "€" does not make them one character once it is taken out:
+  // the file is ill-formed there, as a reader that decodes it first sees it.
+  const FillReport split = FillSheet(Sheet(), "a,\"x\xE2\x82\"\xAC\n", {});
+  EXPECT_EQ(split.invalidUtf8, 2u);
+  EXPECT_EQ(split.firstInvalidUtf8Line, 1u);
+  EXPECT_EQ(Cells(), (std::vector<std::vector<std::string>>{{"a", "x\uFFFD\uFFFD"}}));
 }
 
 TEST(ConvertSheetName, CharactersReadersRefuseAreReplaced) {
