@@ -457,7 +457,11 @@ def measure_merges(args, tools):
         runs = []
         for run in range(args.runs):
             log(f"merged areas: {count:,}, run {run + 1}/{args.runs}")
+            # The areas and their yardstick in processes of their own, alternately.
             words = probe_words(tools, ["merge", str(count), output])
+            if "error" not in words:
+                cells = probe_words(tools, ["cells", str(count), output])
+                words = cells if "error" in cells else {**words, **cells}
             if "error" in words:
                 runs = [words]
                 break

@@ -14,8 +14,10 @@
 //     gets), and prints its seconds, the threads beside the caller's and both sizes.
 //   model_probe merge COUNT OUTPUT.xml
 //     adds COUNT one-row merged areas (two cells each, one per row) to an empty sheet and
-//     saves it as SpreadsheetML, then fills COUNT cells of one column and saves them the same
-//     way, and prints the seconds of each step.
+//     saves it as SpreadsheetML, and prints the seconds of each step.
+//   model_probe cells COUNT OUTPUT.xml
+//     the yardstick of merge: fills COUNT cells of one column and saves them the same way.
+//     Each runs in a process of its own, so neither finds the other's freed memory.
 //   model_probe threads
 //     prints the worker threads a save starts beside the caller's (they follow the CPUs the
 //     process may run on).
@@ -201,32 +203,30 @@ int Deflate(const char* input) {
 }
 
 int Merge(int32_t count, const std::string& output) {
-  auto start = std::chrono::steady_clock::now();
-  double add = 0, areasSaved = 0;
-  {
-    TKelvane workbook;
-    workbook.Sheets().SetCount(1);
-    TKSheet& sheet = *workbook.Sheets().Sheet(0);
-    sheet.SetColumnCount(2);
-    for (int32_t r = 0; r < count; ++r)
-      sheet.MergeCells().AddRectXY(0, r, 1, r);
-    add = Seconds(start);
-    if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
-    areasSaved = Seconds(start);
-  }
-  start = std::chrono::steady_clock::now();
-  {
-    TKelvane workbook;
-    workbook.Sheets().SetCount(1);
-    TKSheet& sheet = *workbook.Sheets().Sheet(0);
-    sheet.SetColumnCount(1);
-    sheet.SetRowCount(count);
-    for (int32_t r = 0; r < count; ++r)
-      sheet.Cell(0, r)->SetData("x");
-    if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
-  }
-  const double cellsSaved = Seconds(start);
-  std::printf("add_s=%.6f add_save_s=%.6f cells_save_s=%.6f\n", add, areasSaved, cellsSaved);
+  const auto start = std::chrono::steady_clock::now();
+  TKelvane workbook;
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetColumnCount(2);
+  for (int32_t r = 0; r < count; ++r)
+    sheet.MergeCells().AddRectXY(0, r, 1, r);
+  const double add = Seconds(start);
+  if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
+  std::printf("add_s=%.6f add_save_s=%.6f\n", add, Seconds(start));
+  return 0;
+}
+
+int Cells(int32_t count, const std::string& output) {
+  const auto start = std::chrono::steady_clock::now();
+  TKelvane workbook;
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetColumnCount(1);
+  sheet.SetRowCount(count);
+  for (int32_t r = 0; r < count; ++r)
+    sheet.Cell(0, r)->SetData("x");
+  if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
+  std::printf("cells_save_s=%.6f\n", Seconds(start));
   return 0;
 }
 
@@ -238,11 +238,12 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "save") == 0) return Save(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "deflate") == 0) return Deflate(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "merge") == 0) return Merge(std::stoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "cells") == 0) return Cells(std::stoi(argv[2]), argv[3]);
   if (argc == 2 && std::strcmp(argv[1], "threads") == 0) {
     std::printf("threads=%u\n", EffectiveSaveThreads());
     return 0;
   }
   std::cerr << "usage: model_probe empty ROWS COLUMNS | save INPUT.csv OUTPUT | deflate FILE | "
-               "merge COUNT OUTPUT.xml | threads\n";
+               "merge COUNT OUTPUT.xml | cells COUNT OUTPUT.xml | threads\n";
   return 64;
 }

@@ -282,7 +282,8 @@ def merge_lines(merges, runs):
     lines = ["## Merged areas", "",
              "n one-row areas (two cells each, one per row) added to a sheet and saved as "
              "SpreadsheetML to a file, against n cells of one column filled and saved the same way "
-             f"(model_probe `merge`, medians of {runs} runs). Goal: the areas in about the time of "
+             f"(model_probe `merge` and `cells`, each in a process of its own, run alternately; "
+             f"medians of {runs} runs). Goal: the areas in about the time of "
              f"the cells, taken here as at most {MERGE_GOAL}×.", "",
              "| n | areas added s | areas added and saved s | n cells filled and saved s "
              "| ratio | met |", "|--:|--:|--:|--:|--:|---|"]

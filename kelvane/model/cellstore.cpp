@@ -55,7 +55,10 @@ void TKCellStore::AddChunks(Band& band, int32_t rows) {
   const std::size_t need = ChunksFor(static_cast<uint32_t>(rows), band.shift, band.chunkRows);
   if (need <= had) return;
   try {
-    band.chunks.reserve(need);
+    // Room for every new chunk first, so the pushes below cannot throw; grown
+    // geometrically, as a grid that gains a row at a time adds one chunk per step.
+    if (band.chunks.capacity() < need)
+      band.chunks.reserve(std::max(need, 2 * band.chunks.capacity()));
     for (std::size_t k = had; k < need; ++k) {
       const std::size_t cells = static_cast<std::size_t>(ChunkRows(static_cast<uint32_t>(k),
                                                                    band.shift, band.chunkRows)) *

@@ -45,6 +45,9 @@ class TKSortedChunks {
   };
 
   bool Empty() const { return chunks_.empty(); }
+  // The smallest and the largest key; only when not empty.
+  uint64_t FirstKey() const { return chunks_.front().front().key; }
+  uint64_t LastKey() const { return lasts_.back(); }
 
   // The first entry with a key >= key, or nullptr.
   const Entry* Next(uint64_t key) const {
@@ -137,6 +140,7 @@ class TKSortedChunks {
 class TKMergeIndex {
  public:
   std::array<TKSortedChunks, kHeightClasses> byTop;
+  uint32_t usedClasses = 0;  // bit h set while byTop[h] holds an area
 };
 
 TKMergeCells::TKMergeCells(TKSheet* parentSheet)
@@ -160,12 +164,15 @@ int TKMergeCells::AddRect(const TRect& rect) {
   if (FindShared(area) >= 0) return 2;
   // Stored first so that a grid growth that runs out of memory leaves no half-added area.
   areas_.push_back(area);
-  TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(HeightClass(area))];
+  const int heightClass = HeightClass(area);
+  TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(heightClass)];
+  const uint32_t usedClasses = index_->usedClasses;
   bool indexed = false;
   const int32_t columns = parentSheet_ != nullptr ? parentSheet_->ColumnCount() : 0;
   try {
     index.Insert(Key(area.Top, area.Left), Count() - 1);
     indexed = true;
+    index_->usedClasses |= uint32_t{1} << heightClass;
     if (parentSheet_ != nullptr) {
       if (parentSheet_->ColumnCount() - 1 < area.Right) {
         parentSheet_->SetColumnCount(CountToReach(area.Right));
@@ -178,6 +185,7 @@ int TKMergeCells::AddRect(const TRect& rect) {
     // Rows that could not grow leave no grown columns behind (shrinking frees only).
     if (parentSheet_ != nullptr) parentSheet_->SetColumnCount(columns);
     if (indexed) index.Erase(Key(area.Top, area.Left));
+    index_->usedClasses = usedClasses;
     areas_.pop_back();
     throw;
   }
@@ -185,11 +193,15 @@ int TKMergeCells::AddRect(const TRect& rect) {
 }
 
 int32_t TKMergeCells::FindShared(const TRect& rect) const {
-  for (int heightClass = 0; heightClass < kHeightClasses; ++heightClass) {
+  for (uint32_t classes = index_->usedClasses; classes != 0; classes &= classes - 1) {
+    const int heightClass = std::countr_zero(classes);
     const TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(heightClass)];
-    if (index.Empty()) continue;
     const int64_t maxHeight = (int64_t{1} << heightClass) - 1;
-    uint64_t from = Key(std::max<int64_t>(0, rect.Top - maxHeight), 0);
+    const int64_t firstTop = std::max<int64_t>(0, rect.Top - maxHeight);
+    // No area of the class starts on the rows that can reach rect: areas added from the
+    // top down only ever meet this test.
+    if (TopOf(index.LastKey()) < firstTop || TopOf(index.FirstKey()) > rect.Bottom) continue;
+    uint64_t from = Key(firstTop, 0);
     while (const TKSortedChunks::Entry* next = index.Next(from)) {
       const int32_t top = TopOf(next->key);
       if (top > rect.Bottom) break;
@@ -217,7 +229,9 @@ int TKMergeCells::AddRectXY(int32_t left, int32_t top, int32_t right, int32_t bo
 int32_t TKMergeCells::InLeftTopCorner(int32_t column, int32_t row) const {
   if (column < 0 || row < 0) return -1;
   const uint64_t key = Key(row, column);
-  for (const TKSortedChunks& index : index_->byTop) {
+  for (uint32_t classes = index_->usedClasses; classes != 0; classes &= classes - 1) {
+    const TKSortedChunks& index =
+        index_->byTop[static_cast<std::size_t>(std::countr_zero(classes))];
     const TKSortedChunks::Entry* found = index.Next(key);
     if (found != nullptr && found->key == key) return found->index;
   }
@@ -233,6 +247,7 @@ void TKMergeCells::Clear() {
   areas_.clear();
   for (TKSortedChunks& index : index_->byTop)
     index.Clear();
+  index_->usedClasses = 0;
 }
 
 }  // namespace kelvane

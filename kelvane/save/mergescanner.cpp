@@ -1,7 +1,8 @@
 // TKMergeScanner: the merged-area lookups of a sheet for cells visited row by row.
 //
-// The areas are sorted by Top once. On each row the areas that cover it are kept sorted by
-// Left; as the columns of a row only grow, a cursor walks that list, so each lookup costs
+// The areas are taken by Top: in stored order when they were added from the top down, as
+// reports add them, else from a copy sorted once. On each row the areas that cover it are kept
+// sorted by Left; as the columns of a row only grow, a cursor walks that list, so each lookup costs
 // constant time amortised over the row. Stored areas never share a cell, so the area found
 // is the only one and therefore the first in stored order. Should a list ever hold areas
 // that overlap on a row, the scanner answers through the list's own lookups instead.
@@ -18,8 +19,12 @@ struct TKMergeScanner::State {
     int32_t index;
   };
 
-  std::vector<Area> byTop;    // every valid area, by Top (then stored order)
-  std::size_t nextByTop = 0;  // first area of byTop not yet taken into active
+  // Every area by Top (then stored order): the list itself when it is in that order, else
+  // the valid areas copied and sorted.
+  bool storedOrder = true;
+  std::vector<Area> byTop;
+  std::size_t total = 0;
+  std::size_t nextByTop = 0;  // first area by Top not yet taken into active
   std::vector<Area> active;   // areas covering the current row, by Left
   std::vector<Area> arriving;
   std::size_t cursor = 0;
@@ -29,16 +34,24 @@ struct TKMergeScanner::State {
 
 TKMergeScanner::TKMergeScanner(const TKMergeCells& mergeCells)
     : mergeCells_(mergeCells), state_(std::make_unique<State>()) {
+  State& s = *state_;
   const int32_t count = mergeCells.Count();
-  state_->byTop.reserve(static_cast<std::size_t>(count));
+  for (int32_t i = 1; i < count && s.storedOrder; ++i)
+    s.storedOrder = mergeCells.Items(i - 1).Top <= mergeCells.Items(i).Top;
+  if (s.storedOrder) {
+    s.total = static_cast<std::size_t>(count);
+    return;
+  }
+  s.byTop.reserve(static_cast<std::size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     const TRect rect = mergeCells.Items(i);
     if (rect.Left > rect.Right || rect.Top > rect.Bottom) continue;  // covers no cell
-    state_->byTop.push_back({rect, i});
+    s.byTop.push_back({rect, i});
   }
-  std::stable_sort(
-      state_->byTop.begin(), state_->byTop.end(),
-      [](const State::Area& a, const State::Area& b) { return a.rect.Top < b.rect.Top; });
+  std::stable_sort(s.byTop.begin(), s.byTop.end(), [](const State::Area& a, const State::Area& b) {
+    return a.rect.Top < b.rect.Top;
+  });
+  s.total = s.byTop.size();
 }
 
 TKMergeScanner::~TKMergeScanner() = default;
@@ -51,8 +64,15 @@ void TKMergeScanner::StartRow(int32_t row) {
 
   std::erase_if(s.active, [row](const State::Area& a) { return a.rect.Bottom < row; });
   s.arriving.clear();
-  while (s.nextByTop < s.byTop.size() && s.byTop[s.nextByTop].rect.Top <= row) {
-    const State::Area& area = s.byTop[s.nextByTop++];
+  while (s.nextByTop < s.total) {
+    const std::size_t next = s.nextByTop;
+    const State::Area area =
+        s.storedOrder
+            ? State::Area{mergeCells_.Items(static_cast<int32_t>(next)), static_cast<int32_t>(next)}
+            : s.byTop[next];
+    if (area.rect.Top > row) break;
+    ++s.nextByTop;
+    if (area.rect.Left > area.rect.Right) continue;  // covers no cell
     if (area.rect.Bottom >= row) s.arriving.push_back(area);
   }
   if (s.arriving.empty()) return;
@@ -63,8 +83,10 @@ void TKMergeScanner::StartRow(int32_t row) {
   std::sort(s.arriving.begin(), s.arriving.end(), byLeft);
   const std::size_t middle = s.active.size();
   s.active.insert(s.active.end(), s.arriving.begin(), s.arriving.end());
-  std::inplace_merge(s.active.begin(), s.active.begin() + static_cast<std::ptrdiff_t>(middle),
-                     s.active.end(), byLeft);
+  if (middle > 0 && s.active[middle].rect.Left < s.active[middle - 1].rect.Left) {
+    std::inplace_merge(s.active.begin(), s.active.begin() + static_cast<std::ptrdiff_t>(middle),
+                       s.active.end(), byLeft);
+  }
   for (std::size_t i = 1; i < s.active.size(); ++i) {
     if (s.active[i].rect.Left <= s.active[i - 1].rect.Right) {
       s.overlapping = true;

@@ -158,7 +158,8 @@ TEST(MergeCells, AgreesWithAPassOverEveryAreaOnRandomAreas) {
   // Mixes of shapes, so that areas of very different heights meet: single rows, small
   // blocks, tall columns, and a few spanning most of the grid, with reversed corners and
   // negative coordinates among them; and thousands of small areas added in random order,
-  // more than the index keeps in one piece.
+  // more than the index keeps in one piece; and areas added about from the top down, as a
+  // report adds them, where taller areas above still reach the rows being added.
   struct Shape {
     int32_t maxWidth, maxHeight;
   };
@@ -167,6 +168,7 @@ TEST(MergeCells, AgreesWithAPassOverEveryAreaOnRandomAreas) {
     int32_t width, height;
     int rounds, additions;
     std::vector<Shape> shapes;
+    bool topDown = false;
   } scenarios[] = {
       {"mixed shapes on a small grid",
        64,
@@ -175,6 +177,13 @@ TEST(MergeCells, AgreesWithAPassOverEveryAreaOnRandomAreas) {
        300,
        {{6, 1}, {4, 4}, {2, 40}, {40, 2}, {60, 60}, {64, 64}}},
       {"many small areas in random order", 160, 120, 2, 6000, {{3, 1}, {2, 2}, {1, 3}}},
+      {"areas added from the top down",
+       24,
+       400,
+       4,
+       3000,
+       {{3, 1}, {2, 1}, {2, 3}, {1, 12}, {6, 40}},
+       true},
   };
   std::mt19937 random(20261221);
   for (const Scenario& scenario : scenarios)
@@ -185,7 +194,10 @@ TEST(MergeCells, AgreesWithAPassOverEveryAreaOnRandomAreas) {
       for (int added = 0; added < scenario.additions; ++added) {
         const Shape& shape = scenario.shapes[random() % scenario.shapes.size()];
         const int32_t left = static_cast<int32_t>(random() % (scenario.width + 2)) - 2;
-        const int32_t top = static_cast<int32_t>(random() % (scenario.height + 2)) - 2;
+        const int32_t top =
+            scenario.topDown
+                ? added * scenario.height / scenario.additions + static_cast<int32_t>(random() % 3)
+                : static_cast<int32_t>(random() % (scenario.height + 2)) - 2;
         const int32_t right = left + static_cast<int32_t>(random() % shape.maxWidth);
         const int32_t bottom = top + static_cast<int32_t>(random() % shape.maxHeight);
         const TRect rect =

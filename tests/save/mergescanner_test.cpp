@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -56,20 +57,31 @@ TEST(MergeScannerTest, RowsMaySkip) {
   ExpectSameAnswers(areas, 5, 10, 3);  // rows 0, 3, 6, 9
 }
 
+// Each round adds the same random areas twice: in random order, and sorted by top as a
+// report adds them (the scanner then reads the list in stored order instead of a copy).
 TEST(MergeScannerTest, RandomSheetsAgreeWithLinearLookups) {
   std::mt19937 random(20240611);
   for (int round = 0; round < 40; ++round) {
-    TKMergeCells areas(nullptr);
     const int32_t columns = 1 + static_cast<int32_t>(random() % 30);
     const int32_t rows = 1 + static_cast<int32_t>(random() % 30);
+    std::vector<TRect> candidates;
     for (int i = 0; i < 60; ++i) {
       const int32_t left = static_cast<int32_t>(random() % columns);
       const int32_t top = static_cast<int32_t>(random() % rows);
-      const int32_t right = left + static_cast<int32_t>(random() % 4);
-      const int32_t bottom = top + static_cast<int32_t>(random() % 4);
-      areas.AddRectXY(left, top, right, bottom);  // collisions are refused
+      candidates.push_back({left, top, left + static_cast<int32_t>(random() % 4),
+                            top + static_cast<int32_t>(random() % 4)});
     }
+    TKMergeCells areas(nullptr);
+    for (const TRect& rect : candidates)
+      areas.AddRect(rect);  // collisions are refused
     ExpectSameAnswers(areas, columns + 4, rows + 4);
+
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
+    TKMergeCells topDown(nullptr);
+    for (const TRect& rect : candidates)
+      topDown.AddRect(rect);
+    ExpectSameAnswers(topDown, columns + 4, rows + 4);
   }
 }
 
