@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "kelvane/model/sheet.h"
 
@@ -137,8 +139,32 @@ class TKSortedChunks {
 // distance above it; the areas that start on one row never share a column, so among them
 // a search by Left finds the one that can meet a range. A collision test or a lookup costs
 // a few binary searches per row on which a candidate starts.
+// The stored areas in blocks that never move, so the list grows without copying.
+class TKAreaBlocks {
+ public:
+  const TRect& operator[](std::size_t index) const {
+    return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
+  }
+
+  // Stores area at index count, the number already stored; a block left by an addition
+  // that was undone is used again.
+  void Store(std::size_t count, const TRect& area) {
+    if ((count >> kBlockBits) == blocks_.size())
+      blocks_.push_back(std::make_unique_for_overwrite<TRect[]>(kBlockSize));
+    blocks_[count >> kBlockBits][count & (kBlockSize - 1)] = area;
+  }
+
+  void Clear() { blocks_.clear(); }
+
+ private:
+  static constexpr std::size_t kBlockBits = 12;  // 64 KiB per block
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+  std::vector<std::unique_ptr<TRect[]>> blocks_;
+};
+
 class TKMergeIndex {
  public:
+  TKAreaBlocks areas;
   std::array<TKSortedChunks, kHeightClasses> byTop;
   uint32_t usedClasses = 0;  // bit h set while byTop[h] holds an area
 };
@@ -152,7 +178,7 @@ TKMergeCells::~TKMergeCells() {
 
 TRect TKMergeCells::Items(int32_t index) const {
   if (index < 0 || index >= Count()) return TRect{0, 0, 0, 0};
-  return areas_[static_cast<std::size_t>(index)];
+  return index_->areas[static_cast<std::size_t>(index)];
 }
 
 int TKMergeCells::AddRect(const TRect& rect) {
@@ -163,7 +189,8 @@ int TKMergeCells::AddRect(const TRect& rect) {
   if (area.Left == area.Right && area.Top == area.Bottom) return 3;
   if (FindShared(area) >= 0) return 2;
   // Stored first so that a grid growth that runs out of memory leaves no half-added area.
-  areas_.push_back(area);
+  index_->areas.Store(static_cast<std::size_t>(count_), area);
+  ++count_;
   const int heightClass = HeightClass(area);
   TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(heightClass)];
   const uint32_t usedClasses = index_->usedClasses;
@@ -186,7 +213,7 @@ int TKMergeCells::AddRect(const TRect& rect) {
     if (parentSheet_ != nullptr) parentSheet_->SetColumnCount(columns);
     if (indexed) index.Erase(Key(area.Top, area.Left));
     index_->usedClasses = usedClasses;
-    areas_.pop_back();
+    --count_;
     throw;
   }
   return 0;
@@ -210,7 +237,7 @@ int32_t TKMergeCells::FindShared(const TRect& rect) const {
       uint64_t before = Key(top, rect.Right) + 1;
       while (const TKSortedChunks::Entry* candidate = index.Previous(before)) {
         if (TopOf(candidate->key) != top) break;
-        const TRect& area = areas_[static_cast<std::size_t>(candidate->index)];
+        const TRect& area = index_->areas[static_cast<std::size_t>(candidate->index)];
         if (area.Right < rect.Left) break;
         if (area.Bottom >= rect.Top) return candidate->index;
         before = candidate->key;
@@ -244,7 +271,8 @@ int32_t TKMergeCells::InMergeRange(int32_t column, int32_t row) const {
 }
 
 void TKMergeCells::Clear() {
-  areas_.clear();
+  count_ = 0;
+  index_->areas.Clear();
   for (TKSortedChunks& index : index_->byTop)
     index.Clear();
   index_->usedClasses = 0;

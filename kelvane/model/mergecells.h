@@ -29,7 +29,7 @@ class KELVANE_API TKMergeCells {
 
   TKSheet* ParentSheet() { return parentSheet_; }
   const TKSheet* ParentSheet() const { return parentSheet_; }
-  int32_t Count() const { return static_cast<int32_t>(areas_.size()); }
+  int32_t Count() const { return count_; }
   /// A copy of area index; all zeros outside the list.
   TRect Items(int32_t index) const;
 
@@ -54,8 +54,9 @@ class KELVANE_API TKMergeCells {
   int32_t FindShared(const TRect& rect) const;
 
   TKSheet* parentSheet_;
-  std::vector<TRect> areas_;
-  /// Finds the areas that meet a range in logarithmic time instead of a pass over them all.
+  int32_t count_ = 0;
+  /// The areas, and an index that finds those that meet a range in logarithmic time instead
+  /// of a pass over them all.
   std::unique_ptr<TKMergeIndex> index_;
 };
 
