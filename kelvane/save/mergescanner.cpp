@@ -25,8 +25,9 @@ struct TKMergeScanner::State {
   std::vector<Area> byTop;
   std::size_t total = 0;
   std::size_t nextByTop = 0;  // first area by Top not yet taken into active
-  std::vector<Area> active;   // areas covering the current row, by Left
-  std::vector<Area> arriving;
+  Area next{};                // the area at nextByTop, once read
+  bool peeked = false;
+  std::vector<Area> active;  // areas covering the current row, by Left
   std::size_t cursor = 0;
   int32_t row = -1;
   bool overlapping = false;
@@ -62,31 +63,33 @@ void TKMergeScanner::StartRow(int32_t row) {
   s.cursor = 0;
   if (s.overlapping) return;
 
-  std::erase_if(s.active, [row](const State::Area& a) { return a.rect.Bottom < row; });
-  s.arriving.clear();
+  if (!s.active.empty())
+    std::erase_if(s.active, [row](const State::Area& a) { return a.rect.Bottom < row; });
+  const std::size_t middle = s.active.size();
   while (s.nextByTop < s.total) {
-    const std::size_t next = s.nextByTop;
-    const State::Area area =
-        s.storedOrder
-            ? State::Area{mergeCells_.Items(static_cast<int32_t>(next)), static_cast<int32_t>(next)}
-            : s.byTop[next];
-    if (area.rect.Top > row) break;
+    if (!s.peeked) {
+      const std::size_t next = s.nextByTop;
+      s.next = s.storedOrder ? State::Area{mergeCells_.Items(static_cast<int32_t>(next)),
+                                           static_cast<int32_t>(next)}
+                             : s.byTop[next];
+      s.peeked = true;
+    }
+    if (s.next.rect.Top > row) break;
     ++s.nextByTop;
-    if (area.rect.Left > area.rect.Right) continue;  // covers no cell
-    if (area.rect.Bottom >= row) s.arriving.push_back(area);
+    s.peeked = false;
+    if (s.next.rect.Left > s.next.rect.Right) continue;  // covers no cell
+    if (s.next.rect.Bottom >= row) s.active.push_back(s.next);
   }
-  if (s.arriving.empty()) return;
+  if (s.active.size() == middle) return;
 
+  // The arrivals sorted by Left, then merged with the areas still covering the row.
   const auto byLeft = [](const State::Area& a, const State::Area& b) {
     return a.rect.Left < b.rect.Left;
   };
-  std::sort(s.arriving.begin(), s.arriving.end(), byLeft);
-  const std::size_t middle = s.active.size();
-  s.active.insert(s.active.end(), s.arriving.begin(), s.arriving.end());
-  if (middle > 0 && s.active[middle].rect.Left < s.active[middle - 1].rect.Left) {
-    std::inplace_merge(s.active.begin(), s.active.begin() + static_cast<std::ptrdiff_t>(middle),
-                       s.active.end(), byLeft);
-  }
+  const auto arrivals = s.active.begin() + static_cast<std::ptrdiff_t>(middle);
+  if (s.active.end() - arrivals > 1) std::sort(arrivals, s.active.end(), byLeft);
+  if (middle > 0 && arrivals->rect.Left < (arrivals - 1)->rect.Left)
+    std::inplace_merge(s.active.begin(), arrivals, s.active.end(), byLeft);
   for (std::size_t i = 1; i < s.active.size(); ++i) {
     if (s.active[i].rect.Left <= s.active[i - 1].rect.Right) {
       s.overlapping = true;
