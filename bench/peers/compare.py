@@ -83,18 +83,29 @@ def parse_args():
     parser.add_argument("--streaming-sizes", default="10000,100000,1000000,3000000",
                         help="row counts for the streaming measurement, kelvane-convert's "
                         "peak memory against N (empty: none; default: %(default)s)")
+    parser.add_argument("--memory-sizes", default="10000,100000,1000000,3000000",
+                        help="row counts for the SpreadsheetML save call alone, to a file and "
+                        "into a TMemoryStream (empty: none; default: %(default)s)")
+    parser.add_argument("--only", choices=["memory"],
+                        help="run only this section (memory: the SpreadsheetML save call to a "
+                        "file and into memory at --memory-sizes); the report then holds only it, "
+                        "so give --work and --results folders of their own")
     parser.add_argument("--report-only", action="store_true",
                         help="only rewrite the report from the last run's results.json")
     args = parser.parse_args()
     args.sizes = sorted({int(s.replace("_", "")) for s in args.sizes.split(",") if s})
     args.streaming_sizes = sorted({int(s.replace("_", "")) for s in
                                    args.streaming_sizes.split(",") if s})
+    args.memory_sizes = sorted({int(s.replace("_", "")) for s in
+                                args.memory_sizes.split(",") if s})
     args.writers = [w for w in args.writers.split(",") if w]
     unknown = [w for w in args.writers if w not in WRITER_KEYS]
     if unknown or not args.writers:
         parser.error("unknown writer: " + ", ".join(unknown) if unknown else "no writer")
-    if args.runs < 1 or not args.sizes or min(args.sizes) < 1:
-        parser.error("--runs and --sizes need positive numbers")
+    if args.runs < 1 or not args.sizes or min(args.sizes + args.memory_sizes) < 1:
+        parser.error("--runs, --sizes and --memory-sizes need positive numbers")
+    if args.only == "memory" and not args.memory_sizes:
+        parser.error("--only memory needs --memory-sizes")
     args.work = os.path.abspath(args.work)
     args.results = os.path.abspath(args.results)
     return args
@@ -108,7 +119,7 @@ def build(args):
     """Builds kelvane (Release) and the peers' programs; returns the paths of the programs."""
     tools = {}
     os.makedirs(args.work, exist_ok=True)
-    wants_kelvane = any(w in KELVANE_KEYS for w in args.writers)
+    wants_kelvane = args.only == "memory" or any(w in KELVANE_KEYS for w in args.writers)
     if wants_kelvane:
         build_dir = os.path.join(args.work, "build")
         prefix = os.path.join(args.work, "prefix")
@@ -136,7 +147,7 @@ def build(args):
         run_checked(["cc", "-O2", os.path.join(HERE, "deflate_time.c"), "-ldeflate", "-lz", "-o",
                      deflate])
         tools["deflate"] = deflate
-    if any(w.startswith("xlsxwriter") for w in args.writers):
+    if args.only is None and any(w.startswith("xlsxwriter") for w in args.writers):
         xw = os.path.join(args.work, "xlsxwriter_csv")
         run_checked(["cc", "-O2", os.path.join(HERE, "xlsxwriter_csv.c"), "-lxlsxwriter", "-o",
                      xw])
@@ -358,25 +369,48 @@ def measure_kelvane_alone(size, args, tools, entry, folder, csv_path, members):
         if runs:
             entry["probe_" + kind] = {name: statistics.median(r[name] for r in runs)
                                       for name in runs[0]}
-    measure_memory_target(args, tools, entry, csv_path)
     done = subprocess.run([probe, "empty", str(size), str(COLUMNS)], capture_output=True,
                           text=True)
     if done.returncode == 0:
         entry["empty_cells"] = parse_words(done.stdout)
 
 
-def measure_memory_target(args, tools, entry, csv_path):
-    """The SpreadsheetML save call into a TMemoryStream, beside the same save to a file."""
-    runs = []
-    for run in range(args.runs):
-        log(f"run {run + 1}/{args.runs}: SpreadsheetML save call into memory")
-        words = probe_words(tools, ["save", csv_path, "-"])
-        if "error" in words:
-            entry["probe_xml_memory"] = words
-            return
-        runs.append(words)
-    entry["probe_xml_memory"] = {name: statistics.median(r[name] for r in runs)
-                                 for name in runs[0]}
+def measure_memory_target(args, tools, results):
+    """The SpreadsheetML save call alone at each of --memory-sizes, to a file and into a
+    TMemoryStream, the two runs of each round one after the other; results["memory"]."""
+    memory = results.setdefault("memory", {})
+    for size in args.memory_sizes:
+        folder = os.path.join(args.work, f"memory-n{size}")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        csv_path = os.path.join(folder, "data.csv")
+        generate_csv(size, csv_path)
+        output = os.path.join(folder, "probe.xml")
+        samples = {"file": [], "memory": []}
+        entry = {}
+        try:
+            for run in range(args.runs):
+                for target, destination in (("file", output), ("memory", "-")):
+                    log(f"{size:,} rows, run {run + 1}/{args.runs}: SpreadsheetML save call "
+                        f"({'to a file' if target == 'file' else 'into memory'})")
+                    words = probe_words(tools, ["save", csv_path, destination])
+                    if target == "file" and os.path.exists(output):
+                        words.setdefault("bytes", os.path.getsize(output))
+                        os.unlink(output)
+                    if "error" in words:
+                        entry[target] = words
+                    elif target not in entry:
+                        samples[target].append(words)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        for target, runs in samples.items():
+            if runs and target not in entry:
+                rates = [r["bytes"] / r["save_s"] / 1e6 for r in runs]
+                entry[target] = {"save_s": summary([r["save_s"] for r in runs]),
+                                 "mb_per_s": summary(rates), "bytes": runs[-1]["bytes"],
+                                 "save_peak_rss": statistics.median(r["save_peak_rss"]
+                                                                    for r in runs)}
+        memory[str(size)] = entry
 
 
 def measure_threaded_deflate(args, tools, entry, size, member):
@@ -611,16 +645,26 @@ def main():
         tools = build(args)
         info = machine()
         results = {"machine": info, "runs": args.runs, "skip_after": args.skip_after,
-                   "max_run": args.max_run, "writers": args.writers,
+                   "max_run": args.max_run,
+                   "writers": [] if args.only else args.writers,
                    "command": " ".join(["bench/compare", *sys.argv[1:]]), "sizes": {}}
         env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
         env.pop("DISPLAY", None)
         scratch = tempfile.mkdtemp(prefix="compare-", dir=args.work)
         profile = os.path.join(scratch, "office-profile")
         try:
+            if args.only == "memory":
+                measure_memory_target(args, tools, results)
+                with open(results_json, "w", encoding="utf-8") as saved:
+                    json.dump(results, saved, indent=1)
+                return finish(results, args)
             warm_up(args.writers, tools, scratch, profile, env)
             for size in args.sizes:
                 measure_size(size, args, tools, results, info["mem_total"], profile, env)
+                with open(results_json, "w", encoding="utf-8") as saved:
+                    json.dump(results, saved, indent=1)
+            if "probe" in tools:
+                measure_memory_target(args, tools, results)
                 with open(results_json, "w", encoding="utf-8") as saved:
                     json.dump(results, saved, indent=1)
             if not args.no_scale and "probe" in tools:
@@ -635,6 +679,10 @@ def main():
                 json.dump(results, saved, indent=1)
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
+    return finish(results, args)
+
+
+def finish(results, args):
     sys.path.insert(0, HERE)
     import report  # pylint: disable=import-outside-toplevel
     report.write(results, args.results, args.work)

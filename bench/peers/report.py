@@ -355,27 +355,71 @@ def core_lines(cores, runs):
     return lines
 
 
-def memory_target_lines(results):
-    """SpreadsheetML MB/s by N, to a file and into a TMemoryStream."""
+FLAT_RATIO = 0.85  # "the same MB/s at every N": the lowest at least this share of the highest
+MEMORY_RATIO = 0.9  # "the memory target as fast as the file": at least this share at each N
+
+
+def memory_target_rows(results):
+    """(N, output bytes, file seconds, file MB/s, memory seconds, memory MB/s) per size: from
+    the memory section, or from the save calls of the by-N runs in older results."""
     rows = []
-    for size in sorted(map(int, results["sizes"])):
+    section = results.get("memory")
+    if section:
+        for size in sorted(map(int, section)):
+            entry = section[str(size)]
+            to_file, to_memory = entry.get("file"), entry.get("memory")
+            if not to_file or not to_memory or "error" in to_file or "error" in to_memory:
+                continue
+            rows.append((size, to_file["bytes"], to_file["save_s"]["median"],
+                         to_file["mb_per_s"]["median"], to_memory["save_s"]["median"],
+                         to_memory["mb_per_s"]["median"]))
+        return rows
+    for size in sorted(map(int, results.get("sizes", {}))):
         entry = results["sizes"][str(size)]
         to_file, to_memory = entry.get("probe_xml"), entry.get("probe_xml_memory")
         if not to_file or not to_memory or "error" in to_file or "error" in to_memory:
             continue
-        file_rate = to_file["bytes"] / to_file["save_s"] / MB
-        memory_rate = to_memory["bytes"] / to_memory["save_s"] / MB
-        rows.append(f"| {size:,} | {num(to_file['bytes'] / MB)} | {num(to_file['save_s'])} "
-                    f"| {num(file_rate)} | {num(to_memory['save_s'])} | {num(memory_rate)} "
-                    f"| {memory_rate / file_rate:.2f}× |")
+        rows.append((size, to_file["bytes"], to_file["save_s"],
+                     to_file["bytes"] / to_file["save_s"] / MB, to_memory["save_s"],
+                     to_memory["bytes"] / to_memory["save_s"] / MB))
+    return rows
+
+
+def memory_target_lines(results):
+    """SpreadsheetML MB/s by N, to a file and into a TMemoryStream, with the two goals."""
+    rows = memory_target_rows(results)
     if not rows:
         return []
-    return ["## SpreadsheetML to a file and into memory, by N", "",
-            "The save call alone (model_probe `save`, medians): `SaveSpreadsheetMLToFile` and "
-            "`SaveSpreadsheetMLToStream` into a `TMemoryStream`, in MB of output per second. "
-            "Goals: the memory target as fast as the file, and the same MB/s at every N.", "",
-            "| N | output MB | to a file s | MB/s | into memory s | MB/s | memory ÷ file |",
-            "|--:|--:|--:|--:|--:|--:|--:|", *rows, ""]
+    lines = ["## SpreadsheetML to a file and into memory, by N", "",
+             "The save call alone (model_probe `save`, one save per process, " +
+             (f"medians of {results['runs']} runs, " if results.get("runs", 1) > 1 else
+              "one run, ") +
+             ("the file and the memory run of each round one after the other" if
+              results.get("memory") else "the file runs before the memory runs") +
+             "): `SaveSpreadsheetMLToFile` and `SaveSpreadsheetMLToStream` into a "
+             "`TMemoryStream`, in MB of output per second. Goals: the memory target as fast as "
+             f"the file, taken here as at least {MEMORY_RATIO}× the file's MB/s at each N; and "
+             f"the same MB/s at every N, taken here as the lowest at least {FLAT_RATIO}× the "
+             "highest for each target.", "",
+             "| N | output MB | to a file s | MB/s | into memory s | MB/s | memory ÷ file "
+             f"| at least {MEMORY_RATIO}× |",
+             "|--:|--:|--:|--:|--:|--:|--:|---|"]
+    for size, output, file_s, file_rate, memory_s, memory_rate in rows:
+        ratio = memory_rate / file_rate
+        lines.append(f"| {size:,} | {num(output / MB)} | {num(file_s)} | {num(file_rate)} "
+                     f"| {num(memory_s)} | {num(memory_rate)} | {ratio:.2f}× "
+                     f"| {verdict(ratio >= MEMORY_RATIO)} |")
+    lines.append("")
+    if len(rows) > 1:
+        for name, column in (("to a file", 3), ("into memory", 5)):
+            rates = [row[column] for row in rows]
+            low, high = min(rates), max(rates)
+            lines.append(f"- Flat {name}: lowest {num(low)} MB/s (N = "
+                         f"{rows[rates.index(low)][0]:,}) ÷ highest {num(high)} MB/s (N = "
+                         f"{rows[rates.index(high)][0]:,}) = {low / high:.2f}× (at least "
+                         f"{FLAT_RATIO}×: {verdict(low >= FLAT_RATIO * high)})")
+        lines.append("")
+    return lines
 
 
 def scale_lines(results):
