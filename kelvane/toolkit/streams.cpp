@@ -31,6 +31,9 @@ constexpr std::size_t kMemoryStreamMinimum = 1 << 12;
 constexpr std::size_t kPopulateFrom = std::size_t{1} << 20;
 constexpr std::size_t kPopulateAhead = std::size_t{8} << 20;
 constexpr std::size_t kPageSize = 4096;  // the smallest page; the system rounds to its own
+// From this capacity on, a memory stream's block is a mapping of its own, which grows by
+// moving its pages (mremap) instead of copying its bytes, whatever thresholds malloc keeps.
+constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 
 // Makes the pages of [begin, end) present and writable, where the system can; a system
 // without the request simply faults them in as they are written.
@@ -75,38 +78,75 @@ void TStream::WriteBuffer(const void* buffer, std::size_t count) {
   if (count != 0 && Write(buffer, count) != count) throw EWriteError();
 }
 
-void TMemoryStream::TKFree::operator()(char* bytes) const {
-  std::free(bytes);
+TMemoryStream::~TMemoryStream() {
+  Release();
+}
+
+void TMemoryStream::Release() {
+#if defined(__linux__)
+  if (mapped_) {
+    (void)::munmap(bytes_, capacity_);
+  } else {
+    std::free(bytes_);
+  }
+#else
+  std::free(bytes_);
+#endif
+  bytes_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  populated_ = 0;
+  mapped_ = false;
+}
+
+void TMemoryStream::Grow(std::size_t needed) {
+  std::size_t capacity = std::max({2 * capacity_, needed, kMemoryStreamMinimum});
+#if defined(__linux__)
+  if (capacity >= kMapFrom) {
+    capacity = (capacity + kPageSize - 1) & ~(kPageSize - 1);
+    void* grown = MAP_FAILED;
+    if (mapped_) {
+      grown = ::mremap(bytes_, capacity_, capacity, MREMAP_MAYMOVE);
+      if (grown == MAP_FAILED) throw std::bad_alloc();
+    } else {
+      grown = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (grown == MAP_FAILED) throw std::bad_alloc();
+      if (size_ != 0) std::memcpy(grown, bytes_, size_);
+      std::free(bytes_);
+      populated_ = size_;
+      mapped_ = true;
+    }
+    bytes_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    return;
+  }
+#endif
+  char* grown = static_cast<char*>(std::realloc(bytes_, capacity));
+  if (grown == nullptr) throw std::bad_alloc();
+  bytes_ = grown;
+  capacity_ = capacity;
+  populated_ = size_;
 }
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return 0;
   if (count > capacity_ - size_) {
-    if (count > std::numeric_limits<std::size_t>::max() / 2 - size_) throw std::bad_alloc();
-    const std::size_t capacity = std::max({2 * capacity_, size_ + count, kMemoryStreamMinimum});
-    char* grown = static_cast<char*>(std::realloc(bytes_.get(), capacity));
-    if (grown == nullptr) throw std::bad_alloc();
-    (void)bytes_.release();  // realloc has taken it over
-    bytes_.reset(grown);
-    capacity_ = capacity;
-    populated_ = size_;
+    if (count > std::numeric_limits<std::size_t>::max() / 4 - size_) throw std::bad_alloc();
+    Grow(size_ + count);
   }
   if (size_ + count > populated_ && capacity_ >= kPopulateFrom) {
     const std::size_t end = std::min(capacity_, size_ + count + kPopulateAhead);
-    PopulatePages(bytes_.get() + populated_, bytes_.get() + end);
+    PopulatePages(bytes_ + populated_, bytes_ + end);
     populated_ = end;
   }
-  std::memcpy(bytes_.get() + size_, buffer, count);
+  std::memcpy(bytes_ + size_, buffer, count);
   size_ += count;
   return count;
 }
 
 std::string TMemoryStream::TakeBytes() {
   std::string bytes(Bytes());
-  bytes_.reset();
-  size_ = 0;
-  capacity_ = 0;
-  populated_ = 0;
+  Release();
   return bytes;
 }
 

@@ -38,14 +38,17 @@ class KELVANE_API TStream {
   void WriteBuffer(const void* buffer, std::size_t count);
 };
 
-/// Keeps everything written in memory, in one block that grows geometrically. The block is
-/// grown with realloc, which for large blocks remaps pages instead of copying them, so
-/// writing into memory costs about what writing a file does. Throws std::bad_alloc when
-/// memory runs out; the bytes written before stay.
+/// Keeps everything written in memory, in one block that grows geometrically. A large
+/// block is a mapping of its own that grows by moving its pages instead of copying them, so
+/// writing into memory costs about what writing a file does. Throws std::bad_alloc when memory runs
+/// out; the bytes written before stay.
 class KELVANE_API TMemoryStream : public TStream {
  public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
   std::size_t Write(const void* buffer, std::size_t count) override;
-  std::string_view Bytes() const { return {bytes_.get(), size_}; }
+  std::string_view Bytes() const { return {bytes_, size_}; }
   std::size_t Size() const { return size_; }
   /// Empties the stream; the block stays for the next writes.
   void Clear() { size_ = 0; }
@@ -53,13 +56,15 @@ class KELVANE_API TMemoryStream : public TStream {
   std::string TakeBytes();
 
  private:
-  struct TKFree {
-    void operator()(char* bytes) const;
-  };
-  std::unique_ptr<char, TKFree> bytes_;
+  // Makes room for at least needed bytes; throws std::bad_alloc, keeping the block.
+  void Grow(std::size_t needed);
+  void Release();
+
+  char* bytes_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t populated_ = 0;  // the pages before it were asked for ahead of the writes
+  bool mapped_ = false;        // bytes_ is a mapping of its own, not a heap block
 };
 
 /// Creates a file (or truncates an existing one) and writes to it. Close reports a failure

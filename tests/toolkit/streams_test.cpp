@@ -76,6 +76,34 @@ TEST(MemoryStreamTest, GrowingKeepsTheBytesAcrossClearAndTake) {
   }
 }
 
+TEST(MemoryStreamTest, ManySmallWritesPastSeveralDoublingsKeepEveryByte) {
+  // Writes of a writer's flush size, past the block's move to a mapping of its own and
+  // several growths of it, with pages asked for ahead of the writes.
+  constexpr std::size_t kPiece = 4099;
+  constexpr std::size_t kTotal = std::size_t{24} << 20;
+  TMemoryStream stream;
+  std::string piece(kPiece, '\0');
+  std::size_t written = 0;
+  while (written < kTotal) {
+    for (std::size_t i = 0; i < kPiece; ++i)
+      piece[i] = static_cast<char>((written + i) * 7 % 251);
+    stream.WriteBuffer(piece.data(), piece.size());
+    written += kPiece;
+  }
+  ASSERT_EQ(stream.Size(), written);
+  const std::string_view bytes = stream.Bytes();
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    wrong += bytes[i] != static_cast<char>(i * 7 % 251);
+  EXPECT_EQ(wrong, 0u);
+  const std::string taken = stream.TakeBytes();
+  EXPECT_EQ(taken.size(), written);
+  EXPECT_EQ(taken.back(), static_cast<char>((written - 1) * 7 % 251));
+  EXPECT_EQ(stream.Size(), 0u);
+  stream.WriteBuffer("x", 1);
+  EXPECT_EQ(stream.Bytes(), "x");
+}
+
 class FileStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
