@@ -11,6 +11,7 @@ import subprocess
 
 FORMATS = [("xml", "SpreadsheetML .xml"), ("ods", "ODS package"), ("xlsx", ".xlsx package")]
 MB = 1e6
+PEAK_GOAL_MB = 50
 
 
 def run(args, tools, results, measure, summary, generate, env):
@@ -55,9 +56,13 @@ def report_lines(results):
     lines = ["## Streaming: kelvane-convert's peak memory against N", "",
              "The converter keeps no grid: each sheet is a row-source sheet whose rows are read "
              "from the CSV file while the output is written. SpreadsheetML goes straight to the "
-             "file; the ODS and .xlsx packages hold their compressed members until the package "
-             "is complete, so their peak follows the package's size. Medians of whole-process "
-             "runs (`/usr/bin/time -v`).", "",
+             "file. The ODS and .xlsx packages keep each compressed member until the package is "
+             "complete, but a member's finished blocks beyond 8 MiB move to an unnamed temporary "
+             "file, so their peak stays flat too; the .xlsx package also keeps one copy of each "
+             "distinct text for its shared strings. A sheet larger than the .xlsx grid "
+             "(1,048,576 rows) is refused (exit 4). Medians of whole-process runs "
+             f"(`/usr/bin/time -v`). Goal: a constant peak of a few tens of MB at any N, taken "
+             f"here as at most {PEAK_GOAL_MB:g} MB for every format and N.", "",
              "| N rows | CSV MB | " + " | ".join(
                  f"{label} peak MB | {label} s | {label} MB out" for _, label in FORMATS) + " |",
              "|---|---|" + "---|---|---|" * len(FORMATS)]
@@ -73,5 +78,15 @@ def report_lines(results):
             cells += [f"{figures['rss']['median'] / MB:.1f}", f"{figures['wall']['median']:.2f}",
                       f"{figures['bytes'] / MB:.1f}"]
         lines.append("| " + " | ".join(cells) + " |")
+    peaks = [(figures["rss"]["median"] / MB, label, size)
+             for size in sorted(map(int, streaming))
+             for kind, label in FORMATS
+             for figures in [streaming[str(size)]["formats"].get(kind)]
+             if figures and "error" not in figures]
+    if peaks:
+        peak, label, size = max(peaks)
+        met = "**yes**" if peak <= PEAK_GOAL_MB else "**no**"
+        lines += ["", f"- Highest peak: {peak:.1f} MB ({label}, N = {size:,}); at most "
+                      f"{PEAK_GOAL_MB:g} MB at every N: {met}"]
     lines.append("")
     return lines
