@@ -168,10 +168,10 @@ int Save(const char* input, const std::string& output) {
 
   start = std::chrono::steady_clock::now();
   TMemoryStream memory;
-  int status = output == "-"                 ? SaveSpreadsheetMLToStream(workbook, &memory)
-               : output.ends_with(".ods")    ? SaveODSToFile(workbook, output)
-               : output.ends_with(".xlsx")   ? SaveXLSXToFile(workbook, output)
-                                             : SaveSpreadsheetMLToFile(workbook, output);
+  int status = output == "-"               ? SaveSpreadsheetMLToStream(workbook, &memory)
+               : output.ends_with(".ods")  ? SaveODSToFile(workbook, output)
+               : output.ends_with(".xlsx") ? SaveXLSXToFile(workbook, output)
+                                           : SaveSpreadsheetMLToFile(workbook, output);
   double save = Seconds(start);
   TResident after = ReadResident();
   if (status != 0) {
@@ -202,31 +202,30 @@ int Deflate(const char* input) {
   return 0;
 }
 
-int Merge(int32_t count, const std::string& output) {
+// areas: count one-row areas on two columns; else their yardstick, count texts in one
+// column. Either is saved as SpreadsheetML.
+int Merge(bool areas, int32_t count, const std::string& output) {
   const auto start = std::chrono::steady_clock::now();
   TKelvane workbook;
   workbook.Sheets().SetCount(1);
   TKSheet& sheet = *workbook.Sheets().Sheet(0);
-  sheet.SetColumnCount(2);
-  for (int32_t r = 0; r < count; ++r)
-    sheet.MergeCells().AddRectXY(0, r, 1, r);
-  const double add = Seconds(start);
+  if (areas) {
+    sheet.SetColumnCount(2);
+    for (int32_t r = 0; r < count; ++r)
+      sheet.MergeCells().AddRectXY(0, r, 1, r);
+  } else {
+    sheet.SetColumnCount(1);
+    sheet.SetRowCount(count);
+    for (int32_t r = 0; r < count; ++r)
+      sheet.Cell(0, r)->SetData("x");
+  }
+  const double built = Seconds(start);
   if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
-  std::printf("add_s=%.6f add_save_s=%.6f\n", add, Seconds(start));
-  return 0;
-}
-
-int Cells(int32_t count, const std::string& output) {
-  const auto start = std::chrono::steady_clock::now();
-  TKelvane workbook;
-  workbook.Sheets().SetCount(1);
-  TKSheet& sheet = *workbook.Sheets().Sheet(0);
-  sheet.SetColumnCount(1);
-  sheet.SetRowCount(count);
-  for (int32_t r = 0; r < count; ++r)
-    sheet.Cell(0, r)->SetData("x");
-  if (SaveSpreadsheetMLToFile(workbook, output) != 0) return 1;
-  std::printf("cells_save_s=%.6f\n", Seconds(start));
+  if (areas) {
+    std::printf("add_s=%.6f add_save_s=%.6f\n", built, Seconds(start));
+  } else {
+    std::printf("cells_save_s=%.6f\n", Seconds(start));
+  }
   return 0;
 }
 
@@ -237,8 +236,10 @@ int main(int argc, char** argv) {
     return Empty(std::stoi(argv[2]), std::stoi(argv[3]));
   if (argc == 4 && std::strcmp(argv[1], "save") == 0) return Save(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "deflate") == 0) return Deflate(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "merge") == 0) return Merge(std::stoi(argv[2]), argv[3]);
-  if (argc == 4 && std::strcmp(argv[1], "cells") == 0) return Cells(std::stoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "merge") == 0)
+    return Merge(true, std::stoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "cells") == 0)
+    return Merge(false, std::stoi(argv[2]), argv[3]);
   if (argc == 2 && std::strcmp(argv[1], "threads") == 0) {
     std::printf("threads=%u\n", EffectiveSaveThreads());
     return 0;
