@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace kelvane {
 
@@ -34,6 +36,40 @@ constexpr std::size_t kPageSize = 4096;  // the smallest page; the system rounds
 // From this capacity on, a memory stream's block is a mapping of its own, which grows by
 // moving its pages (mremap) instead of copying its bytes, whatever thresholds malloc keeps.
 constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+
+#if defined(__linux__)
+// The last mapping a stream let go of, when it is not larger than kKeepAtMost, waits for
+// the next stream that needs one: a process that saves again and again then writes into
+// pages it already has instead of being handed fresh zeroed ones, as malloc does with
+// heap blocks.
+constexpr std::size_t kKeepAtMost = std::size_t{64} << 20;
+
+struct TKKeptMapping {
+  char* bytes = nullptr;
+  std::size_t capacity = 0;
+};
+
+std::mutex keptMutex;
+TKKeptMapping kept;
+
+// The kept mapping when it holds at least atLeast bytes (and nothing is kept any more),
+// else {nullptr, 0}.
+TKKeptMapping TakeKeptMapping(std::size_t atLeast) {
+  const std::lock_guard<std::mutex> lock(keptMutex);
+  if (kept.bytes == nullptr || kept.capacity < atLeast) return {};
+  return std::exchange(kept, TKKeptMapping{});
+}
+
+// Keeps a mapping for the next stream, in place of the one kept before, or unmaps it.
+void KeepMapping(char* bytes, std::size_t capacity) {
+  TKKeptMapping dropped{bytes, capacity};
+  if (capacity <= kKeepAtMost) {
+    const std::lock_guard<std::mutex> lock(keptMutex);
+    std::swap(dropped, kept);
+  }
+  if (dropped.bytes != nullptr) (void)::munmap(dropped.bytes, dropped.capacity);
+}
+#endif
 
 // Makes the pages of [begin, end) present and writable, where the system can; a system
 // without the request simply faults them in as they are written.
@@ -85,7 +121,7 @@ TMemoryStream::~TMemoryStream() {
 void TMemoryStream::Release() {
 #if defined(__linux__)
   if (mapped_) {
-    (void)::munmap(bytes_, capacity_);
+    KeepMapping(bytes_, capacity_);
   } else {
     std::free(bytes_);
   }
@@ -109,8 +145,15 @@ void TMemoryStream::Grow(std::size_t needed) {
       grown = ::mremap(bytes_, capacity_, capacity, MREMAP_MAYMOVE);
       if (grown == MAP_FAILED) throw std::bad_alloc();
     } else {
-      grown = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (grown == MAP_FAILED) throw std::bad_alloc();
+      const TKKeptMapping reused = TakeKeptMapping(capacity);
+      if (reused.bytes != nullptr) {
+        grown = reused.bytes;
+        capacity = reused.capacity;
+      } else {
+        grown =
+            ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED) throw std::bad_alloc();
+      }
       if (size_ != 0) std::memcpy(grown, bytes_, size_);
       std::free(bytes_);
       populated_ = size_;
