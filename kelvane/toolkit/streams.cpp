@@ -13,9 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
-#include <utility>
 
 namespace kelvane {
 
@@ -35,41 +33,9 @@ constexpr std::size_t kPopulateAhead = std::size_t{8} << 20;
 constexpr std::size_t kPageSize = 4096;  // the smallest page; the system rounds to its own
 // From this capacity on, a memory stream's block is a mapping of its own, which grows by
 // moving its pages (mremap) instead of copying its bytes, whatever thresholds malloc keeps.
-constexpr std::size_t kMapFrom = std::size_t{1} << 20;
-
-#if defined(__linux__)
-// The last mapping a stream let go of, when it is not larger than kKeepAtMost, waits for
-// the next stream that needs one: a process that saves again and again then writes into
-// pages it already has instead of being handed fresh zeroed ones, as malloc does with
-// heap blocks.
-constexpr std::size_t kKeepAtMost = std::size_t{64} << 20;
-
-struct TKKeptMapping {
-  char* bytes = nullptr;
-  std::size_t capacity = 0;
-};
-
-std::mutex keptMutex;
-TKKeptMapping kept;
-
-// The kept mapping when it holds at least atLeast bytes (and nothing is kept any more),
-// else {nullptr, 0}.
-TKKeptMapping TakeKeptMapping(std::size_t atLeast) {
-  const std::lock_guard<std::mutex> lock(keptMutex);
-  if (kept.bytes == nullptr || kept.capacity < atLeast) return {};
-  return std::exchange(kept, TKKeptMapping{});
-}
-
-// Keeps a mapping for the next stream, in place of the one kept before, or unmaps it.
-void KeepMapping(char* bytes, std::size_t capacity) {
-  TKKeptMapping dropped{bytes, capacity};
-  if (capacity <= kKeepAtMost) {
-    const std::lock_guard<std::mutex> lock(keptMutex);
-    std::swap(dropped, kept);
-  }
-  if (dropped.bytes != nullptr) (void)::munmap(dropped.bytes, dropped.capacity);
-}
-#endif
+// Below it the block stays malloc's, which hands a process that saves again and again the
+// pages it already has (32 MiB is the largest block glibc keeps on its heap that way).
+constexpr std::size_t kMapFrom = std::size_t{32} << 20;
 
 // Makes the pages of [begin, end) present and writable, where the system can; a system
 // without the request simply faults them in as they are written.
@@ -121,7 +87,7 @@ TMemoryStream::~TMemoryStream() {
 void TMemoryStream::Release() {
 #if defined(__linux__)
   if (mapped_) {
-    KeepMapping(bytes_, capacity_);
+    (void)::munmap(bytes_, capacity_);
   } else {
     std::free(bytes_);
   }
@@ -145,15 +111,8 @@ void TMemoryStream::Grow(std::size_t needed) {
       grown = ::mremap(bytes_, capacity_, capacity, MREMAP_MAYMOVE);
       if (grown == MAP_FAILED) throw std::bad_alloc();
     } else {
-      const TKKeptMapping reused = TakeKeptMapping(capacity);
-      if (reused.bytes != nullptr) {
-        grown = reused.bytes;
-        capacity = reused.capacity;
-      } else {
-        grown =
-            ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (grown == MAP_FAILED) throw std::bad_alloc();
-      }
+      grown = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (grown == MAP_FAILED) throw std::bad_alloc();
       if (size_ != 0) std::memcpy(grown, bytes_, size_);
       std::free(bytes_);
       populated_ = size_;

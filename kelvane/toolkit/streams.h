@@ -40,8 +40,7 @@ class KELVANE_API TStream {
 
 /// Keeps everything written in memory, in one block that grows geometrically. A large
 /// block is a mapping of its own that grows by moving its pages instead of copying them, so
-/// writing into memory costs about what writing a file does; the last one let go of (up to
-/// 64 MiB) is kept for the next stream of the process. Throws std::bad_alloc when memory runs
+/// writing into memory costs about what writing a file does. Throws std::bad_alloc when memory runs
 /// out; the bytes written before stay.
 class KELVANE_API TMemoryStream : public TStream {
  public:

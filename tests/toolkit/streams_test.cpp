@@ -80,7 +80,7 @@ TEST(MemoryStreamTest, ManySmallWritesPastSeveralDoublingsKeepEveryByte) {
   // Writes of a writer's flush size, past the block's move to a mapping of its own and
   // several growths of it, with pages asked for ahead of the writes.
   constexpr std::size_t kPiece = 4099;
-  constexpr std::size_t kTotal = std::size_t{72} << 20;
+  constexpr std::size_t kTotal = std::size_t{72} << 20;  // mapped from 32 MiB on
   TMemoryStream stream;
   std::string piece(kPiece, '\0');
   std::size_t written = 0;
