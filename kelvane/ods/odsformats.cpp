@@ -16,6 +16,14 @@ using detail::kBlock;
 using detail::kOnNewLine;
 using detail::TKElementWriter;
 
+// A style name: a letter and a number. Appended rather than "N" + text, which g++ 12
+// warns about at -O3 (a false -Wrestrict in char_traits).
+std::string NumberedName(char letter, std::size_t number) {
+  std::string name(1, letter);
+  detail::AppendDecimal(name, static_cast<int64_t>(number));
+  return name;
+}
+
 const char* ElementOf(TKFormatKind kind) {
   switch (kind) {
     case TKFormatKind::Percent:
@@ -263,7 +271,13 @@ bool ODSDateValue(const std::string& data, std::string& value, bool& hasTime) {
     fraction = data.substr(start - 1, pos - start + 1);
   }
   if (pos != data.size() || hour > 23 || minute > 59 || second > 59) return false;
-  value += "T" + ZeroPad(hour, 2) + ":" + ZeroPad(minute, 2) + ":" + ZeroPad(second, 2) + fraction;
+  value += 'T';
+  value += ZeroPad(hour, 2);
+  value += ':';
+  value += ZeroPad(minute, 2);
+  value += ':';
+  value += ZeroPad(second, 2);
+  value += fraction;
   return true;
 }
 
@@ -281,7 +295,7 @@ TKODSDataStyles::TKODSDataStyles(const TKStyles& styles) {
     TKNumberFormat format;
     if (!ParseNumberFormat(code, format) || IsPlainGeneral(format)) continue;
     codes_.push_back(code);
-    entry.name = "N" + detail::DecimalText(static_cast<int32_t>(codes_.size()));
+    entry.name = NumberedName('N', codes_.size());
     entry.date = IsDateTimeFormat(code);
   }
   TKNumberFormat defaultFormat;
@@ -314,14 +328,13 @@ void TKODSDataStyles::Write(TKsspXMLWriter& writer) const {
     out.End();
   }
   for (std::size_t i = 0; i < codes_.size(); ++i)
-    WriteODSDataStyle(writer, "N" + detail::DecimalText(static_cast<int32_t>(i + 1)), codes_[i]);
+    WriteODSDataStyle(writer, NumberedName('N', i + 1), codes_[i]);
 }
 
 const std::string& TKODSTextStyles::Name(const TKTextProperties& properties) {
   for (const auto& [known, name] : styles_)
     if (known == properties) return name;
-  styles_.emplace_back(properties,
-                       "T" + detail::DecimalText(static_cast<int32_t>(styles_.size() + 1)));
+  styles_.emplace_back(properties, NumberedName('T', styles_.size() + 1));
   return styles_.back().second;
 }
 
