@@ -57,7 +57,7 @@ def report_lines(results):
              "The converter keeps no grid: each sheet is a row-source sheet whose rows are read "
              "from the CSV file while the output is written. SpreadsheetML goes straight to the "
              "file. The ODS and .xlsx packages keep each compressed member until the package is "
-             "complete, but a member's finished blocks beyond 8 MiB move to an unnamed temporary "
+             "complete, but a member's finished blocks beyond 2 MiB move to an unnamed temporary "
              "file, so their peak stays flat too; the .xlsx package also keeps one copy of each "
              "distinct text for its shared strings. A sheet larger than the .xlsx grid "
              "(1,048,576 rows) is refused (exit 4). Medians of whole-process runs "

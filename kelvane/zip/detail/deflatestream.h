@@ -43,7 +43,7 @@ class TKDeflateStream : public TStream {
   // The size of the blocks handed to the workers.
   static constexpr std::size_t kBlockSize = std::size_t{512} << 10;
   // The deflated bytes kept in memory before finished blocks move to the temporary file.
-  static constexpr std::size_t kHeldLimit = std::size_t{8} << 20;
+  static constexpr std::size_t kHeldLimit = std::size_t{2} << 20;
 
   // Uses at most `workers` threads beside the caller's (EffectiveSaveThreads by default).
   explicit TKDeflateStream(unsigned workers = EffectiveSaveThreads());
