@@ -25,11 +25,13 @@ std::string FileErrorText(const char* what, const std::string& fileName, int err
 
 constexpr std::size_t kFileBufferSize = 1 << 16;
 constexpr std::size_t kMemoryStreamMinimum = 1 << 12;
-// A large memory stream asks the system for the pages it is about to fill a few MiB ahead
+// A large memory stream asks the system for the pages it is about to fill a little ahead
 // of the writes, in one call, instead of taking a page fault per page: about a third less
-// time for a stream of hundreds of MiB. Small streams do not bother.
+// time for a stream of hundreds of MiB. The step is small enough that the freshly zeroed
+// pages are still in the core's cache when the writes reach them (8 MiB ahead wrote about
+// 10% slower). Small streams do not bother.
 constexpr std::size_t kPopulateFrom = std::size_t{1} << 20;
-constexpr std::size_t kPopulateAhead = std::size_t{8} << 20;
+constexpr std::size_t kPopulateAhead = std::size_t{256} << 10;
 constexpr std::size_t kPageSize = 4096;  // the smallest page; the system rounds to its own
 // From this capacity on, a memory stream's block is a mapping of its own, which grows by
 // moving its pages (mremap) instead of copying its bytes, whatever thresholds malloc keeps.
