@@ -147,6 +147,9 @@ def build(args):
         run_checked(["cc", "-O2", os.path.join(HERE, "deflate_time.c"), "-ldeflate", "-lz", "-o",
                      deflate])
         tools["deflate"] = deflate
+        page_path = os.path.join(args.work, "page_path")
+        run_checked(["cc", "-O2", os.path.join(HERE, "page_path.c"), "-o", page_path])
+        tools["page_path"] = page_path
     if args.only is None and any(w.startswith("xlsxwriter") for w in args.writers):
         xw = os.path.join(args.work, "xlsxwriter_csv")
         run_checked(["cc", "-O2", os.path.join(HERE, "xlsxwriter_csv.c"), "-lxlsxwriter", "-o",
@@ -377,7 +380,8 @@ def measure_kelvane_alone(size, args, tools, entry, folder, csv_path, members):
 
 def measure_memory_target(args, tools, results):
     """The SpreadsheetML save call alone at each of --memory-sizes, to a file and into a
-    TMemoryStream, the two runs of each round one after the other; results["memory"]."""
+    TMemoryStream, the two runs of each round one after the other, then the system's own
+    page path for as many bytes (page_path); results["memory"]."""
     memory = results.setdefault("memory", {})
     for size in args.memory_sizes:
         folder = os.path.join(args.work, f"memory-n{size}")
@@ -387,6 +391,7 @@ def measure_memory_target(args, tools, results):
         generate_csv(size, csv_path)
         output = os.path.join(folder, "probe.xml")
         samples = {"file": [], "memory": []}
+        pages = []
         entry = {}
         try:
             for run in range(args.runs):
@@ -401,6 +406,13 @@ def measure_memory_target(args, tools, results):
                         entry[target] = words
                     elif target not in entry:
                         samples[target].append(words)
+                if samples["memory"]:
+                    log(f"{size:,} rows, run {run + 1}/{args.runs}: the system's page path")
+                    done = subprocess.run([tools["page_path"],
+                                           str(int(samples["memory"][-1]["bytes"])), folder],
+                                          capture_output=True, text=True)
+                    if done.returncode == 0:
+                        pages.append(parse_words(done.stdout))
         finally:
             shutil.rmtree(folder, ignore_errors=True)
         for target, runs in samples.items():
@@ -410,6 +422,9 @@ def measure_memory_target(args, tools, results):
                                  "mb_per_s": summary(rates), "bytes": runs[-1]["bytes"],
                                  "save_peak_rss": statistics.median(r["save_peak_rss"]
                                                                     for r in runs)}
+        if pages:
+            entry["page_path"] = {name: statistics.median(p[name] for p in pages)
+                                  for name in pages[0]}
         memory[str(size)] = entry
 
 

@@ -360,8 +360,9 @@ MEMORY_RATIO = 0.9  # "the memory target as fast as the file": at least this sha
 
 
 def memory_target_rows(results):
-    """(N, output bytes, file seconds, file MB/s, memory seconds, memory MB/s) per size: from
-    the memory section, or from the save calls of the by-N runs in older results."""
+    """(N, output bytes, file seconds, file MB/s, memory seconds, memory MB/s, the system's
+    page path or None) per size: from the memory section, or from the save calls of the by-N
+    runs in older results."""
     rows = []
     section = results.get("memory")
     if section:
@@ -372,7 +373,7 @@ def memory_target_rows(results):
                 continue
             rows.append((size, to_file["bytes"], to_file["save_s"]["median"],
                          to_file["mb_per_s"]["median"], to_memory["save_s"]["median"],
-                         to_memory["mb_per_s"]["median"]))
+                         to_memory["mb_per_s"]["median"], entry.get("page_path")))
         return rows
     for size in sorted(map(int, results.get("sizes", {}))):
         entry = results["sizes"][str(size)]
@@ -381,8 +382,17 @@ def memory_target_rows(results):
             continue
         rows.append((size, to_file["bytes"], to_file["save_s"],
                      to_file["bytes"] / to_file["save_s"] / MB, to_memory["save_s"],
-                     to_memory["bytes"] / to_memory["save_s"] / MB))
+                     to_memory["bytes"] / to_memory["save_s"] / MB, None))
     return rows
+
+
+def memory_limit(file_rate, page_path):
+    """The share of the file's MB/s that a save into memory keeps when it makes its bytes as
+    fast as the save to a file does and only the system's page path differs: the file save's
+    time per byte less the file's page path, plus fresh memory's page path."""
+    per_byte = 1 / file_rate
+    making = max(per_byte - 1 / page_path["file_mb_s"], 0)
+    return per_byte / (making + 1 / page_path["memory_mb_s"])
 
 
 def memory_target_lines(results):
@@ -402,14 +412,29 @@ def memory_target_lines(results):
              f"the same MB/s at every N, taken here as the lowest at least {FLAT_RATIO}× the "
              "highest for each target.", "",
              "| N | output MB | to a file s | MB/s | into memory s | MB/s | memory ÷ file "
-             f"| at least {MEMORY_RATIO}× |",
-             "|--:|--:|--:|--:|--:|--:|--:|---|"]
-    for size, output, file_s, file_rate, memory_s, memory_rate in rows:
+             f"| at least {MEMORY_RATIO}× | system alone: memory, file MB/s | the system's limit |",
+             "|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|"]
+    pages_measured = False
+    for size, output, file_s, file_rate, memory_s, memory_rate, page_path in rows:
         ratio = memory_rate / file_rate
+        alone = limit = "–"
+        if page_path:
+            pages_measured = True
+            alone = f"{num(page_path['memory_mb_s'])}, {num(page_path['file_mb_s'])}"
+            limit = f"{memory_limit(file_rate, page_path):.2f}×"
         lines.append(f"| {size:,} | {num(output / MB)} | {num(file_s)} | {num(file_rate)} "
                      f"| {num(memory_s)} | {num(memory_rate)} | {ratio:.2f}× "
-                     f"| {verdict(ratio >= MEMORY_RATIO)} |")
+                     f"| {verdict(ratio >= MEMORY_RATIO)} | {alone} | {limit} |")
     lines.append("")
+    if pages_measured:
+        lines += ["The system alone (page_path, after each round): the same number of bytes, "
+                  "without any XML, written in 4 KiB pieces into fresh anonymous memory (pages "
+                  "asked for 256 KiB ahead, as the stream does) and in 64 KiB writes into a new "
+                  "file in the work folder. The system's limit is the memory ÷ file ratio a "
+                  "save would reach if it made its bytes as fast as the save to a file and "
+                  "only these page paths differed: the file save's time per byte, less the "
+                  "file's page path, plus fresh memory's. A ratio at or above it is as fast as "
+                  "this system lets memory be.", ""]
     if len(rows) > 1:
         for name, column in (("to a file", 3), ("into memory", 5)):
             rates = [row[column] for row in rows]
