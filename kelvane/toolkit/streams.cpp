@@ -115,9 +115,11 @@ void TMemoryStream::Grow(std::size_t needed) {
     } else {
       grown = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (grown == MAP_FAILED) throw std::bad_alloc();
+      // The bytes so far move into pages asked for at once, not faulted in one by one.
+      populated_ = std::min(capacity, size_ + kPopulateAhead);
+      PopulatePages(static_cast<char*>(grown), static_cast<char*>(grown) + populated_);
       if (size_ != 0) std::memcpy(grown, bytes_, size_);
       std::free(bytes_);
-      populated_ = size_;
       mapped_ = true;
     }
     bytes_ = static_cast<char*>(grown);
