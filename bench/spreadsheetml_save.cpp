@@ -12,6 +12,7 @@
 
 #include "bench/benchsupport.h"
 #include "kelvane/kelvane.h"
+#include "kelvane/model/detail/rowcells.h"
 
 namespace {
 
@@ -84,8 +85,9 @@ void BM_SaveMergedToMemory(benchmark::State& state) {
   SaveToMemory(state, MergedGrid());
 }
 
-// What the writer reads of the model, in its order (row by row, left to right) and without
-// writing: its share of BM_SaveGridToDiscard is the cost of walking the model.
+// What the writer reads of the model, in its order (row by row, left to right, each row's
+// cells through the writers' row view) and without writing: its share of
+// BM_SaveGridToDiscard is the cost of walking the model.
 void BM_WalkGridInWriteOrder(benchmark::State& state) {
   const TKSheet& sheet = *Grid().Sheets().Sheet(0);
   for (auto _ : state) {
@@ -93,8 +95,9 @@ void BM_WalkGridInWriteOrder(benchmark::State& state) {
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       const TKRowOptions& row = *sheet.Rows(r);
       seen += row.Hidden() + row.AutoFit() + row.StyleID() + static_cast<int64_t>(row.Size());
+      const modeldetail::TRowCells cells(sheet, r);
       for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
-        const TKCell& cell = *sheet.Cell(c, r);
+        const TKCell& cell = cells[c];
         const std::string_view data = cell.DataView();
         seen += cell.Formula().empty() + cell.HRef().empty() + cell.CellStyle() +
                 cell.ShowComment() + cell.CellType() + (data.empty() ? 0 : data.front());

@@ -51,6 +51,15 @@ const TKCell* TKRowSourceSheet::Cell(int32_t column, int32_t row) const {
   return &cells_[static_cast<std::size_t>(column)];
 }
 
+TKCell* TKRowSourceSheet::RowCells(int32_t row) {
+  return const_cast<TKCell*>(std::as_const(*this).RowCells(row));
+}
+
+const TKCell* TKRowSourceSheet::RowCells(int32_t row) const {
+  if (ColumnCount() == 0 || !MoveTo(row)) return nullptr;
+  return cells_.get();
+}
+
 TKRowOptions* TKRowSourceSheet::Rows(int32_t index) {
   return const_cast<TKRowOptions*>(std::as_const(*this).Rows(index));
 }

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "kelvane/model/workbook.h"
 
@@ -81,6 +82,15 @@ TKCell* TKSheet::Cell(int32_t column, int32_t row) {
 const TKCell* TKSheet::Cell(int32_t column, int32_t row) const {
   if (column < 0 || column >= columnCount_ || row < 0 || row >= rowCount_) return nullptr;
   return cells_.At(column, row);
+}
+
+TKCell* TKSheet::RowCells(int32_t row) {
+  return const_cast<TKCell*>(std::as_const(*this).RowCells(row));
+}
+
+const TKCell* TKSheet::RowCells(int32_t row) const {
+  if (columnCount_ == 0 || row < 0 || row >= rowCount_) return nullptr;
+  return cells_.RowStart(row);
 }
 
 void TKSheet::SetCell(int32_t column, int32_t row, const TKCell* cell) {

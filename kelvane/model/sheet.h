@@ -132,6 +132,11 @@ class KELVANE_API TKCellStore {
     const Band& band = bands_.size() == 1 ? bands_.front() : BandOf(column);
     return RowOf(band, row) + (column - band.first);
   }
+  /// The first cell of a row inside the grid (not checked) when one band holds every
+  /// column, so that the row's cells lie side by side; else nullptr.
+  TKCell* RowStart(int32_t row) const noexcept {
+    return bands_.size() == 1 ? RowOf(bands_.front(), row) : nullptr;
+  }
   /// Either count may be 0. On std::bad_alloc the grid stays as it was.
   void SetColumnCount(int32_t count);
   void SetRowCount(int32_t count);
@@ -236,6 +241,12 @@ class KELVANE_API TKSheet : public TPersistent {
   /// nullptr outside the grid.
   virtual TKCell* Cell(int32_t column, int32_t row);
   virtual const TKCell* Cell(int32_t column, int32_t row) const;
+  /// The row's ColumnCount() cells side by side, the fast way to read or fill a whole row
+  /// (RowCells(r)[c] is Cell(c, r)), when the sheet stores the row in one stretch: a sheet
+  /// given its columns before its rows does. nullptr otherwise, for a sheet without
+  /// columns and outside the grid; Cell reaches every cell either way.
+  virtual TKCell* RowCells(int32_t row);
+  virtual const TKCell* RowCells(int32_t row) const;
   /// Copies cell into the existing cell; nothing outside the grid.
   virtual void SetCell(int32_t column, int32_t row, const TKCell* cell);
   TKColOptions* Columns(int32_t index);

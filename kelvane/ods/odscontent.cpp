@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelvane/formula/formula.h"
+#include "kelvane/model/detail/rowcells.h"
 #include "kelvane/ods/detail/odsformats.h"
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/detail/odspagesetup.h"
@@ -571,8 +572,9 @@ class TKODSContentWriter {
       attrs.Add(kDefaultCellStyle, NumberedName("ce", row.StyleID()), false);
     if (row.Hidden()) attrs.Add(kVisibility, kCollapse, false);
     out_.Start(kTableRow, attrs, kBlock | kVerbatim);
+    const modeldetail::TRowCells cells(sheet, r);
     for (int32_t c = 0; c < sheet.ColumnCount(); ++c)
-      WriteCell(sheet, *sheet.Cell(c, r), c, r, merges);
+      WriteCell(sheet, cells[c], c, r, merges);
     if (sheet.ColumnCount() == 0) out_.Empty(kTableCell, kOnNewLine);
     out_.End();
   }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "kelvane/formula/formula.h"
+#include "kelvane/model/detail/rowcells.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
@@ -189,8 +190,9 @@ class WorksheetWriter {
     cellsWritten_ = 0;
     cellSkipped_ = false;
     merges_.StartRow(r);
+    const modeldetail::TRowCells cells(sheet_, r);
     for (int32_t c = 0; c < columnCount_; ++c)
-      WriteCell(c, r);
+      WriteCell(cells, c, r);
     if (openedEarly || cellsWritten_ > 0) out_.End();
   }
 
@@ -206,7 +208,7 @@ class WorksheetWriter {
     cellSkipped_ = false;
   }
 
-  void WriteCell(int32_t c, int32_t r) {
+  void WriteCell(const modeldetail::TRowCells& cells, int32_t c, int32_t r) {
     cellAttributes_.Clear();
     const bool indexed = cellSkipped_;
     if (indexed) cellAttributes_.Add(kIndex, Decimal(c + 1), false);
@@ -224,7 +226,7 @@ class WorksheetWriter {
         cellAttributes_.Add(kMergeDown, Decimal(area.Bottom - area.Top), false);
     }
 
-    const TKCell& cell = *sheet_.Cell(c, r);
+    const TKCell& cell = cells[c];
     const bool hasFormula = !cell.Formula().empty();
     if (hasFormula) cellAttributes_.Add(kFormula, FormulaToR1C1(cell.Formula(), c, r), false);
     if (!cell.HRef().empty()) {

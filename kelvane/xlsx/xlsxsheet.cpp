@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelvane/formula/formula.h"
+#include "kelvane/model/detail/rowcells.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/detail/elements.h"
@@ -262,8 +263,9 @@ class TKWorksheetWriter {
         rowOpened = true;
       };
       if (customHeight || style != 0 || row.Hidden()) openRow();
+      const modeldetail::TRowCells cells(sheet_, r);
       for (int32_t c = 0; c < columns; ++c) {
-        const TKCell& cell = *sheet_.Cell(c, r);
+        const TKCell& cell = cells[c];
         if (!cell.HRef().empty()) AddLink(c, r, part_.Keep(cell));
         if (cell.ShowComment()) {
           part_.comments.emplace_back(c, r);

@@ -46,10 +46,16 @@ void RunSteps(const Steps& steps) {
     });
     ASSERT_EQ(sheet.Cell(columns, 0), nullptr);
     ASSERT_EQ(sheet.Cell(0, rows), nullptr);
+    ASSERT_EQ(sheet.RowCells(rows), nullptr);
+    ASSERT_EQ(sheet.RowCells(-1), nullptr);
     for (int32_t r = 0; r < rows; ++r) {
+      TKCell* row = sheet.RowCells(r);
       for (int32_t c = 0; c < columns; ++c) {
         TKCell* cell = sheet.Cell(c, r);
         ASSERT_NE(cell, nullptr);
+        if (row != nullptr) {
+          ASSERT_EQ(row + c, cell) << c << "," << r;
+        }
         auto it = cells.find({c, r});
         if (it == cells.end()) {
           ASSERT_TRUE(cell->DataView().empty() && cell->CellStyle() == -1) << c << "," << r;
@@ -109,6 +115,26 @@ TEST(CellStore, ResizesAcrossChunksAndBandsKeepTheSurvivors) {
     SCOPED_TRACE("sequence " + std::to_string(i));
     RunSteps(table[i]);
   }
+}
+
+// A row lies in one stretch while one band holds every column: the columns set before the
+// rows, or added while there were no rows. Columns added to existing rows split it.
+TEST(CellStore, RowCellsAreTheRowsStretchWhileItHasOne) {
+  TKSheet sheet(nullptr);
+  EXPECT_EQ(sheet.RowCells(0), nullptr);
+  sheet.SetRowCount(3);
+  EXPECT_EQ(sheet.RowCells(0), nullptr) << "no columns, no cells";
+  sheet.SetColumnCount(4);
+  sheet.SetRowCount(2000);
+  for (int32_t r = 0; r < sheet.RowCount(); ++r)
+    ASSERT_EQ(sheet.RowCells(r), sheet.Cell(0, r)) << r;
+  const TKSheet& reading = sheet;
+  EXPECT_EQ(reading.RowCells(1999), reading.Cell(0, 1999));
+  sheet.SetColumnCount(6);
+  EXPECT_EQ(sheet.RowCells(0), nullptr);
+  EXPECT_NE(sheet.Cell(5, 1999), nullptr);
+  sheet.SetColumnCount(4);
+  EXPECT_EQ(sheet.RowCells(7), sheet.Cell(0, 7)) << "the split's band is gone";
 }
 
 // Each allocation a growth makes fails in turn: the grid, its cells and its options stay as

@@ -65,6 +65,8 @@ TEST(RowSourceSheet, TakesItsShapeFromTheSourceAndAnswersNothingOutside) {
   for (const auto& [c, r] :
        std::vector<std::pair<int32_t, int32_t>>{{-1, 0}, {3, 0}, {0, -1}, {0, 5}})
     EXPECT_EQ(sheet->Cell(c, r), nullptr) << c << "," << r;
+  EXPECT_EQ(sheet->RowCells(-1), nullptr);
+  EXPECT_EQ(sheet->RowCells(5), nullptr);
   EXPECT_EQ(sheet->Rows(5), nullptr);
   EXPECT_EQ(sheet->Rows(-1), nullptr);
   EXPECT_EQ(sheet->CurrentRow(), -1) << "nothing outside the sheet is filled";
@@ -83,6 +85,7 @@ TEST(RowSourceSheet, TakesItsShapeFromTheSourceAndAnswersNothingOutside) {
   EXPECT_EQ(empty->ColumnCount(), 0);
   EXPECT_EQ(empty->RowCount(), 0);
   EXPECT_EQ(empty->Cell(0, 0), nullptr);
+  EXPECT_EQ(empty->RowCells(0), nullptr);
 }
 
 TEST(RowSourceSheet, FillsEachRowOnceInOrderAndBlankBeforeTheSource) {
@@ -100,6 +103,12 @@ TEST(RowSourceSheet, FillsEachRowOnceInOrderAndBlankBeforeTheSource) {
   EXPECT_EQ(view.Cell(0, 3)->CellStyle(), -1);
   EXPECT_EQ(sheet->CurrentRow(), 3);
   EXPECT_EQ(log.size(), 4u);
+  // The row's cells side by side, reached as Cell reaches them.
+  const TKCell* row = view.RowCells(4);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row[1].Data(), "4:1");
+  EXPECT_EQ(&row[1], view.Cell(1, 4));
+  EXPECT_EQ(log.size(), 5u);
 }
 
 TEST(RowSourceSheet, CellsOfARowThatIsBlankWhereTheSourceSetsNothing) {
@@ -161,6 +170,7 @@ TEST(RowSourceSheet, AFailedRowIsNeverAnswered) {
   for (const int32_t row : {1, 2, 3}) {
     EXPECT_THROW(sheet.Cell(0, row), ERowSourceError) << row;
     EXPECT_THROW(sheet.Rows(row), ERowSourceError) << row;
+    EXPECT_THROW(sheet.RowCells(row), ERowSourceError) << row;
   }
 }
 
