@@ -80,7 +80,8 @@ class KELVANE_API TKRowSourceSheet : public TKSheet {
 
   TKCell* Cell(int32_t column, int32_t row) override;
   const TKCell* Cell(int32_t column, int32_t row) const override;
-  /// The current row's cells once the sheet has moved to row (as Cell does).
+  /// The current row's cells once the sheet has moved to row (as Cell does), until it
+  /// moves to another.
   TKCell* RowCells(int32_t row) override;
   const TKCell* RowCells(int32_t row) const override;
   TKRowOptions* Rows(int32_t index) override;

@@ -243,8 +243,9 @@ class KELVANE_API TKSheet : public TPersistent {
   virtual const TKCell* Cell(int32_t column, int32_t row) const;
   /// The row's ColumnCount() cells side by side, the fast way to read or fill a whole row
   /// (RowCells(r)[c] is Cell(c, r)), when the sheet stores the row in one stretch: a sheet
-  /// given its columns before its rows does. nullptr otherwise, for a sheet without
-  /// columns and outside the grid; Cell reaches every cell either way.
+  /// given its columns before its rows does; for the shape of the time it was asked.
+  /// nullptr otherwise, for a sheet without columns and outside the grid; Cell reaches
+  /// every cell either way.
   virtual TKCell* RowCells(int32_t row);
   virtual const TKCell* RowCells(int32_t row) const;
   /// Copies cell into the existing cell; nothing outside the grid.
