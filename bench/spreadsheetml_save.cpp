@@ -1,9 +1,11 @@
 // Saving SpreadsheetML: a 100,000 x 10 sheet of numbers and short texts to memory, to a
 // file and to a stream that keeps nothing (the writer's own cost), and a sheet with 5,000
-// merged areas. Counters: bytes and cells per second.
+// merged areas; the model walked in write order, alone and as a share of the save.
+// Counters: bytes and cells per second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -86,26 +88,49 @@ void BM_SaveMergedToMemory(benchmark::State& state) {
 }
 
 // What the writer reads of the model, in its order (row by row, left to right, each row's
-// cells through the writers' row view) and without writing: its share of
-// BM_SaveGridToDiscard is the cost of walking the model.
+// cells through the writers' row view), without writing.
+int64_t WalkInWriteOrder(const TKSheet& sheet) {
+  int64_t seen = 0;
+  for (int32_t r = 0; r < sheet.RowCount(); ++r) {
+    const TKRowOptions& row = *sheet.Rows(r);
+    seen += row.Hidden() + row.AutoFit() + row.StyleID() + static_cast<int64_t>(row.Size());
+    const modeldetail::TRowCells cells(sheet, r);
+    for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
+      const TKCell& cell = cells[c];
+      const std::string_view data = cell.DataView();
+      seen += cell.Formula().empty() + cell.HRef().empty() + cell.CellStyle() + cell.ShowComment() +
+              cell.CellType() + (data.empty() ? 0 : data.front());
+    }
+  }
+  return seen;
+}
+
 void BM_WalkGridInWriteOrder(benchmark::State& state) {
   const TKSheet& sheet = *Grid().Sheets().Sheet(0);
-  for (auto _ : state) {
-    int64_t seen = 0;
-    for (int32_t r = 0; r < sheet.RowCount(); ++r) {
-      const TKRowOptions& row = *sheet.Rows(r);
-      seen += row.Hidden() + row.AutoFit() + row.StyleID() + static_cast<int64_t>(row.Size());
-      const modeldetail::TRowCells cells(sheet, r);
-      for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
-        const TKCell& cell = cells[c];
-        const std::string_view data = cell.DataView();
-        seen += cell.Formula().empty() + cell.HRef().empty() + cell.CellStyle() +
-                cell.ShowComment() + cell.CellType() + (data.empty() ? 0 : data.front());
-      }
-    }
-    benchmark::DoNotOptimize(seen);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(WalkInWriteOrder(sheet));
   SetCounters(state, 0, static_cast<int64_t>(kColumns) * kRows);
+}
+
+// The walk and the save to a discarding stream, one after the other in each iteration, so
+// that a host whose speed drifts between two benchmarks does not skew their ratio.
+// walk_share: the walk's time as a share of the save's (goal: at most 0.05).
+void BM_WalkShareOfSave(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const TKSheet& sheet = *Grid().Sheets().Sheet(0);
+  Clock::duration walking{};
+  Clock::duration saving{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(WalkInWriteOrder(sheet));
+    const auto walked = Clock::now();
+    DiscardingStream stream;
+    SaveSpreadsheetMLToStream(Grid(), &stream);
+    saving += Clock::now() - walked;
+    walking += walked - start;
+  }
+  state.counters["walk_share"] =
+      std::chrono::duration<double>(walking) / std::chrono::duration<double>(saving);
 }
 
 BENCHMARK(BM_SaveGridToMemory)->Unit(benchmark::kMillisecond);
@@ -113,6 +138,7 @@ BENCHMARK(BM_SaveGridToDiscard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGridToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveMergedToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkGridInWriteOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkShareOfSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
