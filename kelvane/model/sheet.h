@@ -245,7 +245,8 @@ class KELVANE_API TKSheet : public TPersistent {
   /// (RowCells(r)[c] is Cell(c, r)), when the sheet stores the row in one stretch: a sheet
   /// given its columns before its rows does; for the shape of the time it was asked.
   /// nullptr otherwise, for a sheet without columns and outside the grid; Cell reaches
-  /// every cell either way.
+  /// every cell either way. The writers read rows through it, so a class that overrides
+  /// Cell while keeping cells in this sheet's own grid overrides RowCells too.
   virtual TKCell* RowCells(int32_t row);
   virtual const TKCell* RowCells(int32_t row) const;
   /// Copies cell into the existing cell; nothing outside the grid.
