@@ -70,12 +70,6 @@ const std::string kTextStyleName = "text:style-name";
 const std::string kDefaultDateStyle = "Ndate";
 const std::string kDefaultDateTimeStyle = "Ndatetime";
 
-std::string NumberedName(const char* prefix, int32_t number) {
-  std::string name(prefix);
-  detail::AppendDecimal(name, number);
-  return name;
-}
-
 // A length in millimetres as centimetres with at most three decimals ("0.###").
 std::string CentimetreText(double mm) {
   return FormatDecimals(mm / 10, 3) + "cm";

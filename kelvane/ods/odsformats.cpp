@@ -16,14 +16,6 @@ using detail::kBlock;
 using detail::kOnNewLine;
 using detail::TKElementWriter;
 
-// A style name: a letter and a number. Appended rather than "N" + text, which g++ 12
-// warns about at -O3 (a false -Wrestrict in char_traits).
-std::string NumberedName(char letter, std::size_t number) {
-  std::string name(1, letter);
-  detail::AppendDecimal(name, static_cast<int64_t>(number));
-  return name;
-}
-
 const char* ElementOf(TKFormatKind kind) {
   switch (kind) {
     case TKFormatKind::Percent:
@@ -195,6 +187,14 @@ int32_t DaysInMonth(int32_t year, int32_t month) {
 
 }  // namespace
 
+// Appended rather than built with "N" + text, which g++ 12 warns about at -O3 (a false
+// -Wrestrict in char_traits).
+std::string NumberedName(const char* prefix, int32_t number) {
+  std::string name(prefix);
+  detail::AppendDecimal(name, number);
+  return name;
+}
+
 bool WriteODSDataStyle(TKsspXMLWriter& writer, const std::string& name, const std::string& code) {
   TKNumberFormat format;
   if (!ParseNumberFormat(code, format) || IsPlainGeneral(format)) return false;
@@ -295,7 +295,7 @@ TKODSDataStyles::TKODSDataStyles(const TKStyles& styles) {
     TKNumberFormat format;
     if (!ParseNumberFormat(code, format) || IsPlainGeneral(format)) continue;
     codes_.push_back(code);
-    entry.name = NumberedName('N', codes_.size());
+    entry.name = NumberedName("N", static_cast<int32_t>(codes_.size()));
     entry.date = IsDateTimeFormat(code);
   }
   TKNumberFormat defaultFormat;
@@ -328,13 +328,13 @@ void TKODSDataStyles::Write(TKsspXMLWriter& writer) const {
     out.End();
   }
   for (std::size_t i = 0; i < codes_.size(); ++i)
-    WriteODSDataStyle(writer, NumberedName('N', i + 1), codes_[i]);
+    WriteODSDataStyle(writer, NumberedName("N", static_cast<int32_t>(i + 1)), codes_[i]);
 }
 
 const std::string& TKODSTextStyles::Name(const TKTextProperties& properties) {
   for (const auto& [known, name] : styles_)
     if (known == properties) return name;
-  styles_.emplace_back(properties, NumberedName('T', styles_.size() + 1));
+  styles_.emplace_back(properties, NumberedName("T", static_cast<int32_t>(styles_.size() + 1)));
   return styles_.back().second;
 }
 

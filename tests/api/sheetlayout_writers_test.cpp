@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/featureworkbook.h"
+#include "tests/support/rowsourcecopy.h"
 #include "tests/support/testsupport.h"
 #include "tests/xlsx/xlsx_test_support.h"
 
@@ -20,10 +21,7 @@ using testsupport::TempFolder;
 
 // model again, each sheet's columns added one at a time to rows that already exist.
 void CopyWithSplitRows(const TKelvane& model, TKelvane& copy) {
-  copy.Styles().Assign(&model.Styles());
-  copy.DocumentProperties().Assign(&model.DocumentProperties());
-  copy.SetHorPixelSize(model.HorPixelSize());
-  copy.SetVertPixelSize(model.VertPixelSize());
+  testsupport::CopyWorkbookSettings(model, copy);
   copy.Sheets().SetCount(model.Sheets().Count());
   for (int32_t i = 0; i < copy.Sheets().Count(); ++i) {
     const TKSheet& source = *model.Sheets().Sheet(i);

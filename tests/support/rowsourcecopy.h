@@ -53,15 +53,20 @@ class CopyingRowSource : public TKRowSource {
   int32_t restarts_ = 0;
 };
 
+// The workbook's own settings, without its sheets: styles, properties, pixel sizes.
+inline void CopyWorkbookSettings(const TKelvane& model, TKelvane& target) {
+  target.Styles().Assign(&model.Styles());
+  target.DocumentProperties().Assign(&model.DocumentProperties());
+  target.SetHorPixelSize(model.HorPixelSize());
+  target.SetVertPixelSize(model.VertPixelSize());
+}
+
 // Gives target (a new workbook) the styles, properties and pixel sizes of model, and one
 // row-source sheet per sheet of model that copies everything the sheet itself holds and
 // streams its rows. Returns the sources, owned by target's sheets.
 inline std::vector<CopyingRowSource*> StreamedCopy(const TKelvane& model, TKelvane& target,
                                                    bool restartable = false) {
-  target.Styles().Assign(&model.Styles());
-  target.DocumentProperties().Assign(&model.DocumentProperties());
-  target.SetHorPixelSize(model.HorPixelSize());
-  target.SetVertPixelSize(model.VertPixelSize());
+  CopyWorkbookSettings(model, target);
   std::vector<CopyingRowSource*> sources;
   for (int32_t i = 0; i < model.Sheets().Count(); ++i) {
     const TKSheet& from = *model.Sheets().Sheet(i);

@@ -62,6 +62,9 @@ class TKODSTextStyles {
   std::vector<std::pair<TKTextProperties, std::string>> styles_;
 };
 
+// An automatic style's name: its family's prefix and a number ("co1", "N2", "T3").
+std::string NumberedName(const char* prefix, int32_t number);
+
 // style:text-properties of a run's properties (only what they set).
 void WriteODSTextProperties(TKsspXMLWriter& writer, const TKTextProperties& properties);
 
