@@ -5,12 +5,12 @@ set -euo pipefail
 
 level=${1:-test}
 
-build_pkgs=(build-essential cmake pkg-config git zlib1g-dev libzip-dev libfltk1.3-dev
+build_pkgs=(build-essential cmake pkg-config git zlib1g-dev libzip-dev libdeflate-dev libfltk1.3-dev
             libgtest-dev libgmock-dev libbenchmark-dev)
 test_pkgs=(clang libclang-rt-14-dev libxml2-utils libxml2-dev libreoffice-calc-nogui gnumeric jing
            xvfb xdotool x11-apps imagemagick unzip python3-pandas python3-odf python3-openpyxl
            strace groff-base doxygen)
-bench_pkgs=(libxlsxwriter-dev python3-odf gnuplot-nox time libdeflate-dev pigz)
+bench_pkgs=(libxlsxwriter-dev python3-odf gnuplot-nox time pigz)
 
 pkgs=("${build_pkgs[@]}")
 case "$level" in

@@ -141,7 +141,8 @@ def build(args):
         # The source tree too: the probe's deflate mode uses the package's deflating stream.
         run_checked(["c++", "-std=c++20", "-O2", "-DNDEBUG", "-I", os.path.join(prefix, "include"),
                      "-I", ROOT, os.path.join(HERE, "model_probe.cpp"),
-                     os.path.join(prefix, "lib", "libkelvane.a"), *libzip, "-lz", "-o", probe])
+                     os.path.join(prefix, "lib", "libkelvane.a"), *libzip, "-ldeflate", "-lz",
+                     "-o", probe])
         tools["probe"] = probe
         deflate = os.path.join(args.work, "deflate_time")
         run_checked(["cc", "-O2", os.path.join(HERE, "deflate_time.c"), "-ldeflate", "-lz", "-o",

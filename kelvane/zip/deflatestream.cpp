@@ -3,6 +3,7 @@
 #include "kelvane/zip/detail/deflatestream.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "kelvane/toolkit/errors.h"
+#include "kelvane/zip/detail/deflateblocks.h"
 
 namespace kelvane {
 
@@ -23,12 +26,10 @@ namespace {
 // one being filled: the markup waiting for compression stays at a few MiB.
 constexpr std::size_t kBlocksPerWorker = 2;
 
-// zlib's default level with the default window and memory use; raw deflate, since the
-// ZIP entry carries neither a zlib header nor an Adler checksum.
-constexpr int kDeflateLevel = Z_DEFAULT_COMPRESSION;
-constexpr int kRawWindowBits = -MAX_WBITS;
-constexpr int kMemLevel = 8;
-constexpr std::size_t kWindowSize = std::size_t{1} << MAX_WBITS;
+// libdeflate's level 7: the fastest of its levels whose output stays within 5% of zlib's
+// default level (on markup it is a few per cent smaller and takes about 80% of the time;
+// level 6 is faster still but 9% larger).
+constexpr int kDeflateLevel = 7;
 
 // What the entry needs to be extracted: deflate, version 2.0; bits 1 and 2 of the general
 // purpose flags stay 0, the mark of normal compression.
@@ -75,46 +76,35 @@ bool ReadAllAt(int fd, Bytef* bytes, std::size_t size, uint64_t offset) {
 
 }  // namespace
 
-// One zlib compressor, reset for every block.
+// One compressor, used for every block. Each block is deflated as a whole buffer into a
+// complete deflate stream; all but the stream's last block are then made to continue (see
+// ContinueDeflateStream), so that the blocks in order form one stream.
 class TKDeflater {
  public:
-  TKDeflater() {
-    const int result = deflateInit2(&zlib_, kDeflateLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
-                                    Z_DEFAULT_STRATEGY);
-    if (result == Z_MEM_ERROR) throw std::bad_alloc();
-    if (result != Z_OK) throw EKelvaneError("Cannot start deflate compression");
+  TKDeflater() : compressor_(libdeflate_alloc_compressor(kDeflateLevel)) {
+    if (compressor_ == nullptr) throw std::bad_alloc();
   }
   TKDeflater(const TKDeflater&) = delete;
   TKDeflater& operator=(const TKDeflater&) = delete;
-  ~TKDeflater() { deflateEnd(&zlib_); }
+  ~TKDeflater() { libdeflate_free_compressor(compressor_); }
 
-  // Deflates size bytes after the given dictionary, up to a byte boundary, or to the end of
-  // the stream when last. Returns the deflated bytes in a buffer of their exact size.
-  std::unique_ptr<Bytef[]> Deflate(const Bytef* bytes, std::size_t size, const Bytef* dictionary,
-                                   std::size_t dictionarySize, bool last,
+  // Deflates size bytes, to the end of the deflate stream when last, else up to a byte
+  // boundary. Returns the deflated bytes in a buffer of their exact size.
+  std::unique_ptr<Bytef[]> Deflate(const Bytef* bytes, std::size_t size, bool last,
                                    std::size_t& deflatedSize) {
-    if (deflateReset(&zlib_) != Z_OK ||
-        (dictionarySize > 0 &&
-         deflateSetDictionary(&zlib_, dictionary, static_cast<uInt>(dictionarySize)) != Z_OK))
-      throw EKelvaneError("Deflate compression failed");
-    // The bound of one pass, and room for the flush marker; grown should it not do.
-    std::size_t capacity = deflateBound(&zlib_, static_cast<uLong>(size)) + 64;
+    const std::size_t capacity =
+        libdeflate_deflate_compress_bound(compressor_, size) + kDeflateContinueExtra;
     if (capacity > scratchCapacity_) {
       scratch_ = std::make_unique_for_overwrite<Bytef[]>(capacity);
       scratchCapacity_ = capacity;
     }
-    zlib_.next_in = const_cast<Bytef*>(bytes);  // zlib's interface; it only reads them
-    zlib_.avail_in = static_cast<uInt>(size);
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    std::size_t produced = 0;
-    for (;;) {
-      zlib_.next_out = scratch_.get() + produced;
-      zlib_.avail_out = static_cast<uInt>(scratchCapacity_ - produced);
-      const int result = deflate(&zlib_, flush);
-      if (result == Z_STREAM_ERROR) throw EKelvaneError("Deflate compression failed");
-      produced = scratchCapacity_ - zlib_.avail_out;
-      if (last ? result == Z_STREAM_END : zlib_.avail_in == 0 && zlib_.avail_out > 0) break;
-      Grow(produced);
+    std::size_t produced =
+        libdeflate_deflate_compress(compressor_, bytes, size, scratch_.get(), capacity);
+    if (produced == 0) throw EKelvaneError("Deflate compression failed");
+    if (!last) {
+      const std::optional<std::size_t> continued = ContinueDeflateStream(scratch_.get(), produced);
+      if (!continued) throw EKelvaneError("Deflate compression failed");
+      produced = *continued;
     }
     std::unique_ptr<Bytef[]> deflated = std::make_unique_for_overwrite<Bytef[]>(produced);
     std::memcpy(deflated.get(), scratch_.get(), produced);
@@ -123,14 +113,7 @@ class TKDeflater {
   }
 
  private:
-  void Grow(std::size_t produced) {
-    std::unique_ptr<Bytef[]> larger = std::make_unique_for_overwrite<Bytef[]>(2 * scratchCapacity_);
-    std::memcpy(larger.get(), scratch_.get(), produced);
-    scratch_ = std::move(larger);
-    scratchCapacity_ *= 2;
-  }
-
-  z_stream zlib_{};
+  libdeflate_compressor* compressor_;
   std::unique_ptr<Bytef[]> scratch_;
   std::size_t scratchCapacity_ = 0;
 };
@@ -183,7 +166,6 @@ void TKDeflateStream::Acquire() {
   }
   auto block = std::make_unique<TKBlock>();
   block->input = std::make_unique_for_overwrite<Bytef[]>(kBlockSize);
-  block->dictionary = std::make_unique_for_overwrite<Bytef[]>(kWindowSize);
   filling_ = std::move(block);
   ++blocksCreated_;
 }
@@ -191,7 +173,6 @@ void TKDeflateStream::Acquire() {
 TStream& TKDeflateStream::Insert() {
   // What was written so far ends on a byte boundary, and nothing after refers to it.
   if (filling_ && filling_->size > 0) Submit(false);
-  windowSize_ = 0;
   auto inserted = std::make_unique<TKDeflateStream>(0);
   inserted->endsStream_ = false;
   inserted->spillFailed_ = true;  // small, and merged into this stream's blocks at the end
@@ -207,14 +188,6 @@ void TKDeflateStream::Submit(bool last) {
   block.index = blockCount_++;
   block.last = last;
   block.final = last && endsStream_;
-  block.dictionarySize = windowSize_;
-  if (windowSize_ > 0) std::memcpy(block.dictionary.get(), window_.get(), windowSize_);
-  if (!last && block.size == kBlockSize) {
-    // A full block's end is a whole window; a block cut short by Insert leaves none.
-    if (!window_) window_ = std::make_unique_for_overwrite<Bytef[]>(kWindowSize);
-    std::memcpy(window_.get(), block.input.get() + block.size - kWindowSize, kWindowSize);
-    windowSize_ = kWindowSize;
-  }
   if (workers_.empty() && (workerLimit_ == 0 || last)) {
     // No worker may run, or none is worth starting for a member of one block.
     if (!deflater_) deflater_ = std::make_unique<TKDeflater>();
@@ -269,9 +242,8 @@ void TKDeflateStream::SpillFinished() {
 TKDeflateStream::TKDeflated TKDeflateStream::DeflateBlock(TKDeflater& deflater,
                                                           const TKBlock& block) {
   TKDeflated deflated;
-  deflated.bytes = deflater.Deflate(block.input.get(), block.size, block.dictionary.get(),
-                                    block.dictionarySize, block.final, deflated.size);
-  deflated.inputCrc = static_cast<uint32_t>(crc32_z(0, block.input.get(), block.size));
+  deflated.bytes = deflater.Deflate(block.input.get(), block.size, block.final, deflated.size);
+  deflated.inputCrc = libdeflate_crc32(0, block.input.get(), block.size);
   deflated.inputSize = block.size;
   deflated.done = true;
   return deflated;
@@ -322,7 +294,6 @@ void TKDeflateStream::Finish() {
     if (failure_) std::rethrow_exception(failure_);
   }
   filling_.reset();
-  window_.reset();
   deflater_.reset();
   queue_.clear();
   free_.clear();

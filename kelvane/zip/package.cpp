@@ -12,7 +12,8 @@ namespace kelvane {
 
 namespace {
 
-// zlib's default deflate level, the one the deflated entries are compressed with.
+// The level libzip is told for deflated entries. They arrive deflated (TKDeflateStream) and
+// are copied as they are, so it only marks them as normally compressed.
 constexpr zip_uint32_t kDefaultDeflateLevel = 6;
 
 // External attributes of an ordinary archived file: the archive bit.

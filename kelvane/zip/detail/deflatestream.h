@@ -22,11 +22,11 @@ namespace kelvane {
 class TKDeflater;
 
 // Collects an entry in fixed-size blocks. Once a first block is full, worker threads
-// deflate the blocks as they come (raw deflate at zlib's default level), so generating the
-// markup and compressing it overlap, and on a machine with cores to spare several blocks
-// are compressed at once. Each block is primed with the 32 KiB before it and ends on a
-// byte boundary (a sync flush, the last one ends the stream), so the blocks' outputs in
-// order form one deflate stream that compresses as well as a single pass. At most a few
+// deflate the blocks as they come (raw deflate with libdeflate), so generating the markup
+// and compressing it overlap, and on a machine with cores to spare several blocks are
+// compressed at once. Each block is deflated on its own and ends on a byte boundary (the
+// last one ends the stream), so the blocks' outputs in order form one deflate stream; no
+// back reference crosses a block, which costs about 2% of the size. At most a few
 // blocks wait; only the compressed bytes are kept. A member that fits one block is
 // deflated by Finish on the caller's thread without a worker, and with no workers allowed
 // every block is deflated there as it fills. The blocks, and so the bytes, are the same
@@ -55,8 +55,8 @@ class TKDeflateStream : public TStream {
   // A stream whose bytes take their place here, after what was written so far and before
   // what is written from now on: for a part whose contents are known only later (ODS
   // automatic styles after the rows of a streamed sheet). It is deflated on the caller's
-  // thread as its own run of blocks, ending on a byte boundary; this stream's next block
-  // starts without a dictionary, so that no back reference crosses it. Valid until
+  // thread as its own run of blocks, ending on a byte boundary, and like every block
+  // refers to nothing before or after it. Valid until
   // Finish, which finishes it too; write it before then.
   TStream& Insert();
   // Deflates what is left and ends the deflate stream. Call once, after the last Write.
@@ -77,8 +77,6 @@ class TKDeflateStream : public TStream {
   struct TKBlock {
     TKBytes input;  // kBlockSize bytes
     std::size_t size = 0;
-    TKBytes dictionary;  // the end of the block before it
-    std::size_t dictionarySize = 0;
     std::size_t index = 0;
     bool last = false;
     bool final = false;  // its deflate block ends the deflate stream
@@ -121,8 +119,6 @@ class TKDeflateStream : public TStream {
   std::size_t heldBytes_ = 0;             // deflated bytes counted since the last move
   std::unique_ptr<TKDeflater> deflater_;  // the caller's, for blocks deflated inline
   std::unique_ptr<TKBlock> filling_;
-  TKBytes window_;  // the end of the last block handed over
-  std::size_t windowSize_ = 0;
   std::size_t blockCount_ = 0;
   std::size_t blocksCreated_ = 0;
   uint64_t size_ = 0;
