@@ -107,7 +107,7 @@ class TKHuffmanTable {
 
  private:
   int bits_ = 1;
-  std::array<uint16_t, std::size_t{1} << kMaxCodeBits> entries_{};
+  std::array<uint16_t, std::size_t{1} << kMaxCodeBits> entries_;  // filled by Build
 };
 
 struct TKBlockCodes {
@@ -188,7 +188,7 @@ bool SkipCompressedData(TKBitReader& reader, const TKBlockCodes& codes) {
 std::optional<TKDeflateEnd> FindDeflateEnd(const uint8_t* bytes, std::size_t size) {
   TKBitReader reader(bytes, size);
   // Large, so kept off the stack of the worker threads that call this.
-  const auto codes = std::make_unique<TKBlockCodes>();
+  const auto codes = std::make_unique_for_overwrite<TKBlockCodes>();
   for (;;) {
     const uint64_t header = reader.Position();
     const uint32_t final = reader.Take(1);
