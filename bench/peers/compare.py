@@ -553,9 +553,10 @@ def pigz_seconds(member, cpus, threads, runs):
 
 def measure_cores(args, tools, cpus):
     """ODS and .xlsx saves of the SCALE_SIZE data set pinned to 1, 2 and all CPUs of this
-    process, each beside its limit at the same CPUs: pigz -6 with the save's thread count on
-    the same content.xml, the package's deflating stream alone on the same sheet1.xml, and on
-    one CPU the fastest single-threaded deflate within 5% of zlib level 6's size."""
+    process, each beside its limit at the same CPUs: the package's deflating stream alone on
+    the same member (content.xml, sheet1.xml), for ODS also pigz -6 with the save's thread
+    count, and on one CPU the fastest single-threaded deflate within 5% of zlib level 6's
+    size."""
     folder = os.path.join(args.work, "cores")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -582,7 +583,7 @@ def measure_cores(args, tools, cpus):
     for name, mask in masks:
         threads = int(probe_words(tools, ["threads"], mask).get("threads", 0))
         entry = {"name": name, "cpus": mask, "threads": threads}
-        saves = {"ods": [], "xlsx": [], "deflate_xlsx": []}
+        saves = {"ods": [], "xlsx": [], "deflate_ods": [], "deflate_xlsx": []}
         for run in range(args.runs):
             for kind in ("ods", "xlsx"):
                 log(f"save threads: {name}, run {run + 1}/{args.runs}: {kind}")
@@ -593,9 +594,10 @@ def measure_cores(args, tools, cpus):
                     os.unlink(output)
                 if "save_s" in words:
                     saves[kind].append(words["save_s"])
-            words = probe_words(tools, ["deflate", members["xlsx"]], mask)
-            if "deflate_s" in words:
-                saves["deflate_xlsx"].append(words["deflate_s"])
+            for kind in ("ods", "xlsx"):
+                words = probe_words(tools, ["deflate", members[kind]], mask)
+                if "deflate_s" in words:
+                    saves["deflate_" + kind].append(words["deflate_s"])
         for key, walls in saves.items():
             if walls:
                 entry[key] = statistics.median(walls)

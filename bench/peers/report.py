@@ -312,25 +312,30 @@ def core_lines(cores, runs):
     lines = [f"## Save threads: 1 core, 2 cores, all cores (N = {rows:,})", "",
              "The save calls alone (model_probe `save`) pinned with `taskset` to the first one, "
              "two and all CPUs this run may use, so the save starts the worker threads those CPUs "
-             "allow; beside each, its limit on the same CPUs: for ODS `pigz -6 -p T` (T = the "
-             "save's worker threads, at least 1) on the same content.xml, for .xlsx the package's "
-             "deflating stream alone (model_probe `deflate`) on the same sheet1.xml. "
+             "allow; beside each, its limit on the same CPUs: the package's deflating stream "
+             "alone (model_probe `deflate`, the same threads) on the same member, content.xml "
+             "or sheet1.xml; for ODS also `pigz -6 -p T` (T = the save's worker threads, at "
+             "least 1), and the ODS limit is the faster of the two. "
              f"Medians of {runs} runs. Goal: with worker threads, each save at most "
              f"{DEFLATE_LIMIT}× its limit; on one core there is no worker, the markup and the "
              "deflate share the CPU, and the goal is the one-core goal below.", "",
-             "| CPUs | worker threads | `SaveODSToFile` s | pigz -6 -p T s | ratio | met "
+             "| CPUs | worker threads | `SaveODSToFile` s | deflating stream alone s "
+             "| pigz -6 -p T s | ratio | met "
              "| `SaveXLSXToFile` s | deflating stream alone s | ratio | met |",
-             "|---|--:|--:|--:|--:|---|--:|--:|--:|---|"]
+             "|---|--:|--:|--:|--:|--:|---|--:|--:|--:|---|"]
     for mask in cores["masks"]:
         cells = [mask["name"] + " (" + ",".join(map(str, mask["cpus"])) + ")",
                  str(mask["threads"])]
-        for save, limit in (("ods", "pigz_ods"), ("xlsx", "deflate_xlsx")):
-            if save in mask and limit in mask:
-                ratio = mask[save] / mask[limit]
+        for save, limits in (("ods", ("deflate_ods", "pigz_ods")), ("xlsx", ("deflate_xlsx",))):
+            known = [mask[limit] for limit in limits if limit in mask]
+            if save in mask and known:
+                ratio = mask[save] / min(known)
                 met = verdict(ratio <= DEFLATE_LIMIT) if mask["threads"] > 0 else "see below"
-                cells += [num(mask[save]), num(mask[limit]), f"{ratio:.2f}×", met]
+                cells += [num(mask[save])]
+                cells += [num(mask[limit]) if limit in mask else "" for limit in limits]
+                cells += [f"{ratio:.2f}×", met]
             else:
-                cells += ["not measured", "", "", ""]
+                cells += ["not measured"] + [""] * (len(limits) + 2)
         lines.append("| " + " | ".join(cells) + " |")
     lines.append("")
     zlib6, fastest = closest_deflate(cores.get("single", []))
