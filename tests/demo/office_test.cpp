@@ -163,17 +163,17 @@ class OfficeTest : public ::testing::TestWithParam<SampleFile> {
 
 TEST_P(OfficeTest, LibreOfficeShowsTheSheetNamesAndTexts) {
   const SampleFile& sample = GetParam();
-  const std::string soffice = FindProgram("soffice");
-  ASSERT_FALSE(soffice.empty()) << "soffice is not installed (scripts/install-deps.sh test)";
+  ASSERT_FALSE(FindProgram("soffice").empty())
+      << "soffice is not installed (scripts/install-deps.sh test)";
   ScratchDir profile("demo-soffice-profile");
   ScratchDir out("demo-soffice-out");
   // Token 12 = -1: one CSV file per sheet, named after the sheet.
-  const RunResult result =
-      RunProgram({soffice, "-env:UserInstallation=file://" + profile.Path().string(), "--headless",
-                  "--convert-to",
-                  "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                  "--outdir", out.Path().string(), (samples_ / sample.file).string()},
-                 samples_.Path(), 240s, {{"HOME", profile.Path().string()}});
+  const RunResult result = RunProgram(
+      {KELVANE_RUN_OFFICE, "240", "-env:UserInstallation=file://" + profile.Path().string(),
+       "--headless", "--convert-to",
+       "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir",
+       out.Path().string(), (samples_ / sample.file).string()},
+      samples_.Path(), 240s, {{"HOME", profile.Path().string()}});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string stem = fs::path(sample.file).stem().string();
   const std::vector<Csv> sheets = ReadSheets(out.Path(), stem + "-");

@@ -119,7 +119,7 @@ TEST_P(FormulaReaders, LibreOfficeComputesEveryFormula) {
   const std::string out = folder_.File("soffice");
   const std::string log = folder_.File("soffice.log");
   // Token 12 = -1: every sheet into a CSV file of its own, named after the sheet.
-  ASSERT_TRUE(RunShell("timeout 300 soffice -env:UserInstallation=file://" +
+  ASSERT_TRUE(RunShell("'" KELVANE_RUN_OFFICE "' 300 -env:UserInstallation=file://" +
                            folder_.File("profile") +
                            " --headless --convert-to "
                            "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"

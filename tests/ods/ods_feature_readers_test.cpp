@@ -183,8 +183,8 @@ class FeatureFods {
  public:
   explicit FeatureFods(const TempDir& work) {
     const std::string package = SavedFeaturePackage(work);
-    const std::string command = "timeout 300 soffice -env:UserInstallation=file://" + work.Path() +
-                                "profile --headless --convert-to fods --outdir " +
+    const std::string command = "'" KELVANE_RUN_OFFICE "' 300 -env:UserInstallation=file://" +
+                                work.Path() + "profile --headless --convert-to fods --outdir " +
                                 ShellQuoted(work.Path() + "out") + " " + ShellQuoted(package);
     const std::string log = work.Path() + "soffice.log";
     EXPECT_EQ(RunCommand(command, log), 0) << ReadFile(log);

@@ -107,10 +107,10 @@ class ODSFormatsReaders : public ::testing::Test {
 
   // Converts the package with LibreOffice (a profile of this test's own) into out/.
   void Convert(const std::string& filter) {
-    const std::string command = "timeout 300 soffice -env:UserInstallation=file://" + work_.Path() +
-                                "profile --headless --convert-to " + ShellQuoted(filter) +
-                                " --outdir " + ShellQuoted(work_.Path() + "out") + " " +
-                                ShellQuoted(package_);
+    const std::string command = "'" KELVANE_RUN_OFFICE "' 300 -env:UserInstallation=file://" +
+                                work_.Path() + "profile --headless --convert-to " +
+                                ShellQuoted(filter) + " --outdir " +
+                                ShellQuoted(work_.Path() + "out") + " " + ShellQuoted(package_);
     const std::string log = work_.Path() + "soffice.log";
     ASSERT_EQ(RunCommand(command, log), 0) << ReadFile(log);
   }

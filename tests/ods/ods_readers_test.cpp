@@ -27,10 +27,10 @@ std::string SavedPackage(const TempDir& folder) {
 // Converts package with LibreOffice into folder out/ of work; the log on failure.
 void ConvertWithLibreOffice(const TempDir& work, const std::string& package,
                             const std::string& filter) {
-  const std::string command = "timeout 300 soffice -env:UserInstallation=file://" + work.Path() +
-                              "profile --headless --convert-to " + ShellQuoted(filter) +
-                              " --outdir " + ShellQuoted(work.Path() + "out") + " " +
-                              ShellQuoted(package);
+  const std::string command = "'" KELVANE_RUN_OFFICE "' 300 -env:UserInstallation=file://" +
+                              work.Path() + "profile --headless --convert-to " +
+                              ShellQuoted(filter) + " --outdir " +
+                              ShellQuoted(work.Path() + "out") + " " + ShellQuoted(package);
   const std::string log = work.Path() + "soffice.log";
   EXPECT_EQ(RunCommand(command, log), 0) << ReadFile(log);
 }

@@ -34,7 +34,7 @@ class ReaderHarness : public ::testing::Test {
     folder_ = std::make_unique<TempFolder>();
     WriteFile(folder_->File("sheet.fods"), kFlatDocument);
     for (const char* format : {"ods", "xlsx"}) {
-      const std::string command = "timeout 300 soffice -env:UserInstallation=file://" +
+      const std::string command = "'" KELVANE_RUN_OFFICE "' 300 -env:UserInstallation=file://" +
                                   folder_->File("profile") + " --headless --convert-to " + format +
                                   " --outdir " + ShellQuoted(folder_->Path()) + " " +
                                   ShellQuoted(folder_->File("sheet.fods")) + " >/dev/null 2>&1";

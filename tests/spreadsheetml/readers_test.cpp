@@ -106,7 +106,7 @@ std::string SaveRichWorkbook(const TempFolder& folder) {
 }
 
 std::string SofficeCommand(const TempFolder& folder) {
-  return "timeout 180 soffice -env:UserInstallation=file://" + folder.Path() +
+  return "'" KELVANE_RUN_OFFICE "' 180 -env:UserInstallation=file://" + folder.Path() +
          "/profile --headless --norestore";
 }
 

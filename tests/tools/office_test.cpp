@@ -65,16 +65,13 @@ std::string FindOnPath(const std::string& name) {
 
 // LibreOffice's export of the first sheet: comma, double quotes, UTF-8, full precision.
 std::string ExportWithOffice(const ScratchFolder& folder, const std::string& file) {
-  const std::string soffice = FindOnPath("soffice");
-  const std::string timeout = FindOnPath("timeout");
-  if (soffice.empty()) {
+  if (FindOnPath("soffice").empty()) {
     ADD_FAILURE() << "soffice is missing: install libreoffice-calc-nogui (scripts/install-deps.sh)";
     return "";
   }
   const ScratchFolder profile;
   const std::vector<std::string> args = {
       "180",
-      soffice,
       "-env:UserInstallation=file://" + profile.Path(),
       "--headless",
       "--convert-to",
@@ -82,7 +79,7 @@ std::string ExportWithOffice(const ScratchFolder& folder, const std::string& fil
       "--outdir",
       folder / ("export-" + fs::path(file).extension().string().substr(1)),
       file};
-  const RunResult result = RunIn(folder.Path(), timeout, args);
+  const RunResult result = RunIn(folder.Path(), KELVANE_RUN_OFFICE, args);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   return folder.Read("export-" + fs::path(file).extension().string().substr(1) + "/" +
                      fs::path(file).stem().string() + ".csv");
@@ -153,13 +150,12 @@ TEST(ConvertOffice, SheetNamesSurviveLibreOffice) {
                                  {"-n", "in/out", "-n", "'quoted", "plain.csv", "plain.csv",
                                   "q?.csv", "x[1].csv", "names.ods"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string soffice = FindOnPath("soffice");
-  ASSERT_FALSE(soffice.empty()) << "soffice is missing: run scripts/install-deps.sh";
+  ASSERT_FALSE(FindOnPath("soffice").empty()) << "soffice is missing: run scripts/install-deps.sh";
   const ScratchFolder profile;
   const RunResult office =
-      RunIn(folder.Path(), FindOnPath("timeout"),
-            {"180", soffice, "-env:UserInstallation=file://" + profile.Path(), "--headless",
-             "--convert-to", "ods", "--outdir", folder / "office", "names.ods"});
+      RunIn(folder.Path(), KELVANE_RUN_OFFICE,
+            {"180", "-env:UserInstallation=file://" + profile.Path(), "--headless", "--convert-to",
+             "ods", "--outdir", folder / "office", "names.ods"});
   ASSERT_EQ(office.exitCode, 0) << office.err;
   const auto cells =
       testsupport::ReadBack(testsupport::Reader::Pandas, folder / "office/names.ods");
@@ -228,15 +224,14 @@ TEST(ConvertOffice, HeaderColumnsAreAtLeastAsWideAsLibreOfficeWouldMakeThem) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<double> ours = ColumnWidths(Unzipped(folder, "ours.ods", "content.xml"));
 
-  const std::string soffice = FindOnPath("soffice");
-  ASSERT_FALSE(soffice.empty()) << "soffice is missing: run scripts/install-deps.sh";
+  ASSERT_FALSE(FindOnPath("soffice").empty()) << "soffice is missing: run scripts/install-deps.sh";
   const ScratchFolder profile;
   std::string types;
   for (std::size_t c = 1; c <= texts.size(); ++c)
     types += (c > 1 ? "/" : "") + std::to_string(c) + "/2";  // every column text
   const RunResult office =
-      RunIn(folder.Path(), FindOnPath("timeout"),
-            {"180", soffice, "-env:UserInstallation=file://" + profile.Path(), "--headless",
+      RunIn(folder.Path(), KELVANE_RUN_OFFICE,
+            {"180", "-env:UserInstallation=file://" + profile.Path(), "--headless",
              "--infilter=CSV:44,34,76,1," + types, "--convert-to", "ods", "--outdir",
              folder / "office", "widths.csv"});
   ASSERT_EQ(office.exitCode, 0) << office.err;

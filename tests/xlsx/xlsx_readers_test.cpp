@@ -178,7 +178,7 @@ bool HaveProgram(const std::string& name) {
 
 void ConvertWithLibreOffice(const TempFolder& folder, const std::string& file,
                             const std::string& filter) {
-  const std::string command = "timeout 300 soffice -env:UserInstallation=file://" +
+  const std::string command = "'" KELVANE_RUN_OFFICE "' 300 -env:UserInstallation=file://" +
                               folder.File("profile") + " --headless --convert-to " +
                               ShellQuoted(filter) + " --outdir " + ShellQuoted(folder.File("out")) +
                               " " + ShellQuoted(file);
