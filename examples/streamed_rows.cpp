@@ -55,8 +55,9 @@ class OrderRows : public TKRowSource {
 
  private:
   static bool Subtotal(int32_t row) { return row > 0 && row % 1000 == 0; }
+  // 0 to 99 as two digits.
   static std::string TwoDigits(int32_t value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
   }
 
   int32_t rows_;

@@ -325,29 +325,62 @@ class TKODSContentWriter {
   }
 
   // The styles that only the cells' contents ask for: text styles of marked-up texts and
-  // date styles for date cells whose style shows no date.
+  // date styles for date cells whose style shows no date. The cells are read row by row,
+  // the order they lie in; the text styles are numbered in the order a walk column by
+  // column meets them, so the marked-up cells found are named in that order afterwards.
   void ScanCells() {
+    // Beyond this many marked-up cells in a sheet the rest are not listed: the columns are
+    // walked instead, which costs no memory.
+    constexpr std::size_t kMarkedListLimit = std::size_t{1} << 16;
+    std::vector<std::pair<int32_t, int32_t>> marked;  // (column, row)
     for (const SheetEntry& entry : sheets_) {
       const TKSheet& sheet = *entry.sheet;
       // Its cells ask for their styles while the body is written.
       if (sheet.StreamsRows()) continue;
-      for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
-        for (int32_t r = 0; r < sheet.RowCount(); ++r) {
-          const TKCell& cell = *sheet.Cell(c, r);
-          if (cell.CellType() == KLDateTime) {
-            std::string value;
-            bool hasTime = false;
-            if (ODSDateValue(cell.Data(), value, hasTime) &&
-                !dataStyles_.ShowsDate(cell.CellStyle()))
-              dateCellStyles_.try_emplace(DateStyleKey(cell.CellStyle(), hasTime));
+      marked.clear();
+      bool listed = true;
+      for (int32_t r = 0; r < sheet.RowCount(); ++r) {
+        const modeldetail::TRowCells cells(sheet, r);
+        for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
+          const TKCell& cell = cells[c];
+          if (cell.CellType() == KLDateTime) AddDateCellStyle(cell);
+          if (listed && HasTextStyles(cell)) {
+            listed = marked.size() < kMarkedListLimit;
+            if (listed) marked.emplace_back(c, r);
           }
-          if (cell.HRef().empty() && cell.CellType() != KLBoolean) AddTextStyles(cell.Data());
-          if (cell.ShowComment()) AddTextStyles(cell.Comment());
         }
       }
+      if (listed) {
+        std::sort(marked.begin(), marked.end());
+        for (const auto& [c, r] : marked)
+          AddTextStyles(*sheet.Cell(c, r));
+        continue;
+      }
+      for (int32_t c = 0; c < sheet.ColumnCount(); ++c)
+        for (int32_t r = 0; r < sheet.RowCount(); ++r)
+          AddTextStyles(*sheet.Cell(c, r));
     }
     for (auto& [key, name] : dateCellStyles_)
       name = DateCellStyleName(key);
+  }
+
+  void AddDateCellStyle(const TKCell& cell) {
+    std::string value;
+    bool hasTime = false;
+    if (ODSDateValue(cell.Data(), value, hasTime) && !dataStyles_.ShowsDate(cell.CellStyle()))
+      dateCellStyles_.try_emplace(DateStyleKey(cell.CellStyle(), hasTime));
+  }
+
+  // Whether the cell's text or its shown comment has markup.
+  static bool HasTextStyles(const TKCell& cell) {
+    return (cell.HRef().empty() && cell.CellType() != KLBoolean &&
+            cell.DataView().find('<') != std::string_view::npos) ||
+           (cell.ShowComment() && cell.Comment().find('<') != std::string::npos);
+  }
+
+  void AddTextStyles(const TKCell& cell) {
+    if (cell.HRef().empty() && cell.CellType() != KLBoolean) AddTextStyles(cell.Data());
+    if (cell.ShowComment()) AddTextStyles(cell.Comment());
   }
 
   static std::string DateCellStyleName(const std::pair<int32_t, bool>& key) {

@@ -401,6 +401,39 @@ TEST(ODSRichText, MarkupBecomesSpansOfTextStyles) {
   EXPECT_EQ(content.find("style:name=\"T6\""), std::string::npos);
 }
 
+// Text styles are numbered in the order the columns are walked, top to bottom, whether the
+// sheet has a few marked-up cells or more than are listed while its rows are read.
+TEST(ODSRichText, TextStylesNumberedColumnByColumn) {
+  for (const int32_t rows : {3, 70'000}) {
+    SCOPED_TRACE(rows);
+    TKelvane workbook;
+    workbook.Sheets().SetCount(1);
+    TKSheet& sheet = *workbook.Sheets().Sheet(0);
+    sheet.SetColumnCount(2);
+    sheet.SetRowCount(rows);
+    sheet.Cell(1, 0)->SetData("<B>b</B>");  // first in its row, last by column
+    sheet.Cell(0, 1)->SetData("<I>i</I>");
+    for (int32_t r = 2; r < rows; ++r)
+      sheet.Cell(r % 2, r)->SetData("<U>u</U>");
+    sheet.Cell(0, 2)->SetShowComment(true);
+    sheet.Cell(0, 2)->SetComment("<S>s</S>");
+    const std::string content = ContentOf(workbook);
+    const std::pair<std::string, std::string> styles[] = {
+        {"T1", "fo:font-style=\"italic\""},
+        {"T2", "style:text-underline-style=\"solid\""},
+        {"T3", "style:text-line-through-style=\"solid\""},
+        {"T4", "fo:font-weight=\"bold\""},
+    };
+    for (const auto& [name, property] : styles) {
+      const std::string style =
+          ElementOf(content, "<style:style style:name=\"" + name + "\" style:family=\"text\">",
+                    "</style:style>");
+      EXPECT_NE(style.find(property), std::string::npos) << name << ": " << style;
+    }
+    EXPECT_EQ(content.find("style:name=\"T5\""), std::string::npos);
+  }
+}
+
 // Texts read as the markup-aware escaping reads them, so both formats show the same.
 TEST(ODSRichText, TextShowsWhatTheSpreadsheetMLFileShows) {
   const std::pair<std::string, std::string> cases[] = {
