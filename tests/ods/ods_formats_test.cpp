@@ -357,6 +357,20 @@ TEST(ODSDateCells, OnlyRealDatesBecomeDateValues) {
   }
 }
 
+// Each text style named has the property given beside it, and the name unused is no style.
+template <std::size_t N>
+void ExpectTextStyles(const std::string& content,
+                      const std::pair<std::string, std::string> (&styles)[N],
+                      const std::string& unused) {
+  for (const auto& [name, property] : styles) {
+    const std::string style =
+        ElementOf(content, "<style:style style:name=\"" + name + "\" style:family=\"text\">",
+                  "</style:style>");
+    EXPECT_NE(style.find(property), std::string::npos) << name << ": " << style;
+  }
+  EXPECT_EQ(content.find("style:name=\"" + unused + "\""), std::string::npos);
+}
+
 TEST(ODSRichText, MarkupBecomesSpansOfTextStyles) {
   const std::string content = ContentOfCells({
       [](TKelvane&, TKCell& cell) { cell.SetData("<B>bold</B> and <I>italic</I>"); },
@@ -392,13 +406,7 @@ TEST(ODSRichText, MarkupBecomesSpansOfTextStyles) {
       {"T4", "style:text-underline-style=\"solid\""},
       {"T5", "style:text-position=\"super 58%\""},
   };
-  for (const auto& [name, property] : styles) {
-    const std::string style =
-        ElementOf(content, "<style:style style:name=\"" + name + "\" style:family=\"text\">",
-                  "</style:style>");
-    EXPECT_NE(style.find(property), std::string::npos) << name << ": " << style;
-  }
-  EXPECT_EQ(content.find("style:name=\"T6\""), std::string::npos);
+  ExpectTextStyles(content, styles, "T6");
 }
 
 // Text styles are numbered in the order the columns are walked, top to bottom, whether the
@@ -424,13 +432,7 @@ TEST(ODSRichText, TextStylesNumberedColumnByColumn) {
         {"T3", "style:text-line-through-style=\"solid\""},
         {"T4", "fo:font-weight=\"bold\""},
     };
-    for (const auto& [name, property] : styles) {
-      const std::string style =
-          ElementOf(content, "<style:style style:name=\"" + name + "\" style:family=\"text\">",
-                    "</style:style>");
-      EXPECT_NE(style.find(property), std::string::npos) << name << ": " << style;
-    }
-    EXPECT_EQ(content.find("style:name=\"T5\""), std::string::npos);
+    ExpectTextStyles(content, styles, "T5");
   }
 }
 
