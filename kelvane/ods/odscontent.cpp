@@ -344,7 +344,7 @@ class TKODSContentWriter {
         for (int32_t c = 0; c < sheet.ColumnCount(); ++c) {
           const TKCell& cell = cells[c];
           if (cell.CellType() == KLDateTime) AddDateCellStyle(cell);
-          if (listed && HasTextStyles(cell)) {
+          if (listed && HasMarkup(cell)) {
             listed = marked.size() < kMarkedListLimit;
             if (listed) marked.emplace_back(c, r);
           }
@@ -372,7 +372,7 @@ class TKODSContentWriter {
   }
 
   // Whether the cell's text or its shown comment has markup.
-  static bool HasTextStyles(const TKCell& cell) {
+  static bool HasMarkup(const TKCell& cell) {
     return (cell.HRef().empty() && cell.CellType() != KLBoolean &&
             cell.DataView().find('<') != std::string_view::npos) ||
            (cell.ShowComment() && cell.Comment().find('<') != std::string::npos);

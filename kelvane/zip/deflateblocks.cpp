@@ -110,13 +110,17 @@ class TKHuffmanTable {
   std::array<uint16_t, std::size_t{1} << kMaxCodeBits> entries_;  // filled by Build
 };
 
-struct TKBlockCodes {
+}  // namespace
+
+struct TKDeflateCodes {
   TKHuffmanTable codeLengths;
   TKHuffmanTable literals;
   TKHuffmanTable distances;
 };
 
-bool ReadFixedCodes(TKBlockCodes& codes) {
+namespace {
+
+bool ReadFixedCodes(TKDeflateCodes& codes) {
   std::array<uint8_t, 288 + 32> lengths{};
   std::fill(lengths.begin(), lengths.begin() + 144, uint8_t{8});
   std::fill(lengths.begin() + 144, lengths.begin() + 256, uint8_t{9});
@@ -127,7 +131,7 @@ bool ReadFixedCodes(TKBlockCodes& codes) {
          codes.distances.Build(lengths.data() + 288, 32);
 }
 
-bool ReadDynamicCodes(TKBitReader& reader, TKBlockCodes& codes) {
+bool ReadDynamicCodes(TKBitReader& reader, TKDeflateCodes& codes) {
   const int literalCount = static_cast<int>(reader.Take(5)) + 257;
   const int distanceCount = static_cast<int>(reader.Take(5)) + 1;
   const int codeLengthCount = static_cast<int>(reader.Take(4)) + 4;
@@ -168,7 +172,7 @@ bool ReadDynamicCodes(TKBitReader& reader, TKBlockCodes& codes) {
 }
 
 // Decodes symbols up to and including the end of the block.
-bool SkipCompressedData(TKBitReader& reader, const TKBlockCodes& codes) {
+bool SkipCompressedData(TKBitReader& reader, const TKDeflateCodes& codes) {
   for (;;) {
     const int symbol = codes.literals.Decode(reader);
     if (symbol < 0 || reader.Overran()) return false;
@@ -185,10 +189,12 @@ bool SkipCompressedData(TKBitReader& reader, const TKBlockCodes& codes) {
 
 }  // namespace
 
-std::optional<TKDeflateEnd> FindDeflateEnd(const uint8_t* bytes, std::size_t size) {
+TKDeflateWalker::TKDeflateWalker() : codes_(std::make_unique_for_overwrite<TKDeflateCodes>()) {}
+
+TKDeflateWalker::~TKDeflateWalker() = default;
+
+std::optional<TKDeflateEnd> TKDeflateWalker::FindEnd(const uint8_t* bytes, std::size_t size) {
   TKBitReader reader(bytes, size);
-  // Large, so kept off the stack of the worker threads that call this.
-  const auto codes = std::make_unique_for_overwrite<TKBlockCodes>();
   for (;;) {
     const uint64_t header = reader.Position();
     const uint32_t final = reader.Take(1);
@@ -202,9 +208,9 @@ std::optional<TKDeflateEnd> FindDeflateEnd(const uint8_t* bytes, std::size_t siz
       if ((length ^ check) != 0xFFFF) return std::nullopt;
       reader.Skip(32 + uint64_t{length} * 8);
     } else if (type == 1) {
-      if (!ReadFixedCodes(*codes) || !SkipCompressedData(reader, *codes)) return std::nullopt;
+      if (!ReadFixedCodes(*codes_) || !SkipCompressedData(reader, *codes_)) return std::nullopt;
     } else if (type == 2) {
-      if (!ReadDynamicCodes(reader, *codes) || !SkipCompressedData(reader, *codes))
+      if (!ReadDynamicCodes(reader, *codes_) || !SkipCompressedData(reader, *codes_))
         return std::nullopt;
     } else {
       return std::nullopt;
@@ -214,8 +220,8 @@ std::optional<TKDeflateEnd> FindDeflateEnd(const uint8_t* bytes, std::size_t siz
   }
 }
 
-std::optional<std::size_t> ContinueDeflateStream(uint8_t* bytes, std::size_t size) {
-  const std::optional<TKDeflateEnd> end = FindDeflateEnd(bytes, size);
+std::optional<std::size_t> TKDeflateWalker::Continue(uint8_t* bytes, std::size_t size) {
+  const std::optional<TKDeflateEnd> end = FindEnd(bytes, size);
   if (!end) return std::nullopt;
   bytes[end->lastHeaderBit >> 3] &= static_cast<uint8_t>(~(1U << (end->lastHeaderBit & 7)));
   std::size_t used = static_cast<std::size_t>((end->endBit + 7) >> 3);

@@ -78,7 +78,7 @@ bool ReadAllAt(int fd, Bytef* bytes, std::size_t size, uint64_t offset) {
 
 // One compressor, used for every block. Each block is deflated as a whole buffer into a
 // complete deflate stream; all but the stream's last block are then made to continue (see
-// ContinueDeflateStream), so that the blocks in order form one stream.
+// TKDeflateWalker::Continue), so that the blocks in order form one stream.
 class TKDeflater {
  public:
   TKDeflater() : compressor_(libdeflate_alloc_compressor(kDeflateLevel)) {
@@ -102,7 +102,7 @@ class TKDeflater {
         libdeflate_deflate_compress(compressor_, bytes, size, scratch_.get(), capacity);
     if (produced == 0) throw EKelvaneError("Deflate compression failed");
     if (!last) {
-      const std::optional<std::size_t> continued = ContinueDeflateStream(scratch_.get(), produced);
+      const std::optional<std::size_t> continued = walker_.Continue(scratch_.get(), produced);
       if (!continued) throw EKelvaneError("Deflate compression failed");
       produced = *continued;
     }
@@ -114,6 +114,7 @@ class TKDeflater {
 
  private:
   libdeflate_compressor* compressor_;
+  TKDeflateWalker walker_;
   std::unique_ptr<Bytef[]> scratch_;
   std::size_t scratchCapacity_ = 0;
 };

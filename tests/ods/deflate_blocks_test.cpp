@@ -62,6 +62,7 @@ std::string Inflate(const TBytes& deflated, std::size_t size) {
 }
 
 TEST(DeflateBlocks, ContinuedOutputsJoinIntoOneStream) {
+  TKDeflateWalker walker;  // one for every walk, as a deflating thread keeps it
   const std::vector<std::vector<std::string>> sequences = {
       {"text", "text"},
       {"empty", "one byte", "empty"},
@@ -83,7 +84,7 @@ TEST(DeflateBlocks, ContinuedOutputsJoinIntoOneStream) {
         if (i + 1 < sequence.size()) {
           const std::size_t complete = deflated.size();
           deflated.resize(complete + kDeflateContinueExtra);
-          const std::optional<std::size_t> size = ContinueDeflateStream(deflated.data(), complete);
+          const std::optional<std::size_t> size = walker.Continue(deflated.data(), complete);
           ASSERT_TRUE(size.has_value());
           deflated.resize(*size);
           // Every continued piece ends with an empty stored block on a byte boundary.
@@ -100,19 +101,20 @@ TEST(DeflateBlocks, ContinuedOutputsJoinIntoOneStream) {
 }
 
 TEST(DeflateBlocks, FindsTheEndOfAStreamAndNothingInPartsOfOne) {
+  TKDeflateWalker walker;  // one for every walk, as a deflating thread keeps it
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(7);
   ASSERT_NE(compressor, nullptr);
   for (const char* kind : {"one byte", "repeated", "text", "incompressible"}) {
     SCOPED_TRACE(kind);
     const TBytes deflated = Compress(compressor, Piece(kind));
-    const std::optional<TKDeflateEnd> end = FindDeflateEnd(deflated.data(), deflated.size());
+    const std::optional<TKDeflateEnd> end = walker.FindEnd(deflated.data(), deflated.size());
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ((end->endBit + 7) / 8, deflated.size());
     EXPECT_LT(end->lastHeaderBit, end->endBit);
     // Every shorter prefix cuts the last block: nothing is found, and nothing is read past it.
     for (std::size_t size = 0; size < deflated.size(); ++size) {
       const TBytes prefix(deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(size));
-      ASSERT_FALSE(FindDeflateEnd(prefix.data(), prefix.size()).has_value()) << size << " bytes";
+      ASSERT_FALSE(walker.FindEnd(prefix.data(), prefix.size()).has_value()) << size << " bytes";
     }
   }
   libdeflate_free_compressor(compressor);
@@ -127,16 +129,16 @@ TEST(DeflateBlocks, FindsTheEndOfAStreamAndNothingInPartsOfOne) {
   };
   for (const auto& [name, bytes] : bad) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(FindDeflateEnd(bytes.data(), bytes.size()).has_value());
+    EXPECT_FALSE(walker.FindEnd(bytes.data(), bytes.size()).has_value());
     TBytes copy = bytes;
     copy.resize(bytes.size() + kDeflateContinueExtra);
-    EXPECT_FALSE(ContinueDeflateStream(copy.data(), bytes.size()).has_value());
+    EXPECT_FALSE(walker.Continue(copy.data(), bytes.size()).has_value());
   }
   // The smallest streams: an empty stored and an empty fixed-code final block.
   const TBytes stored = {0x01, 0x00, 0x00, 0xFF, 0xFF};
   const TBytes fixed = {0x03, 0x00};
-  EXPECT_EQ(FindDeflateEnd(stored.data(), stored.size())->endBit, 40u);
-  EXPECT_EQ(FindDeflateEnd(fixed.data(), fixed.size())->endBit, 10u);
+  EXPECT_EQ(walker.FindEnd(stored.data(), stored.size())->endBit, 40u);
+  EXPECT_EQ(walker.FindEnd(fixed.data(), fixed.size())->endBit, 10u);
 }
 
 }  // namespace
