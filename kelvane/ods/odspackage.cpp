@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
@@ -90,6 +91,7 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   TKLSaveStrArray names;
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  detail::CheckSheetFeatures(workbook, indexes, names);
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
   TKFolderFiles files;
   files.Write(folder + kMimeTypeName, [](TStream& file) {
@@ -116,6 +118,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   int32_t count = 0;
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  detail::CheckSheetFeatures(workbook, indexes, names);
   if (!FileFolderExists(fileName)) return 1;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
   // Each member is deflated as it is written; content.xml, the large one, goes on being

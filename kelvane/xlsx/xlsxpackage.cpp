@@ -8,6 +8,7 @@
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsx.h"
 
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
@@ -54,13 +55,11 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
     for (std::string& name : repairedNames)
       RepairUTF8InPlace(name);
   const TKLSaveStrArray validNames = ValidSheetNames(repairedNames);
-  int32_t activeTab = -1;
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     sheets[i].sheet = workbook.Sheets().Sheet(indexes[i]);
     sheets[i].name = validNames[i];
-    if (activeTab < 0 && sheets[i].sheet->Selected()) activeTab = static_cast<int32_t>(i);
   }
-  if (activeTab < 0) activeTab = 0;
+  const auto activeTab = static_cast<int32_t>(detail::ActiveSheetPosition(workbook, indexes));
 
   TStream& contentTypes = package.AddDeflated("[Content_Types].xml");
   TStream& packageRelationships = package.AddDeflated("_rels/.rels");
@@ -119,6 +118,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   int32_t count = 0;
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  detail::CheckSheetFeatures(workbook, indexes, names);
   CheckSheetSizes(workbook, indexes, names);
   if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName);
@@ -137,6 +137,7 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
   int32_t count = 0;
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  detail::CheckSheetFeatures(workbook, indexes, names);
   CheckSheetSizes(workbook, indexes, names);
   if (stream == nullptr) return 0;
   TKZipPackage package("stream");
