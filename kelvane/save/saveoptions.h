@@ -1,6 +1,7 @@
 // What a save writes besides the workbook: which sheets under which names, how text is
 // encoded, and how the package is made. Every save entry point takes one; the positional
-// overloads build one from their arguments.
+// overloads build one from their arguments. A field that a format has no use for (Threads for
+// SpreadsheetML and the ODS folder) is ignored by its entry points.
 #pragma once
 
 #include <cstdint>
