@@ -1,6 +1,7 @@
 // Sheet visibility, the view and the printing options, written in every format and read
 // back: openpyxl and SheetJS read the .xlsx file; LibreOffice converts to .xlsx, which
-// openpyxl reads, and Gnumeric to its own format; jing checks the ODS members.
+// openpyxl reads, and Gnumeric to its own format (tests/readers/read_gnumeric.py); jing
+// checks the ODS members.
 #include <gtest/gtest.h>
 
 #include <kelvane/kelvane.h>
@@ -60,6 +61,15 @@ void BuildViewWorkbook(TKelvane& workbook) {
   workbook.Sheets().Sheet(3)->SetSelected(true);
 }
 
+// Gnumeric's keys without the file's name before them.
+std::map<std::string, std::string> Prefixed(const std::map<std::string, std::string>& items,
+                                            const std::string& file) {
+  std::map<std::string, std::string> result;
+  for (const auto& [key, value] : items)
+    if (key.rfind(file + "|", 0) == 0) result[key.substr(file.size() + 1)] = value;
+  return result;
+}
+
 class SheetViewReaders : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -76,12 +86,6 @@ class SheetViewReaders : public testing::Test {
             ShellQuoted(folder_->File("sml.xml")) + " " + ShellQuoted(folder_->File("ods.ods")),
         log))
         << ReadFile(log);
-    for (const char* name : {"sml.xml", "ods.ods", "xlsx.xlsx"})
-      ASSERT_TRUE(RunShell("HOME=" + ShellQuoted(folder_->Path()) + " timeout 300 ssconvert " +
-                               ShellQuoted(folder_->File(name)) + " " +
-                               ShellQuoted(folder_->File(std::string(name) + ".gnumeric")),
-                           log))
-          << ReadFile(log);
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
@@ -133,12 +137,12 @@ TEST_F(SheetViewReaders, GnumericReadsTheViewOfODSAndXLSX) {
     const char* formulas;
     const char* fit;
   } cases[] = {
-      {"xlsx.xlsx.gnumeric", "GNM_SHEET_VISIBILITY_VERY_HIDDEN", "1", "1", "2 x 3"},
-      {"ods.ods.gnumeric", "GNM_SHEET_VISIBILITY_HIDDEN", "0", "0", "6 x 6"},
+      {"xlsx.xlsx", "GNM_SHEET_VISIBILITY_VERY_HIDDEN", "1", "1", "2 x 3"},
+      {"ods.ods", "GNM_SHEET_VISIBILITY_HIDDEN", "0", "0", "6 x 6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const auto items = Read(Reader::Gnumeric, c.file);
+    const auto items = Prefixed(Read(Reader::Gnumeric, c.file), c.file);
     EXPECT_EQ(ValueOf(items, "Hidden!Visibility"), "GNM_SHEET_VISIBILITY_HIDDEN");
     EXPECT_EQ(ValueOf(items, "Secret!Visibility"), c.secret);
     EXPECT_EQ(ValueOf(items, "Shown!Visibility"), "GNM_SHEET_VISIBILITY_VISIBLE");
@@ -172,7 +176,7 @@ TEST_F(SheetViewReaders, LibreOfficeReadsTheStatesAndPrintingOfODS) {
 // reads whole.
 TEST_F(SheetViewReaders, SpreadsheetMLWithTheOptionsStillReads) {
   const auto office = Read(Reader::Openpyxl, "office/sml.xlsx");
-  const auto gnumeric = Read(Reader::Gnumeric, "sml.xml.gnumeric");
+  const auto gnumeric = Prefixed(Read(Reader::Gnumeric, "sml.xml"), "sml.xml");
   for (const std::string sheet : {"Hidden", "Shown", "Secret", "Plain"}) {
     EXPECT_EQ(ValueOf(office, sheet + "!A1"), "int:2") << sheet;
     EXPECT_EQ(ValueOf(office, sheet + "!B1.f"), "=A1*3") << sheet;

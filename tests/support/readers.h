@@ -23,7 +23,7 @@
 
 namespace kelvane::testsupport {
 
-// Gnumeric reads the native file that ssconvert wrote from the file under test.
+// Gnumeric: the native file ssconvert writes from the file, keys prefixed "file|".
 enum class Reader { Pandas, Openpyxl, SheetJS, Gnumeric };
 
 inline std::string ShellQuoted(const std::string& text) {
