@@ -93,6 +93,7 @@ class TKCellFormats {
 // What a written sheet needs in the package besides its own part.
 struct TKSheetPart {
   const TKSheet* sheet = nullptr;
+  int32_t index = -1;  // the sheet's index in the workbook
   std::string name;
   struct TKLink {
     std::string ref;
