@@ -1,4 +1,5 @@
 // meta.xml and settings.xml.
+#include <cmath>
 #include <string>
 
 #include "kelvane/ods/detail/odsframe.h"
@@ -89,9 +90,33 @@ class TKODSSettingsWriter {
     StartNamed("config:config-item-map-entry", name);
     Item("CursorPositionX", "int", detail::DecimalText(sheet.SheetOptions().ActiveCol()));
     Item("CursorPositionY", "int", detail::DecimalText(sheet.SheetOptions().ActiveRow()));
+    WritePanes(sheet.SheetOptions());
     if (sheet.TabColor() != clWindow)
       Item("TabColor", "int", detail::DecimalText(SettingsColor(sheet.TabColor())));
     out_.End();
+  }
+
+  // The division of the window: "Horizontal" items divide the columns, "Vertical" ones the
+  // rows; mode 2 freezes (the position counts columns or rows), mode 1 splits (the position
+  // is in pixels). The active range numbers the panes as TKPane does.
+  void WritePanes(const TKSheetOptions& options) {
+    if (options.PaneState() == KPaneNone) return;
+    const bool frozen = options.PaneState() == KPaneFrozen;
+    const auto pixels = [](double points) {
+      return static_cast<int64_t>(std::llround(points * 96 / 72));
+    };
+    const int64_t columns = frozen ? options.FreezeColumn() : pixels(options.SplitX());
+    const int64_t rows = frozen ? options.FreezeRow() : pixels(options.SplitY());
+    const char* mode = frozen ? "2" : "1";
+    Item("HorizontalSplitMode", "short", columns > 0 ? mode : "0");
+    Item("VerticalSplitMode", "short", rows > 0 ? mode : "0");
+    Item("HorizontalSplitPosition", "int", detail::DecimalText(columns));
+    Item("VerticalSplitPosition", "int", detail::DecimalText(rows));
+    Item("ActiveSplitRange", "short", detail::DecimalText(options.ActivePane()));
+    Item("PositionLeft", "int", "0");
+    Item("PositionRight", "int", detail::DecimalText(options.PaneTopLeftColumn()));
+    Item("PositionTop", "int", "0");
+    Item("PositionBottom", "int", detail::DecimalText(options.PaneTopLeftRow()));
   }
 
   TKElementWriter& out_;

@@ -359,18 +359,66 @@ class WorksheetWriter {
     out_.End();
   }
 
+  // The window's division and the cursor's pane. Panes are numbered 3 top left, 1 top
+  // right, 2 bottom left, 0 bottom right; frozen divisions count rows and columns, split
+  // ones are placed in 1/20 point.
   void WritePanes() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.ActiveCol() == 0 && options.ActiveRow() == 0) return;
+    const bool divided = options.PaneState() != KPaneNone;
+    if (options.ActiveCol() == 0 && options.ActiveRow() == 0 && !divided) return;
+    const bool frozen = options.PaneState() == KPaneFrozen;
+    const double rows = frozen ? options.FreezeRow() : options.SplitY() * 20;
+    const double columns = frozen ? options.FreezeColumn() : options.SplitX() * 20;
+    if (frozen) {
+      out_.Empty("FreezePanes", kOnNewLine);
+      out_.Empty("FrozenNoSplit", kOnNewLine);
+    }
+    if (rows > 0) {
+      out_.Element("SplitHorizontal", FormatDecimals(rows, 0), kOnNewLine);
+      out_.Element("TopRowBottomPane", Decimal(options.PaneTopLeftRow()), kOnNewLine);
+    }
+    if (columns > 0) {
+      out_.Element("SplitVertical", FormatDecimals(columns, 0), kOnNewLine);
+      out_.Element("LeftColumnRightPane", Decimal(options.PaneTopLeftColumn()), kOnNewLine);
+    }
+    const int32_t activePane = divided ? PaneNumber(options.ActivePane()) : 3;
+    if (divided) out_.Element("ActivePane", Decimal(activePane), kOnNewLine);
     out_.Start("Panes", kBlock);
+    if (divided) {
+      // Every pane the division makes, the active one last with the cursor.
+      for (const TKPane pane : {KPaneTopLeft, KPaneTopRight, KPaneBottomLeft, KPaneBottomRight}) {
+        const bool right = pane == KPaneTopRight || pane == KPaneBottomRight;
+        const bool below = pane == KPaneBottomLeft || pane == KPaneBottomRight;
+        const bool exists = (!right || columns > 0) && (!below || rows > 0);
+        if (!exists || PaneNumber(pane) == activePane) continue;
+        out_.Start("Pane", kBlock);
+        out_.Element("Number", Decimal(PaneNumber(pane)), kOnNewLine);
+        out_.End();
+      }
+    }
     out_.Start("Pane", kBlock);
-    out_.Element("Number", "3", kOnNewLine);
-    if (options.ActiveRow() != 0)
+    out_.Element("Number", Decimal(activePane), kOnNewLine);
+    // A divided window states the cursor even at A1: a reader takes the active pane's
+    // cursor, and an absent one there as no number, losing the whole view.
+    if (options.ActiveRow() != 0 || divided)
       out_.Element("ActiveRow", Decimal(options.ActiveRow()), kOnNewLine);
-    if (options.ActiveCol() != 0)
+    if (options.ActiveCol() != 0 || divided)
       out_.Element("ActiveCol", Decimal(options.ActiveCol()), kOnNewLine);
     out_.End();  // Pane
     out_.End();  // Panes
+  }
+
+  static int32_t PaneNumber(TKPane pane) {
+    switch (pane) {
+      case KPaneBottomRight:
+        return 0;
+      case KPaneTopRight:
+        return 1;
+      case KPaneBottomLeft:
+        return 2;
+      default:
+        return 3;
+    }
   }
 
   void WritePageBreaks() {

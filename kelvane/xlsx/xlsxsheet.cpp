@@ -180,19 +180,54 @@ class TKWorksheetWriter {
     out_.Start("sheetViews", kInline | kVerbatim);
     const TKSheetOptions& options = sheet_.SheetOptions();
     const bool active = options.ActiveCol() != 0 || options.ActiveRow() != 0;
+    const bool panes = options.PaneState() != KPaneNone;
     TKAttributes& view = out_.NewList();
     if (selected) view.Add("tabSelected", kOne, false);
     if (sheet_.RightToLeft()) view.Add("rightToLeft", kOne, false);
     view.Add("workbookViewId", kZero, false);
-    if (!active) {
+    if (!active && !panes) {
       out_.Empty("sheetView", view, kInline);
     } else {
       out_.Start("sheetView", view, kInline);
+      if (panes) WritePane(options);
       const std::string cell = CellRef(options.ActiveCol(), options.ActiveRow());
-      out_.Empty("selection", {{"activeCell", cell}, {"sqref", cell}}, kInline);
+      out_.Empty("selection",
+                 {{"pane", PaneName(options.ActivePane()), panes},
+                  {"activeCell", cell, active},
+                  {"sqref", cell, active}},
+                 kInline);
       out_.End();
     }
     out_.End();
+  }
+
+  static const char* PaneName(TKPane pane) {
+    switch (pane) {
+      case KPaneTopRight:
+        return "topRight";
+      case KPaneBottomLeft:
+        return "bottomLeft";
+      case KPaneBottomRight:
+        return "bottomRight";
+      default:
+        return "topLeft";
+    }
+  }
+
+  // Frozen panes count columns and rows; split ones are placed in 1/20 point.
+  void WritePane(const TKSheetOptions& options) {
+    const bool frozen = options.PaneState() == KPaneFrozen;
+    const double x = frozen ? options.FreezeColumn() : options.SplitX() * 20;
+    const double y = frozen ? options.FreezeRow() : options.SplitY() * 20;
+    const bool scrolled = options.PaneTopLeftColumn() != 0 || options.PaneTopLeftRow() != 0;
+    out_.Empty("pane",
+               {{"xSplit", FormatDecimals(x, 0), x > 0},
+                {"ySplit", FormatDecimals(y, 0), y > 0},
+                {"topLeftCell", CellRef(options.PaneTopLeftColumn(), options.PaneTopLeftRow()),
+                 frozen || scrolled},
+                {"activePane", PaneName(options.ActivePane())},
+                {"state", "frozen", frozen}},
+               kInline);
   }
 
   void WriteFormat() {
