@@ -324,8 +324,13 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
   out.Start("sheets", kInline | kVerbatim);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string number = DecimalText(static_cast<int64_t>(i) + 1);
+    const TKSheetVisibility visibility = parts[i].sheet->Visibility();
     out.Empty("sheet",
-              {{"name", parts[i].name}, {"sheetId", number}, {"r:id", parts[i].relationshipId}},
+              {{"name", parts[i].name},
+               {"sheetId", number},
+               {"state", visibility == KSheetHidden ? "hidden" : "veryHidden",
+                visibility != KSheetVisible},
+               {"r:id", parts[i].relationshipId}},
               kInline);
   }
   out.End();

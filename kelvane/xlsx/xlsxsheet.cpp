@@ -162,9 +162,12 @@ class TKWorksheetWriter {
 
  private:
   void WriteSheetProperties() {
-    if (sheet_.TabColor() == clWindow) return;
+    const bool fit = sheet_.SheetOptions().FitsToPages();
+    if (sheet_.TabColor() == clWindow && !fit) return;
     out_.Start("sheetPr", kInline | kVerbatim);
-    out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    if (sheet_.TabColor() != clWindow)
+      out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    if (fit) out_.Empty("pageSetUpPr", {{"fitToPage", kOne}}, kInline);
     out_.End();
   }
 
@@ -182,8 +185,12 @@ class TKWorksheetWriter {
     const bool active = options.ActiveCol() != 0 || options.ActiveRow() != 0;
     const bool panes = options.PaneState() != KPaneNone;
     TKAttributes& view = out_.NewList();
+    if (options.ShowFormulas()) view.Add("showFormulas", kOne, false);
+    if (!options.ShowGridLines()) view.Add("showGridLines", kZero, false);
+    if (!options.ShowHeadings()) view.Add("showRowColHeaders", kZero, false);
     if (selected) view.Add("tabSelected", kOne, false);
     if (sheet_.RightToLeft()) view.Add("rightToLeft", kOne, false);
+    if (options.Zoom() != 100) view.Add("zoomScale", DecimalText(options.Zoom()), false);
     view.Add("workbookViewId", kZero, false);
     if (!active && !panes) {
       out_.Empty("sheetView", view, kInline);
@@ -429,10 +436,13 @@ class TKWorksheetWriter {
 
   void WritePageSetUp() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.CenterHorizontal() || options.CenterVertical())
+    if (options.CenterHorizontal() || options.CenterVertical() || options.PrintGridLines() ||
+        options.PrintHeadings())
       out_.Empty("printOptions",
                  {{"horizontalCentered", kOne, options.CenterHorizontal()},
-                  {"verticalCentered", kOne, options.CenterVertical()}},
+                  {"verticalCentered", kOne, options.CenterVertical()},
+                  {"headings", kOne, options.PrintHeadings()},
+                  {"gridLines", kOne, options.PrintGridLines()}},
                  kInline);
     out_.Empty("pageMargins",
                {{"left", Inches(options.MarginLeft())},
@@ -443,9 +453,13 @@ class TKWorksheetWriter {
                 {"footer", Inches(options.FooterMargin())}},
                kInline);
     const bool firstPage = options.StartPageNumber() != 1;
+    const bool fit = options.FitsToPages();
     out_.Empty("pageSetup",
                {{"paperSize", DecimalText(options.PaperSize()), options.PaperSize() != 0},
+                {"scale", DecimalText(options.PrintScale()), options.PrintScale() != 100},
                 {"firstPageNumber", DecimalText(options.StartPageNumber()), firstPage},
+                {"fitToWidth", DecimalText(options.FitToPagesWide()), fit},
+                {"fitToHeight", DecimalText(options.FitToPagesTall()), fit},
                 {"orientation", options.PortraitOrientation() ? "portrait" : "landscape"},
                 {"useFirstPageNumber", kOne, firstPage}},
                kInline);
