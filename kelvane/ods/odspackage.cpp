@@ -90,6 +90,7 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   TKLSaveStrArray names;
   int32_t count = 0;
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  const TKStreamedSheetsLock streamed(workbook, indexes);
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
   TKFolderFiles files;
   files.Write(folder + kMimeTypeName, [](TStream& file) {
@@ -116,6 +117,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   int32_t count = 0;
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  const TKStreamedSheetsLock streamed(workbook, indexes);
   if (!FileFolderExists(fileName)) return 1;
   const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
   // Each member is deflated as it is written; content.xml, the large one, goes on being

@@ -87,6 +87,7 @@ int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
   int32_t count = 0;
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  const TKStreamedSheetsLock streamed(workbook, indexes);
   // Without a stream nothing can be written; the save still counts as done.
   if (stream == nullptr) return 0;
   WriteDocument(workbook, stream, indexes, names, textConverter, codePageName, bom);
@@ -104,6 +105,7 @@ int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileNam
   // Checked before the file is touched, so that an existing file keeps its content.
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  const TKStreamedSheetsLock streamed(workbook, indexes);
 
   // The document goes to a new file beside the old one, which it replaces only once it is
   // complete: a failed save leaves the old file and no partial one.

@@ -119,6 +119,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   int32_t count = 0;
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  const TKStreamedSheetsLock streamed(workbook, indexes);
   CheckSheetSizes(workbook, indexes, names);
   if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName);
@@ -137,6 +138,7 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
   int32_t count = 0;
   CheckCodePageName(codePageName);
   if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  const TKStreamedSheetsLock streamed(workbook, indexes);
   CheckSheetSizes(workbook, indexes, names);
   if (stream == nullptr) return 0;
   TKZipPackage package("stream");
