@@ -32,6 +32,7 @@ KELVANE_API bool PrepareSheetLists(const TKelvane& workbook,
 /// overlapping selections cannot wait for each other.
 class KELVANE_API TKStreamedSheetsLock {
  public:
+  TKStreamedSheetsLock() = default;  // locks nothing
   TKStreamedSheetsLock(const TKelvane& workbook, const TKLSaveIntArray& indexes);
 
  private:

@@ -8,6 +8,8 @@
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsx.h"
 
+#include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
@@ -54,13 +56,11 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
     for (std::string& name : repairedNames)
       RepairUTF8InPlace(name);
   const TKLSaveStrArray validNames = ValidSheetNames(repairedNames);
-  int32_t activeTab = -1;
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     sheets[i].sheet = workbook.Sheets().Sheet(indexes[i]);
     sheets[i].name = validNames[i];
-    if (activeTab < 0 && sheets[i].sheet->Selected()) activeTab = static_cast<int32_t>(i);
   }
-  if (activeTab < 0) activeTab = 0;
+  const auto activeTab = static_cast<int32_t>(detail::ActiveSheetPosition(workbook, indexes));
 
   TStream& contentTypes = package.AddDeflated("[Content_Types].xml");
   TStream& packageRelationships = package.AddDeflated("_rels/.rels");
@@ -111,21 +111,37 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
 }  // namespace
 
 int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
+                   const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
+  CheckSheetSizes(workbook, save.indexes, save.names);
+  if (!FileFolderExists(fileName)) return 1;
+  TKZipPackage package(fileName, save.threads);
+  WriteParts(package, workbook, save.indexes, save.names,
+             TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
+  package.Commit();
+  return 0;
+}
+
+int SaveXLSXToStream(const TKelvane& workbook, TStream* stream, const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
+  CheckSheetSizes(workbook, save.indexes, save.names);
+  if (stream == nullptr) return 0;
+  TKZipPackage package("stream", save.threads);
+  WriteParts(package, workbook, save.indexes, save.names,
+             TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
+  package.Commit(*stream);
+  return 0;
+}
+
+int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                    const std::vector<int32_t>& sheetIndexes,
                    const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
                    const std::string& codePageName, const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  const TKStreamedSheetsLock streamed(workbook, indexes);
-  CheckSheetSizes(workbook, indexes, names);
-  if (!FileFolderExists(fileName)) return 1;
-  TKZipPackage package(fileName);
-  WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
-  package.Commit();
-  return 0;
+  return SaveXLSXToFile(
+      workbook, fileName,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
@@ -133,18 +149,9 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
                      const std::vector<std::string>& sheetNames,
                      const TTextConverter& textConverter, const std::string& codePageName,
                      const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  const TKStreamedSheetsLock streamed(workbook, indexes);
-  CheckSheetSizes(workbook, indexes, names);
-  if (stream == nullptr) return 0;
-  TKZipPackage package("stream");
-  WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
-  package.Commit(*stream);
-  return 0;
+  return SaveXLSXToStream(
+      workbook, stream,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 }  // namespace kelvane
