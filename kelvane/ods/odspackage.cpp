@@ -4,55 +4,46 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
 
 namespace {
 
-// The member writers as the entry points call them, in member order.
-enum TKODSMember { kContent, kMeta, kSettings, kStyles, kManifest, kMemberCount };
+// The order the package writes its members in: content.xml, the large one, first, so that
+// its workers go on compressing while the small ones are written.
+constexpr TKODSMember kWriteOrder[] = {TKODSMember::Content, TKODSMember::Meta,
+                                       TKODSMember::Settings, TKODSMember::Styles};
 
-constexpr std::array<const char*, kMemberCount> kEntryNames = {
-    "content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"};
-
-// The first member of every package, stored, so that a reader can tell the format from the
-// bytes at a fixed offset; the folder holds it too. The manifest does not list it.
-constexpr const char* kMimeTypeName = "mimetype";
-constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
-
-struct TKODSSaveArgs {
-  const TKelvane& workbook;
-  const TKLSaveIntArray& indexes;
-  const TKLSaveStrArray& names;
-  const TTextConverter& textConverter;
-  const std::string& codePageName;
-  const std::string& bom;
-};
-
-void WriteMember(TKODSMember member, const TKODSSaveArgs& args, TStream* stream) {
+// The member writers report a missing stream only, which a save never passes.
+void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
+  const TKSaveOptions& options = save.options;
+  const TTextConverter& converter = options.TextConverter;
   switch (member) {
-    case kContent:
-      WriteODSContent(args.workbook, stream, args.indexes, args.names, args.textConverter,
-                      args.codePageName, args.bom);
+    case TKODSMember::Content:
+      (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
+                            options.CodePageName, options.Bom);
       break;
-    case kMeta:
-      WriteODSMeta(args.workbook, stream, args.textConverter, args.codePageName, args.bom);
+    case TKODSMember::Meta:
+      (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
-    case kSettings:
-      WriteODSSettings(args.workbook, stream, args.indexes, args.names, args.textConverter,
-                       args.codePageName, args.bom);
+    case TKODSMember::Settings:
+      (void)WriteODSSettings(save.workbook, stream, save.indexes, save.names, converter,
+                             options.CodePageName, options.Bom);
       break;
-    case kStyles:
-      WriteODSStyles(args.workbook, stream, args.textConverter, args.codePageName, args.bom);
-      break;
-    case kManifest:
-      WriteODSManifest(stream, args.textConverter, args.codePageName, args.bom);
-      break;
-    case kMemberCount:
+    case TKODSMember::Styles:
+      (void)WriteODSStyles(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
   }
+}
+
+void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePlan& plan,
+                   TStream* stream) {
+  const TKSaveOptions& options = save.options;
+  (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
 }
 
 // The files of one folder save: each is written in full beside the file of its name, and
@@ -80,53 +71,62 @@ class TKFolderFiles {
 }  // namespace
 
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
+                    const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  std::string folder = folderPath;
+  if (!EnsureFolderPath(folder)) return 3;
+  if (!save.HasSheets()) return 2;
+  const detail::TKPackagePlan plan = ODSPackagePlan();
+  TKFolderFiles files;
+  files.Write(folder + kODSMimeTypeName, [](TStream& file) {
+    file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
+  });
+  for (const TKODSMember member : kWriteOrder)
+    files.Write(folder + ODSMemberName(member),
+                [&](TStream& file) { WriteMember(member, save, &file); });
+  const std::string manifest = kODSManifestName;
+  std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
+  // A folder that cannot be created shows as the error of the manifest file.
+  if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
+  files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
+  files.Commit();
+  return 0;
+}
+
+int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
+                  const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
+  if (!FileFolderExists(fileName)) return 1;
+  // Each member is deflated as it is written; content.xml, the large one, goes on being
+  // compressed by its workers while the small ones are written. The package file is
+  // touched only when every member is complete.
+  TKZipPackage package(fileName, save.threads);
+  const detail::TKPackagePlan plan = ODSPackagePlan();
+  package.AddStored(kODSMimeTypeName, kODSMimeType);
+  for (const TKODSMember member : kWriteOrder)
+    WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+  WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+  package.Commit();
+  return 0;
+}
+
+int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                     const std::vector<int32_t>& sheetIndexes,
                     const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
                     const std::string& codePageName, const std::string& bom) {
-  CheckCodePageName(codePageName);
-  std::string folder = folderPath;
-  if (!EnsureFolderPath(folder)) return 3;
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
-  TKFolderFiles files;
-  files.Write(folder + kMimeTypeName, [](TStream& file) {
-    file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
-  });
-  for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
-    files.Write(folder + kEntryNames[member],
-                [&](TStream& file) { WriteMember(member, args, &file); });
-  std::string metaFolder = folder + "META-INF";
-  // A folder that cannot be created shows as the error of the manifest file.
-  if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
-  files.Write(metaFolder + "manifest.xml",
-              [&](TStream& file) { WriteMember(kManifest, args, &file); });
-  files.Commit();
-  return 0;
+  return SaveODSToFolder(
+      workbook, folderPath,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                   const std::vector<int32_t>& sheetIndexes,
                   const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
                   const std::string& codePageName, const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  if (!FileFolderExists(fileName)) return 1;
-  const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
-  // Each member is deflated as it is written; content.xml, the large one, goes on being
-  // compressed by its workers while the small ones are written. The package file is
-  // touched only when every member is complete.
-  TKZipPackage package(fileName);
-  package.AddStored(kMimeTypeName, kMimeType);
-  for (int member = 0; member < kMemberCount; ++member)
-    WriteMember(static_cast<TKODSMember>(member), args, &package.AddDeflated(kEntryNames[member]));
-  package.Commit();
-  return 0;
+  return SaveODSToFile(
+      workbook, fileName,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 }  // namespace kelvane

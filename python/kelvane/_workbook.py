@@ -263,11 +263,13 @@ class Sheet:
 
     def freeze_panes(self, row: int, col: int = 0) -> None:
         """Freezes the rows above row and the columns left of col, so that they stay in
-        view while the rest scrolls."""
-        freeze = getattr(self._sheet, "freeze_panes", None)
-        if freeze is None:
-            raise NotImplementedError("frozen panes are not available in this build")
-        freeze(_index(row, "row"), _index(col, "column"))
+        view while the rest scrolls; freeze_panes(0, 0) removes the panes."""
+        self._sheet.freeze_panes(_index(row, "row"), _index(col, "column"))
+
+    @property
+    def frozen(self) -> Tuple[int, int]:
+        """The (row, col) the panes are frozen at; (0, 0) when they are not."""
+        return tuple(self._sheet.frozen)
 
     def set_active_cell(self, row: int, col: int) -> None:
         """Chooses the cell that is active when the file is opened."""

@@ -84,15 +84,14 @@ TKCell& CellAt(const SheetRef& ref, int64_t row, int64_t column) {
 void WriteValue(SheetRef& ref, int64_t row, int64_t column, py::handle value, int32_t style) {
   TKCell& cell = CellAt(ref, row, column);
   ValueWriter writer(*ref.book, ValueFormats{});
-  writer.Store(value.ptr(), cell, style, static_cast<int32_t>(column),
-               static_cast<int32_t>(row));
+  writer.Store(value.ptr(), cell, style, static_cast<int32_t>(column), static_cast<int32_t>(row));
 }
 
 // Writes values along a row (across) or down a column, one cell each.
 void WriteLine(SheetRef& ref, int64_t row, int64_t column, py::iterable values, int32_t style,
                bool across) {
-  const py::sequence items = py::reinterpret_steal<py::sequence>(PySequence_Fast(
-      values.ptr(), "write_row and write_column take an iterable of values"));
+  const py::sequence items = py::reinterpret_steal<py::sequence>(
+      PySequence_Fast(values.ptr(), "write_row and write_column take an iterable of values"));
   if (!items) throw py::error_already_set();
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
   if (count == 0) return;
@@ -112,8 +111,8 @@ void WriteLine(SheetRef& ref, int64_t row, int64_t column, py::iterable values, 
   }
 }
 
-void WriteFormula(SheetRef& ref, int64_t row, int64_t column, std::string formula,
-                  py::handle value, int32_t style) {
+void WriteFormula(SheetRef& ref, int64_t row, int64_t column, std::string formula, py::handle value,
+                  int32_t style) {
   if (formula.empty()) throw py::value_error("a formula must not be empty");
   if (formula.front() != '=') formula.insert(formula.begin(), '=');
   TKCell& cell = CellAt(ref, row, column);
@@ -124,9 +123,10 @@ void WriteFormula(SheetRef& ref, int64_t row, int64_t column, std::string formul
 
 void Merge(SheetRef& ref, int64_t firstRow, int64_t firstColumn, int64_t lastRow,
            int64_t lastColumn) {
-  for (const auto& [index, limit, what] :
-       {std::tuple{firstRow, kMaxRows, "first row"}, {lastRow, kMaxRows, "last row"},
-        {firstColumn, kMaxColumns, "first column"}, {lastColumn, kMaxColumns, "last column"}})
+  for (const auto& [index, limit, what] : {std::tuple{firstRow, kMaxRows, "first row"},
+                                           {lastRow, kMaxRows, "last row"},
+                                           {firstColumn, kMaxColumns, "first column"},
+                                           {lastColumn, kMaxColumns, "last column"}})
     CheckIndex(index, limit, what);
   const TRect rect{static_cast<int32_t>(std::min(firstColumn, lastColumn)),
                    static_cast<int32_t>(std::min(firstRow, lastRow)),
@@ -219,11 +219,24 @@ void BindBook(py::module_& m) {
              int32_t horizontal, int32_t vertical, bool wrap, int32_t indent, int32_t rotate,
              bool shrink, bool verticalText, std::string numberFormat, bool protect,
              bool hideFormula) {
-            StyleFields fields{std::move(fontName), fontSize, fontStyle,  fontColor,
-                               bgColor,             pattern,  patternColor, std::move(edges),
-                               horizontal,          vertical, wrap,       indent,
-                               rotate,              shrink,   verticalText, std::move(numberFormat),
-                               protect,             hideFormula};
+            StyleFields fields{std::move(fontName),
+                               fontSize,
+                               fontStyle,
+                               fontColor,
+                               bgColor,
+                               pattern,
+                               patternColor,
+                               std::move(edges),
+                               horizontal,
+                               vertical,
+                               wrap,
+                               indent,
+                               rotate,
+                               shrink,
+                               verticalText,
+                               std::move(numberFormat),
+                               protect,
+                               hideFormula};
             TKStyle style;
             style.Assign(&book.Workbook().Styles().DefaultStyle());
             FillStyle(style, fields);
@@ -241,11 +254,11 @@ void BindBook(py::module_& m) {
       .def("style_with_format", &Book::StyleWithFormat)
       .def_property_readonly("style_count",
                              [](const Book& book) { return book.Workbook().Styles().Count(); })
-#define KELVANE_TEXT_PROPERTY(name, Getter)                                            \
-  def_property(                                                                        \
+#define KELVANE_TEXT_PROPERTY(name, Getter)                                                 \
+  def_property(                                                                             \
       name, [](const Book& book) { return book.Workbook().DocumentProperties().Getter(); }, \
-      [](Book& book, std::string value) {                                              \
-        book.Workbook().DocumentProperties().Set##Getter(std::move(value));            \
+      [](Book& book, std::string value) {                                                   \
+        book.Workbook().DocumentProperties().Set##Getter(std::move(value));                 \
       })
       .KELVANE_TEXT_PROPERTY("author", Author)
       .KELVANE_TEXT_PROPERTY("last_author", LastAuthor)
@@ -253,7 +266,8 @@ void BindBook(py::module_& m) {
       .KELVANE_TEXT_PROPERTY("version", Version)
 #undef KELVANE_TEXT_PROPERTY
       .def_property(
-          "created", [](const Book& book) { return book.Workbook().DocumentProperties().Created(); },
+          "created",
+          [](const Book& book) { return book.Workbook().DocumentProperties().Created(); },
           [](Book& book, double value) { book.Workbook().DocumentProperties().SetCreated(value); });
 
   py::class_<SheetRef>(m, "SheetRef", "A sheet of a Book.")
@@ -281,7 +295,8 @@ void BindBook(py::module_& m) {
           "selected", [](const SheetRef& ref) { return ref.sheet->Selected(); },
           [](SheetRef& ref, bool value) { ref.sheet->SetSelected(value); })
       .def_property(
-          "default_column_width", [](const SheetRef& ref) { return ref.sheet->DefaultColumnWidth(); },
+          "default_column_width",
+          [](const SheetRef& ref) { return ref.sheet->DefaultColumnWidth(); },
           [](SheetRef& ref, double value) { ref.sheet->SetDefaultColumnWidth(value); })
       .def_property(
           "default_row_height", [](const SheetRef& ref) { return ref.sheet->DefaultRowHeight(); },
@@ -313,6 +328,18 @@ void BindBook(py::module_& m) {
              return cell == nullptr ? -1 : cell->CellStyle();
            })
       .def("merge", &Merge)
+      .def("freeze_panes",
+           [](SheetRef& ref, int64_t row, int64_t column) {
+             CheckIndex(row, kMaxPaneRow + 1, "row");
+             CheckIndex(column, kMaxPaneColumn + 1, "column");
+             ref.sheet->SheetOptions().SetFreezePanes(static_cast<int32_t>(column),
+                                                      static_cast<int32_t>(row));
+           })
+      .def_property_readonly("frozen",
+                             [](const SheetRef& ref) {
+                               const TKSheetOptions& options = ref.sheet->SheetOptions();
+                               return std::make_tuple(options.FreezeRow(), options.FreezeColumn());
+                             })
       .def_property_readonly("merged_ranges",
                              [](const SheetRef& ref) {
                                std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> ranges;
@@ -387,9 +414,9 @@ void BindBook(py::module_& m) {
              const TKRowOptions* options = std::as_const(*ref.sheet).Rows(row);
              return options != nullptr && options->Hidden();
            })
-#define KELVANE_PAGE_OPTION(name, Type, Getter)                                                  \
-  def_property(                                                                                 \
-      name, [](const SheetRef& ref) { return ref.sheet->SheetOptions().Getter(); },             \
+#define KELVANE_PAGE_OPTION(name, Type, Getter)                                     \
+  def_property(                                                                     \
+      name, [](const SheetRef& ref) { return ref.sheet->SheetOptions().Getter(); }, \
       [](SheetRef& ref, Type value) { ref.sheet->SheetOptions().Set##Getter(std::move(value)); })
       .KELVANE_PAGE_OPTION("active_column", uint16_t, ActiveCol)
       .KELVANE_PAGE_OPTION("active_row", uint16_t, ActiveRow)

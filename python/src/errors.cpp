@@ -62,12 +62,11 @@ void RaiseSourceError(const Book& book) {
 }
 
 void BindErrors(py::module_& m) {
-  errorType = PyErr_NewExceptionWithDoc(
-      "kelvane.Error", "Every error of the kelvane library: what failed and why.", PyExc_Exception,
-      nullptr);
+  errorType = PyErr_NewExceptionWithDoc("kelvane.Error",
+                                        "Every error of the kelvane library: what failed and why.",
+                                        PyExc_Exception, nullptr);
   if (errorType == nullptr) throw py::error_already_set();
-  const py::tuple fileBases =
-      py::make_tuple(py::handle(errorType), py::handle(PyExc_OSError));
+  const py::tuple fileBases = py::make_tuple(py::handle(errorType), py::handle(PyExc_OSError));
   fileErrorType = PyErr_NewExceptionWithDoc(
       "kelvane.FileError",
       "A file or folder that cannot be written: an OSError with errno, strerror and filename.",

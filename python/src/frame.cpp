@@ -51,10 +51,16 @@ bool IsFloatConversion(const std::string& format) {
 class ColumnWriter {
  public:
   ColumnWriter(SheetRef& ref, int32_t column, int32_t row, int32_t style, const FrameFormat& format)
-      : ref_(ref), column_(column), row_(row), style_(style), format_(format),
+      : ref_(ref),
+        column_(column),
+        row_(row),
+        style_(style),
+        format_(format),
         values_(*ref.book, format.formats) {}
 
-  TKCell& Cell(int64_t i) const { return *ref_.sheet->Cell(column_, row_ + static_cast<int32_t>(i)); }
+  TKCell& Cell(int64_t i) const {
+    return *ref_.sheet->Cell(column_, row_ + static_cast<int32_t>(i));
+  }
 
   // A missing value: na_rep as text, or an empty cell.
   void Missing(TKCell& cell) {
@@ -127,8 +133,7 @@ class ColumnWriter {
     if (!values_.Convert(value, kind, data)) {
       kind = ValueKind::kText;
       data = LiteralText(py::str(value).cast<std::string>());
-    } else if (kind == ValueKind::kNumber && !PyLong_Check(value) &&
-               !format_.floatFormat.empty()) {
+    } else if (kind == ValueKind::kNumber && !PyLong_Check(value) && !format_.floatFormat.empty()) {
       return Float(cell, std::strtod(data.c_str(), nullptr));
     }
     if (kind == ValueKind::kEmpty) return Missing(cell);
@@ -205,7 +210,8 @@ void WriteArray(SheetRef& ref, int64_t row, int64_t column, const py::array& arr
       break;
   }
   throw py::type_error("column " + ColumnLetters(static_cast<int32_t>(column), true) +
-                       ": cannot write an array of dtype " + py::str(py::handle(dtype)).cast<std::string>());
+                       ": cannot write an array of dtype " +
+                       py::str(py::handle(dtype)).cast<std::string>());
 }
 
 // A formatted cell of pandas: row, col, val, style, mergestart, mergeend.
@@ -234,7 +240,10 @@ void WriteCells(SheetRef& ref, const py::iterable& cells, int64_t startRow, int6
   for (const py::handle cell : cells) {
     Pending item{startRow + cell.attr(rowName).cast<int64_t>(),
                  startColumn + cell.attr(colName).cast<int64_t>(),
-                 py::reinterpret_borrow<py::object>(cell.attr(valName)), -1, -1, -1};
+                 py::reinterpret_borrow<py::object>(cell.attr(valName)),
+                 -1,
+                 -1,
+                 -1};
     const py::object style = cell.attr(styleName);
     if (!style.is_none()) {
       if (!style.is(lastStyle) && !style.equal(lastStyle)) {
@@ -285,8 +294,8 @@ void BindFrame(py::module_& m) {
       "write_array",
       [](SheetRef& ref, int64_t row, int64_t column, const py::array& array,
          const std::string& kind, int32_t style, std::string naRep, std::string infRep,
-         std::optional<std::string> floatFormat, std::string dateFormat,
-         std::string dateTimeFormat, std::string durationFormat) {
+         std::optional<std::string> floatFormat, std::string dateFormat, std::string dateTimeFormat,
+         std::string durationFormat) {
         FrameFormat format;
         format.naRep = std::move(naRep);
         format.infRep = std::move(infRep);
@@ -296,8 +305,8 @@ void BindFrame(py::module_& m) {
                                   "' is not one printf conversion of a float");
           format.floatFormat = *floatFormat;
         }
-        format.formats = FormatsOf(std::move(dateFormat), std::move(dateTimeFormat),
-                                   std::move(durationFormat));
+        format.formats =
+            FormatsOf(std::move(dateFormat), std::move(dateTimeFormat), std::move(durationFormat));
         format.formats.textFallback = true;
         WriteArray(ref, row, column, array, kind, style, format);
       },
@@ -310,9 +319,9 @@ void BindFrame(py::module_& m) {
       [](SheetRef& ref, const py::iterable& cells, int64_t startRow, int64_t startColumn,
          const py::function& styleOf, std::string dateFormat, std::string dateTimeFormat,
          std::string durationFormat) {
-        WriteCells(ref, cells, startRow, startColumn, styleOf,
-                   FormatsOf(std::move(dateFormat), std::move(dateTimeFormat),
-                             std::move(durationFormat)));
+        WriteCells(
+            ref, cells, startRow, startColumn, styleOf,
+            FormatsOf(std::move(dateFormat), std::move(dateTimeFormat), std::move(durationFormat)));
       },
       py::arg("sheet"), py::arg("cells"), py::arg("startrow"), py::arg("startcol"),
       py::arg("style_of"), py::arg("date_format"), py::arg("datetime_format"),

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
@@ -34,43 +33,29 @@ struct SaveRequest {
   std::vector<int32_t> sheets;
   std::vector<std::string> names;
   std::optional<int32_t> threads;
-};
 
-// The save-thread count is process-wide until a save can be given its own: a save that asks
-// for a count holds it for its duration.
-std::mutex threadsLock;
-
-class ThreadCount {
- public:
-  explicit ThreadCount(const std::optional<int32_t>& threads) {
-    if (!threads) return;
-    lock_ = std::unique_lock(threadsLock);
-    previous_ = SaveThreads();
-    SetSaveThreads(*threads);
+  TKSaveOptions Options() const {
+    TKSaveOptions options;
+    options.SheetIndexes = sheets;
+    options.SheetNames = names;
+    options.Threads = threads.value_or(kAutomaticSaveThreads);
+    return options;
   }
-  ~ThreadCount() {
-    if (lock_.owns_lock()) SetSaveThreads(previous_);
-  }
-  ThreadCount(const ThreadCount&) = delete;
-  ThreadCount& operator=(const ThreadCount&) = delete;
-
- private:
-  std::unique_lock<std::mutex> lock_;
-  int32_t previous_ = kAutomaticSaveThreads;
 };
 
 int SaveToFile(const Book& book, Format format, const std::string& path,
                const SaveRequest& request) {
   const TKelvane& workbook = book.Workbook();
+  const TKSaveOptions options = request.Options();
   switch (format) {
     case Format::kXlsx:
-      return SaveXLSXToFile(workbook, path, request.sheets, request.names);
+      return SaveXLSXToFile(workbook, path, options);
     case Format::kOds:
-      return SaveODSToFile(workbook, path, request.sheets, request.names);
+      return SaveODSToFile(workbook, path, options);
     case Format::kSpreadsheetML:
-      return SaveSpreadsheetMLToFile(workbook, path, request.sheets, request.names);
+      return SaveSpreadsheetMLToFile(workbook, path, options);
     case Format::kOdsFolder:
-      return SaveODSToFolder(workbook, path, request.sheets, request.names);
+      return SaveODSToFolder(workbook, path, options);
   }
   return 0;
 }
@@ -102,12 +87,11 @@ void CheckStatus(int status, Format format, const std::string& path) {
 // Runs save without the GIL; a Python exception a streamed sheet's rows raised is the one
 // reported for the failure it caused.
 template <typename Save>
-int Unlocked(const Book& book, const std::optional<int32_t>& threads, Save save) {
+int Unlocked(const Book& book, Save save) {
   std::exception_ptr failure;
   int status = 0;
   {
     py::gil_scoped_release release;
-    ThreadCount count(threads);
     try {
       status = save();
     } catch (...) {
@@ -124,8 +108,7 @@ int Unlocked(const Book& book, const std::optional<int32_t>& threads, Save save)
 void Save(const Book& book, const std::string& path, const std::string& formatName,
           const SaveRequest& request) {
   const Format format = ParseFormat(formatName);
-  const int status =
-      Unlocked(book, request.threads, [&] { return SaveToFile(book, format, path, request); });
+  const int status = Unlocked(book, [&] { return SaveToFile(book, format, path, request); });
   CheckStatus(status, format, path);
 }
 
@@ -139,7 +122,7 @@ int SaveODSBytes(const TKelvane& workbook, const SaveRequest& request, std::stri
       std::filesystem::remove(path, ignored);
     }
   } remove{temporary};
-  const int status = SaveODSToFile(workbook, temporary.string(), request.sheets, request.names);
+  const int status = SaveODSToFile(workbook, temporary.string(), request.Options());
   if (status != 0) return status;
   std::ifstream in(temporary, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), {});
@@ -152,14 +135,13 @@ py::bytes SaveBytes(const Book& book, const std::string& formatName, const SaveR
   if (format == Format::kOdsFolder)
     throw py::value_error("an ODS folder cannot be written to a stream");
   std::string bytes;
-  const int status = Unlocked(book, request.threads, [&] {
+  const int status = Unlocked(book, [&] {
     const TKelvane& workbook = book.Workbook();
     if (format == Format::kOds) return SaveODSBytes(workbook, request, bytes);
     TMemoryStream stream;
-    const int result =
-        format == Format::kXlsx
-            ? SaveXLSXToStream(workbook, &stream, request.sheets, request.names)
-            : SaveSpreadsheetMLToStream(workbook, &stream, request.sheets, request.names);
+    const int result = format == Format::kXlsx
+                           ? SaveXLSXToStream(workbook, &stream, request.Options())
+                           : SaveSpreadsheetMLToStream(workbook, &stream, request.Options());
     bytes = stream.TakeBytes();
     return result;
   });
@@ -190,8 +172,9 @@ void BindSave(py::module_& m) {
   m.def("set_save_threads", &SetSaveThreads, py::arg("count"),
         "Sets the deflate worker threads of every later save (-1: automatic).");
   m.def("save_threads", &SaveThreads, "The count set with set_save_threads (-1: automatic).");
-  m.def("effective_save_threads", &EffectiveSaveThreads,
-        "The worker threads a save starting now uses.");
+  m.def(
+      "effective_save_threads", [] { return EffectiveSaveThreads(); },
+      "The worker threads a save starting now uses.");
 }
 
 }  // namespace kelvane::python

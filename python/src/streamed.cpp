@@ -82,8 +82,8 @@ void PyRowSource::Fill(int32_t row, std::span<TKCell> cells) {
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
   if (count > columns_)
     throw py::value_error("row " + std::to_string(row + 1) + " of a streamed sheet has " +
-                          std::to_string(count) + " values, the sheet " +
-                          std::to_string(columns_) + " columns");
+                          std::to_string(count) + " values, the sheet " + std::to_string(columns_) +
+                          " columns");
   PyObject** values = PySequence_Fast_ITEMS(items.ptr());
   for (Py_ssize_t c = 0; c < count; ++c) {
     const auto column = static_cast<std::size_t>(c);
@@ -128,8 +128,7 @@ void BindStreamed(py::module_& m) {
           const Py_ssize_t length = PyObject_Length(iterable.ptr());
           if (length < 0) {
             PyErr_Clear();
-            throw py::type_error(
-                "the rows have no len(): give the number of rows with nrows=");
+            throw py::type_error("the rows have no len(): give the number of rows with nrows=");
           }
           rows = length;
         }

@@ -265,8 +265,7 @@ bool ValueWriter::Convert(PyObject* value, ValueKind& kind, std::string& data) {
     kind = withTime ? ValueKind::kDateTime : ValueKind::kDate;
     // An aware date-time is written as its wall-clock time: the formats hold no zone.
     data = DateTimeText(PyDateTime_GET_YEAR(value), PyDateTime_GET_MONTH(value),
-                        PyDateTime_GET_DAY(value),
-                        withTime ? PyDateTime_DATE_GET_HOUR(value) : 0,
+                        PyDateTime_GET_DAY(value), withTime ? PyDateTime_DATE_GET_HOUR(value) : 0,
                         withTime ? PyDateTime_DATE_GET_MINUTE(value) : 0,
                         withTime ? PyDateTime_DATE_GET_SECOND(value) : 0,
                         withTime ? PyDateTime_DATE_GET_MICROSECOND(value) : 0, withTime);
@@ -274,19 +273,18 @@ bool ValueWriter::Convert(PyObject* value, ValueKind& kind, std::string& data) {
   }
   if (PyTime_Check(value)) {
     kind = ValueKind::kTime;
-    const double seconds = PyDateTime_TIME_GET_HOUR(value) * 3600.0 +
-                           PyDateTime_TIME_GET_MINUTE(value) * 60.0 +
-                           PyDateTime_TIME_GET_SECOND(value) +
-                           PyDateTime_TIME_GET_MICROSECOND(value) / 1e6;
+    const double seconds =
+        PyDateTime_TIME_GET_HOUR(value) * 3600.0 + PyDateTime_TIME_GET_MINUTE(value) * 60.0 +
+        PyDateTime_TIME_GET_SECOND(value) + PyDateTime_TIME_GET_MICROSECOND(value) / 1e6;
     data = NumberText(seconds / 86400.0);
     return true;
   }
   if (PyDelta_Check(value)) {
     kind = ValueKind::kDuration;
-    const double days = PyDateTime_DELTA_GET_DAYS(value) +
-                        (PyDateTime_DELTA_GET_SECONDS(value) +
-                         PyDateTime_DELTA_GET_MICROSECONDS(value) / 1e6) /
-                            86400.0;
+    const double days =
+        PyDateTime_DELTA_GET_DAYS(value) +
+        (PyDateTime_DELTA_GET_SECONDS(value) + PyDateTime_DELTA_GET_MICROSECONDS(value) / 1e6) /
+            86400.0;
     data = NumberText(days);
     return true;
   }
@@ -354,8 +352,7 @@ void ValueWriter::StoreData(TKCell& cell, ValueKind kind, std::string data, int3
   cell.SetCellStyle(StyleFor(kind, style));
 }
 
-void ValueWriter::Store(PyObject* value, TKCell& cell, int32_t style, int32_t column,
-                        int32_t row) {
+void ValueWriter::Store(PyObject* value, TKCell& cell, int32_t style, int32_t column, int32_t row) {
   ValueKind kind = ValueKind::kEmpty;
   std::string data;
   if (!Convert(value, kind, data)) {
@@ -385,8 +382,8 @@ py::object CellValue(const TKCell& cell) {
     case KLDateTime: {
       int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micro = 0;
       char fraction[16] = {};
-      const int read = std::sscanf(data.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%6[0-9]", &year,
-                                   &month, &day, &hour, &minute, &second, fraction);
+      const int read = std::sscanf(data.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%6[0-9]", &year, &month,
+                                   &day, &hour, &minute, &second, fraction);
       if (read < 3) break;
       if (read == 3 && data.size() == 10)
         return py::reinterpret_steal<py::object>(PyDate_FromDate(year, month, day));

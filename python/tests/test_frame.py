@@ -63,13 +63,14 @@ def test_to_excel_reads_back_as_pandas_engines_write(tmp_path, read_frame, exten
 
 
 def test_header_and_index_cells_have_pandas_header_style(tmp_path, read_xlsx):
-    kelvane.to_excel(frames()["multi"], tmp_path / "m.xlsx", freeze_panes=None)
+    kelvane.to_excel(frames()["multi"], tmp_path / "m.xlsx", freeze_panes=(4, 2))
     sheet = read_xlsx(tmp_path / "m.xlsx").active
     for ref in ("C1", "A3", "A4", "B5"):  # a column label, an index name, index values
         cell = sheet[ref]
         assert cell.font.b and cell.border.left.style == "thin", ref
         assert (cell.alignment.horizontal, cell.alignment.vertical) == ("center", "top")
     assert sheet["D4"].font.b is False  # a body cell
+    assert sheet.freeze_panes == "C5"
     merged = sorted(str(r) for r in sheet.merged_cells.ranges)
     assert merged == ["A4:A6", "A7:A9", "C1:D1", "E1:F1"]
 

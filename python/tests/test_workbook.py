@@ -64,6 +64,7 @@ def test_sheet_features_read_back_by_openpyxl(tmp_path, read_xlsx):
     sheet.set_row(3, height=30)
     sheet.set_row(4, hidden=True)
     sheet.tab_color = "green"
+    sheet.freeze_panes(1, 2)
     sheet.page_setup(landscape=True, margins=(10, 15, 10, 15), header="Page &P")
     book.save(tmp_path / "f.xlsx")
     cells = read_xlsx(tmp_path / "f.xlsx")["Layout"]
@@ -78,6 +79,7 @@ def test_sheet_features_read_back_by_openpyxl(tmp_path, read_xlsx):
     assert cells.row_dimensions[4].height == 30 and cells.row_dimensions[5].hidden
     assert cells.sheet_properties.tabColor.rgb.endswith("008000")
     assert cells.page_setup.orientation == "landscape"
+    assert cells.freeze_panes == "C2" and sheet.frozen == (1, 2)
     assert sheet.merged_ranges == [(0, 0, 1, 2)] and sheet.formula(2, 0) == "=SUM(B4:B5)"
     # The cached value shows in readers that do not compute.
     values = pd.read_excel(tmp_path / "f.xlsx", header=None)
