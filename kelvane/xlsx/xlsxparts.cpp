@@ -351,10 +351,15 @@ TKLSaveStrArray ValidSheetNames(const TKLSaveStrArray& names) {
 
 bool DateSerial(const std::string& text, double& serial) {
   TKDateTimeFields fields;
-  if (!ParseDateTime(text, fields) || fields.Year < 1900) return false;
+  if (!ParseDateTime(text, fields)) return false;
+  // A time of day alone is on day 0, which the model counts as 30 December 1899 and the
+  // format shows as the day before 1 January 1900.
+  const bool timeOfDay = fields.Year == 1899 && fields.Month == 12 && fields.Day >= 30;
+  if (fields.Year < 1900 && !timeOfDay) return false;
+  if (timeOfDay) fields.Day = 30;
   // The format counts a 29 February 1900 that never was: earlier days are one lower.
   const bool beforeLeapDay = DayNumber(fields.Year, fields.Month, fields.Day) < 61;
-  serial = DateTimeValue(fields) - (beforeLeapDay ? 1 : 0);
+  serial = DateTimeValue(fields) - (beforeLeapDay && !timeOfDay ? 1 : 0);
   return true;
 }
 
