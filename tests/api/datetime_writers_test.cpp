@@ -79,7 +79,7 @@ std::vector<std::pair<std::string, std::string>> XLSXCells(const std::string& sh
 // The type and text of each Data element of a SpreadsheetML document, in order.
 std::vector<std::pair<std::string, std::string>> SpreadsheetMLData(const std::string& document) {
   std::vector<std::pair<std::string, std::string>> data;
-  const std::regex element("<Data ss:Type=\"(\\w+)\"[^>]*>([^<]*)</Data>");
+  const std::regex element("<ss:Data ss:Type=\"(\\w+)\"[^>]*>([^<]*)</ss:Data>");
   for (auto it = std::sregex_iterator(document.begin(), document.end(), element);
        it != std::sregex_iterator(); ++it)
     data.emplace_back((*it)[1], (*it)[2]);
@@ -119,9 +119,9 @@ TEST(DateTimeWriters, EveryWriterReadsTheSameTextsAsDates) {
       EXPECT_NE(xlsx[i].first.find("t=\"s\""), std::string::npos) << xlsx[i].first;
     }
     if (c.sml) {
-      EXPECT_EQ(sml[i], std::pair<std::string, std::string>("DateTime", *c.sml));
+      EXPECT_EQ(sml[i], (std::pair<std::string, std::string>("DateTime", *c.sml)));
     } else {
-      EXPECT_EQ(sml[i], std::pair<std::string, std::string>("String", c.data));
+      EXPECT_EQ(sml[i], (std::pair<std::string, std::string>("String", c.data)));
     }
   }
 }
