@@ -35,6 +35,8 @@ void TKSheetOptions::Assign(const TPersistent* source) {
   fitTall_ = other->fitTall_;
   printGridLines_ = other->printGridLines_;
   printHeadings_ = other->printHeadings_;
+  summaryRowsBelow_ = other->summaryRowsBelow_;
+  summaryColumnsRight_ = other->summaryColumnsRight_;
   hasPrintArea_ = other->hasPrintArea_;
   printArea_ = other->printArea_;
   titleRows_[0] = other->titleRows_[0];

@@ -69,6 +69,12 @@ class KELVANE_API TKSheetOptions : public TPersistent {
   void SetPrintGridLines(bool value) { printGridLines_ = value; }
   bool PrintHeadings() const { return printHeadings_; }
   void SetPrintHeadings(bool value) { printHeadings_ = value; }
+  /// Outline: the summary row of a group of rows stands below it (default) or above it; the
+  /// summary column right of a group of columns (default) or left of it.
+  bool SummaryRowsBelow() const { return summaryRowsBelow_; }
+  void SetSummaryRowsBelow(bool value) { summaryRowsBelow_ = value; }
+  bool SummaryColumnsRight() const { return summaryColumnsRight_; }
+  void SetSummaryColumnsRight(bool value) { summaryColumnsRight_ = value; }
   /// Printing: the cells printed, 0-based and inclusive; without one, every cell. Raises
   /// EKelvaneError for an area that is inverted or lies outside columns 0..kMaxPaneColumn
   /// and rows 0..kMaxPaneRow.
@@ -189,6 +195,8 @@ class KELVANE_API TKSheetOptions : public TPersistent {
   uint16_t fitTall_ = 0;
   bool printGridLines_ = false;
   bool printHeadings_ = false;
+  bool summaryRowsBelow_ = true;
+  bool summaryColumnsRight_ = true;
   bool hasPrintArea_ = false;
   TRect printArea_{0, 0, 0, 0};
   int32_t titleRows_[2] = {-1, -1};

@@ -34,6 +34,7 @@ void TKRowColOptions::Assign(const TPersistent* source) {
   size_ = other->size_;
   autoFit_ = other->autoFit_;
   pageBreak_ = other->pageBreak_;
+  outlineLevel_ = other->outlineLevel_;
 }
 
 void TKRowColOptions::SetSize(double points) {

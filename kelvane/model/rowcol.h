@@ -1,4 +1,5 @@
-// Options of one row or one column: size, visibility, style, auto-fit and page break.
+// Options of one row or one column: size, visibility, style, auto-fit, page break and
+// outline level.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@ class TKSheet;
 /// among them, store this one, so that every size is a finite number a reader can take.
 inline constexpr double kMaxRowColSize = 10000;
 
+/// The deepest outline level a row or column can be grouped in; 0 is in no group.
+inline constexpr uint8_t kMaxOutlineLevel = 7;
+
 /// A size within -kMaxRowColSize..kMaxRowColSize.
 KELVANE_API double ClampRowColSize(double points);
 
@@ -23,7 +27,8 @@ class KELVANE_API TKRowColOptions : public TPersistent {
  public:
   explicit TKRowColOptions(TKSheet* parentSheet, double initialSize);
 
-  /// Copies Hidden, StyleID, Size, AutoFit and PageBreak from any row or column options.
+  /// Copies Hidden, StyleID, Size, AutoFit, PageBreak and OutlineLevel from any row or
+  /// column options.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKRowColOptions"; }
 
@@ -47,6 +52,13 @@ class KELVANE_API TKRowColOptions : public TPersistent {
   void SetAutoFit(bool value) { autoFit_ = value; }
   bool PageBreak() const { return pageBreak_; }
   void SetPageBreak(bool value) { pageBreak_ = value; }
+  /// How deeply the row or column is grouped, 0..kMaxOutlineLevel; larger values are
+  /// ignored. A group is a run of neighbours of a level or deeper; it shows collapsed when
+  /// they are all hidden (TKSheet::GroupRows and GroupColumns set both).
+  uint8_t OutlineLevel() const { return outlineLevel_; }
+  void SetOutlineLevel(uint8_t value) {
+    if (value <= kMaxOutlineLevel) outlineLevel_ = value;
+  }
 
  protected:
   /// Millimetres per pixel: the workbook's value for this kind of options, else 0.265.
@@ -61,6 +73,7 @@ class KELVANE_API TKRowColOptions : public TPersistent {
   bool hidden_ = false;
   bool autoFit_ = true;
   bool pageBreak_ = false;
+  uint8_t outlineLevel_ = 0;
 };
 
 /// Options of one column; its pixel view uses the workbook's VertPixelSize.

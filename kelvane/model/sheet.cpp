@@ -4,7 +4,10 @@
 
 #include <limits>
 #include <new>
+#include <string>
 #include <utility>
+
+#include "kelvane/toolkit/errors.h"
 
 #include "kelvane/model/workbook.h"
 
@@ -73,6 +76,38 @@ void TKSheet::Assign(const TPersistent* source) {
   const TKMergeCells& areas = other->MergeCells();
   for (int32_t i = 0; i < areas.Count(); ++i)
     mergeCells_.AddRect(areas.Items(i));
+}
+
+namespace {
+
+template <typename GetOptions>
+void Group(const std::string& sheetName, const char* what, int32_t first, int32_t last,
+           int32_t count, bool collapsed, GetOptions options) {
+  const auto span = [&] {
+    return std::string(what) + " " + std::to_string(first) + ".." + std::to_string(last);
+  };
+  if (first < 0 || last < first || last >= count)
+    throw EKelvaneError("sheet '" + sheetName + "': " + span() + " are not a span of the grid");
+  for (int32_t i = first; i <= last; ++i)
+    if (options(i)->OutlineLevel() >= kMaxOutlineLevel)
+      throw EKelvaneError("sheet '" + sheetName + "': grouping " + span() +
+                          " would go past outline level " + std::to_string(kMaxOutlineLevel));
+  for (int32_t i = first; i <= last; ++i) {
+    TKRowColOptions* item = options(i);
+    item->SetOutlineLevel(static_cast<uint8_t>(item->OutlineLevel() + 1));
+    if (collapsed) item->SetHidden(true);
+  }
+}
+
+}  // namespace
+
+void TKSheet::GroupRows(int32_t first, int32_t last, bool collapsed) {
+  Group(name_, "rows", first, last, RowCount(), collapsed, [this](int32_t i) { return Rows(i); });
+}
+
+void TKSheet::GroupColumns(int32_t first, int32_t last, bool collapsed) {
+  Group(name_, "columns", first, last, ColumnCount(), collapsed,
+        [this](int32_t i) { return Columns(i); });
 }
 
 void TKSheet::SetVisibility(TKSheetVisibility value) {

@@ -295,6 +295,13 @@ class KELVANE_API TKSheet : public TPersistent {
   /// and sheet options stay.
   virtual void Clear();
 
+  /// Groups rows first..last (or columns) one outline level deeper; collapsed hides them
+  /// too. Raises EKelvaneError, changing nothing, for a span that is inverted or outside
+  /// the grid, or that would take a row or column past kMaxOutlineLevel. Where the group's
+  /// summary row or column stands is TKSheetOptions::SummaryRowsBelow / SummaryColumnsRight.
+  void GroupRows(int32_t first, int32_t last, bool collapsed = false);
+  void GroupColumns(int32_t first, int32_t last, bool collapsed = false);
+
   TKMergeCells& MergeCells() { return mergeCells_; }
   const TKMergeCells& MergeCells() const { return mergeCells_; }
   TKSheetOptions& SheetOptions() { return sheetOptions_; }

@@ -16,6 +16,7 @@
 #include "kelvane/ods/detail/odsformats.h"
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/detail/odsnames.h"
+#include "kelvane/ods/detail/odsoutline.h"
 #include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/linktarget.h"
@@ -39,6 +40,8 @@ const std::string kTableCell = "table:table-cell";
 const std::string kCoveredCell = "table:covered-table-cell";
 const std::string kTableRow = "table:table-row";
 const std::string kTableColumn = "table:table-column";
+const std::string kRowGroup = "table:table-row-group";
+const std::string kColumnGroup = "table:table-column-group";
 const std::string kParagraph = "text:p";
 const std::string kLink = "text:a";
 const std::string kAnnotation = "office:annotation";
@@ -576,28 +579,50 @@ class TKODSContentWriter {
                 {kProtected, kTrue, sheet.Protected()},
                 {"table:print-ranges", printRange, !printRange.empty()}},
                kBlock);
-    // Print titles are the rows and columns of the header groups.
+    // Print titles are the rows and columns of the header groups; outline levels, the
+    // nested row and column groups. A header group holds no group's edge, so titles end
+    // where a group begins or ends.
     const TKSpan titleColumns =
         TitleSpan(options.HasPrintTitleColumns(), options.PrintTitleFirstColumn(),
                   options.PrintTitleLastColumn(), sheet.ColumnCount());
+    const auto columnLevel = [&sheet](int32_t j) { return sheet.Columns(j)->OutlineLevel(); };
+    const auto columnHidden = [&sheet](int32_t j) { return sheet.Columns(j)->Hidden(); };
+    TKODSGroups columnGroups(out_, kColumnGroup);
+    TKHeaderGroup columnHeader(out_, "table:table-header-columns", titleColumns);
     for (int32_t j = 0; j < sheet.ColumnCount(); ++j) {
-      if (j == titleColumns.first) out_.Start("table:table-header-columns", kBlock);
+      if (columnLevel(j) != columnGroups.Depth()) columnHeader.Cut();
+      columnGroups.Enter(columnLevel(j), [&](uint8_t level) {
+        return GroupHidden(j, sheet.ColumnCount(), level, columnLevel, columnHidden);
+      });
+      columnHeader.Before(j);
       WriteColumn(*sheet.Columns(j), entry.columnStyles[static_cast<std::size_t>(j)]);
-      if (j == titleColumns.last) out_.End();
+      columnHeader.After(j);
     }
+    columnGroups.CloseAll();
     // A table holds at least one column and one row of at least one cell.
     if (sheet.ColumnCount() == 0) out_.Empty(kTableColumn, kOnNewLine | kVerbatim);
     const TKSpan titleRows = TitleSpan(options.HasPrintTitleRows(), options.PrintTitleFirstRow(),
                                        options.PrintTitleLastRow(), sheet.RowCount());
+    const auto rowLevel = [&sheet](int32_t r) { return sheet.Rows(r)->OutlineLevel(); };
+    const auto rowHidden = [&sheet](int32_t r) { return sheet.Rows(r)->Hidden(); };
+    TKODSGroups rowGroups(out_, kRowGroup);
+    TKHeaderGroup rowHeader(out_, "table:table-header-rows", titleRows);
     TKMergeScanner merges(sheet.MergeCells());
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       merges.StartRow(r);
       const int32_t style = streaming_ ? NumberRowStyle(sheet, *sheet.Rows(r))
                                        : entry.rowStyles[static_cast<std::size_t>(r)];
-      if (r == titleRows.first) out_.Start("table:table-header-rows", kBlock);
+      if (rowLevel(r) != rowGroups.Depth()) rowHeader.Cut();
+      // Rows that stream are read once, so a group of them is collapsed by its first row.
+      rowGroups.Enter(rowLevel(r), [&](uint8_t level) {
+        return streaming_ ? rowHidden(r)
+                          : GroupHidden(r, sheet.RowCount(), level, rowLevel, rowHidden);
+      });
+      rowHeader.Before(r);
       WriteRow(sheet, r, style, merges);
-      if (r == titleRows.last) out_.End();
+      rowHeader.After(r);
     }
+    rowGroups.CloseAll();
     if (sheet.RowCount() == 0) {
       out_.Start(kTableRow, kBlock | kVerbatim);
       out_.Empty(kTableCell, kOnNewLine);
@@ -611,6 +636,33 @@ class TKODSContentWriter {
   struct TKSpan {
     int32_t first;
     int32_t last;
+  };
+  // The header group of a span, opened before its first item and closed after its last, or
+  // where it is cut.
+  class TKHeaderGroup {
+   public:
+    TKHeaderGroup(TKElementWriter& out, const char* element, TKSpan span)
+        : out_(out), element_(element), span_(span) {}
+    void Before(int32_t i) {
+      if (i != span_.first) return;
+      out_.Start(element_, kBlock);
+      open_ = true;
+    }
+    void After(int32_t i) {
+      if (i == span_.last) Cut();
+    }
+    void Cut() {
+      if (!open_) return;
+      out_.End();
+      open_ = false;
+      span_ = {-1, -1};
+    }
+
+   private:
+    TKElementWriter& out_;
+    const std::string element_;
+    TKSpan span_;
+    bool open_ = false;
   };
   static TKSpan TitleSpan(bool has, int32_t first, int32_t last, int32_t count) {
     if (!has || first >= count) return {-1, -1};

@@ -1,6 +1,7 @@
 // One worksheet part, its elements in the order the format fixes: properties, dimension,
 // view, row defaults, columns, the cells row by row, protection, merged areas, links,
 // page set-up, breaks and the comment drawing.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
 #include "kelvane/save/detail/linktarget.h"
+#include "kelvane/save/detail/outline.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/detail/elements.h"
@@ -131,11 +133,18 @@ class TKWorksheetWriter {
 
  private:
   void WriteSheetProperties() {
-    const bool fit = sheet_.SheetOptions().FitsToPages();
-    if (sheet_.TabColor() == clWindow && !fit) return;
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    const bool fit = options.FitsToPages();
+    const bool outline = !options.SummaryRowsBelow() || !options.SummaryColumnsRight();
+    if (sheet_.TabColor() == clWindow && !fit && !outline) return;
     out_.Start("sheetPr", kInline | kVerbatim);
     if (sheet_.TabColor() != clWindow)
       out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    if (outline)
+      out_.Empty("outlinePr",
+                 {{"summaryBelow", kZero, !options.SummaryRowsBelow()},
+                  {"summaryRight", kZero, !options.SummaryColumnsRight()}},
+                 kInline);
     if (fit) out_.Empty("pageSetUpPr", {{"fitToPage", kOne}}, kInline);
     out_.End();
   }
@@ -206,26 +215,50 @@ class TKWorksheetWriter {
                kInline);
   }
 
+  // The deepest row and column groups, which readers make room for. A sheet that streams
+  // its rows tells its rows' only as they are written.
   void WriteFormat() {
+    const uint8_t rowLevel = streamed_ ? 0 : MaxOutlineLevel(sheet_.RowCount(), [this](int32_t r) {
+      return sheet_.Rows(r)->OutlineLevel();
+    });
+    const uint8_t columnLevel = MaxOutlineLevel(
+        sheet_.ColumnCount(), [this](int32_t c) { return sheet_.Columns(c)->OutlineLevel(); });
     out_.Empty("sheetFormatPr",
                {{"defaultColWidth", ColumnWidthText(sheet_.DefaultColumnWidth())},
                 {"defaultRowHeight", FormatDecimals(sheet_.DefaultRowHeight(), 2)},
-                {kCustomHeight, kOne}},
+                {kCustomHeight, kOne},
+                {"outlineLevelRow", DecimalText(rowLevel), rowLevel != 0},
+                {"outlineLevelCol", DecimalText(columnLevel), columnLevel != 0}},
                kInline);
   }
 
-  // One col element per run of columns with the same width, visibility and style.
+  template <typename Level>
+  static uint8_t MaxOutlineLevel(int32_t count, Level level) {
+    uint8_t max = 0;
+    for (int32_t i = 0; i < count; ++i)
+      max = std::max(max, level(i));
+    return max;
+  }
+
+  // One col element per run of columns with the same width, visibility, style and outline.
   void WriteColumns() {
     const int32_t count = sheet_.ColumnCount();
     if (count == 0) return;
+    const std::vector<bool> collapsed = detail::CollapsedSummaries(
+        count, sheet_.SheetOptions().SummaryColumnsRight(),
+        [this](int32_t c) { return sheet_.Columns(c)->OutlineLevel(); },
+        [this](int32_t c) { return sheet_.Columns(c)->Hidden(); });
     out_.Start("cols", kInline | kVerbatim);
     for (int32_t first = 0; first < count;) {
       const TKColOptions& column = *sheet_.Columns(first);
+      const bool summary = collapsed[static_cast<std::size_t>(first)];
       int32_t last = first;
       while (last + 1 < count) {
         const TKColOptions& next = *sheet_.Columns(last + 1);
         if (next.Width() != column.Width() || next.Hidden() != column.Hidden() ||
-            formats_.StyleFormat(next.StyleID()) != formats_.StyleFormat(column.StyleID()))
+            formats_.StyleFormat(next.StyleID()) != formats_.StyleFormat(column.StyleID()) ||
+            next.OutlineLevel() != column.OutlineLevel() ||
+            collapsed[static_cast<std::size_t>(last + 1)] != summary)
           break;
         ++last;
       }
@@ -236,11 +269,28 @@ class TKWorksheetWriter {
                   {"width", ColumnWidthText(column.Width())},
                   {"style", DecimalText(style), style != 0},
                   {kHidden, kOne, column.Hidden()},
-                  {"customWidth", kOne}},
+                  {"customWidth", kOne},
+                  {"outlineLevel", DecimalText(column.OutlineLevel()), column.OutlineLevel() != 0},
+                  {"collapsed", kOne, summary}},
                  kInline);
       first = last + 1;
     }
     out_.End();
+  }
+
+  // Whether row r is the summary of a collapsed group. Rows that stream are seen once, in
+  // order, so their summaries are marked only when they stand below the groups.
+  bool CollapsedSummaryRow(int32_t r, const TKRowOptions& row) {
+    if (!streamed_) {
+      if (r == 0)
+        rowSummaries_ = detail::CollapsedSummaries(
+            sheet_.RowCount(), sheet_.SheetOptions().SummaryRowsBelow(),
+            [this](int32_t i) { return sheet_.Rows(i)->OutlineLevel(); },
+            [this](int32_t i) { return sheet_.Rows(i)->Hidden(); });
+      return rowSummaries_[static_cast<std::size_t>(r)];
+    }
+    const bool summary = rowTracker_.Next(row.OutlineLevel(), row.Hidden());
+    return summary && sheet_.SheetOptions().SummaryRowsBelow();
   }
 
   void WriteSheetData() {
@@ -254,6 +304,7 @@ class TKWorksheetWriter {
       const bool customHeight =
           !row.AutoFit() || !EqualAtHundredths(row.Height(), sheet_.DefaultRowHeight());
       const int32_t style = formats_.StyleFormat(row.StyleID());
+      const bool summary = CollapsedSummaryRow(r, row);
       bool rowOpened = false;
       auto openRow = [&] {
         attrs_.Clear();
@@ -267,10 +318,14 @@ class TKWorksheetWriter {
           attrs_.Add(kCustomHeight, kOne, false);
         }
         if (row.Hidden()) attrs_.Add(kHidden, kOne, false);
+        if (row.OutlineLevel() != 0)
+          attrs_.Add("outlineLevel", DecimalText(row.OutlineLevel()), false);
+        if (summary) attrs_.Add("collapsed", kOne, false);
         out_.Start(kRowTag, attrs_, kInline | kVerbatim);
         rowOpened = true;
       };
-      if (customHeight || style != 0 || row.Hidden()) openRow();
+      if (customHeight || style != 0 || row.Hidden() || row.OutlineLevel() != 0 || summary)
+        openRow();
       const modeldetail::TRowCells cells(sheet_, r);
       for (int32_t c = 0; c < columns; ++c) {
         const TKCell& cell = cells[c];
@@ -474,6 +529,8 @@ class TKWorksheetWriter {
   std::string value_;
   std::string formula_;
   const bool streamed_ = sheet_.StreamsRows();
+  std::vector<bool> rowSummaries_;
+  detail::TKOutlineTracker rowTracker_;
 };
 
 }  // namespace

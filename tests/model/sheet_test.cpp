@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelvane/model/kelvane.h"
+#include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 namespace {
@@ -301,6 +302,44 @@ TEST(Sheet, VisibilityIgnoresUnknownValuesAndIsCopied) {
   TKSheet copy(nullptr);
   copy.Assign(&sheet);
   EXPECT_EQ(copy.Visibility(), KSheetVeryHidden);
+}
+
+TEST(Sheet, GroupsNestUpToTheDeepestLevelAndCollapsedOnesHide) {
+  TKSheet sheet(nullptr);
+  sheet.SetName("Data");
+  sheet.SetColumnCount(3);
+  sheet.SetRowCount(10);
+  sheet.GroupRows(1, 8);
+  sheet.GroupRows(2, 3, true);
+  sheet.GroupColumns(0, 1, true);
+  EXPECT_EQ(sheet.Rows(0)->OutlineLevel(), 0);
+  EXPECT_EQ(sheet.Rows(1)->OutlineLevel(), 1);
+  EXPECT_EQ(sheet.Rows(3)->OutlineLevel(), 2);
+  EXPECT_TRUE(sheet.Rows(3)->Hidden());
+  EXPECT_FALSE(sheet.Rows(4)->Hidden());
+  EXPECT_EQ(sheet.Columns(1)->OutlineLevel(), 1);
+  EXPECT_TRUE(sheet.Columns(1)->Hidden());
+  EXPECT_FALSE(sheet.Columns(2)->Hidden());
+  for (int32_t level = 2; level <= kMaxOutlineLevel; ++level)
+    sheet.GroupRows(5, 5);
+  EXPECT_EQ(sheet.Rows(5)->OutlineLevel(), kMaxOutlineLevel);
+  try {
+    sheet.GroupRows(4, 6);
+    FAIL();
+  } catch (const EKelvaneError& error) {
+    EXPECT_STREQ(error.what(), "sheet 'Data': grouping rows 4..6 would go past outline level 7");
+  }
+  EXPECT_EQ(sheet.Rows(4)->OutlineLevel(), 1);  // nothing changed
+  EXPECT_THROW(sheet.GroupRows(3, 2), EKelvaneError);
+  EXPECT_THROW(sheet.GroupRows(-1, 2), EKelvaneError);
+  EXPECT_THROW(sheet.GroupRows(0, 10), EKelvaneError);
+  EXPECT_THROW(sheet.GroupColumns(1, 3), EKelvaneError);
+  sheet.Rows(0)->SetOutlineLevel(kMaxOutlineLevel + 1);
+  EXPECT_EQ(sheet.Rows(0)->OutlineLevel(), 0);
+  TKSheet copy(nullptr);
+  copy.Assign(&sheet);
+  EXPECT_EQ(copy.Rows(5)->OutlineLevel(), kMaxOutlineLevel);
+  EXPECT_EQ(copy.Columns(0)->OutlineLevel(), 1);
 }
 
 TEST(Cell, AssignCopiesAllTenMembersAndOwnsItsTexts) {

@@ -1,5 +1,5 @@
 """Prints what Gnumeric holds of the sheet features (panes, autofilters, validations,
-conditional formats, visibility, view, print scale, defined names) of each file: ssconvert
+conditional formats, visibility, view, print scale, outline, defined names) of each file: ssconvert
 writes its own uncompressed XML, which is read here. Keys are prefixed with the file's name:
 "name.ods|Sheet!panes", "name.ods|Sheet!zoom", "name.ods|!name.NAME" (a workbook name),
 "name.ods|Sheet!name.NAME" (a sheet's); "name|!warning" for each message ssconvert gave.
@@ -12,7 +12,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from common import emit
+from common import column_letters, emit
 
 NS = {"gnm": "http://www.gnumeric.org/v10.dtd"}
 
@@ -43,6 +43,21 @@ def read_view(prefix, sheet):
     if scale is not None:
         emit(prefix + "scale", scale.get("percentage") if scale.get("type") == "percentage"
              else "%s x %s" % (scale.get("cols"), scale.get("rows")))
+
+
+def read_outline(prefix, sheet):
+    """Rows and columns in groups or collapsed: "Sheet!3:outline" -> "2" or "1,collapsed"."""
+    for tag, key in (("gnm:Cols/gnm:ColInfo", column_letters), ("gnm:Rows/gnm:RowInfo",
+                                                                 lambda i: str(i + 1))):
+        for info in sheet.findall(tag, NS):
+            level = int(info.get("OutlineLevel", "0"))
+            collapsed = info.get("Collapsed") == "1"
+            if not level and not collapsed:
+                continue
+            first = int(info.get("No"))
+            for index in range(first, first + int(info.get("Count", "1"))):
+                emit(prefix + key(index) + ":outline",
+                     "%d%s" % (level, ",collapsed" if collapsed else ""))
 
 
 def read_names(prefix, parent, sheet_name=None):
@@ -78,6 +93,7 @@ def main(paths):
                 prefix = name + "|" + sheet_name + "!"
                 read_panes(prefix, sheet)
                 read_view(prefix, sheet)
+                read_outline(prefix, sheet)
                 read_names(prefix, sheet, sheet_name)
     finally:
         shutil.rmtree(folder, ignore_errors=True)

@@ -6,7 +6,7 @@ import warnings
 
 import openpyxl
 
-from common import emit, typed
+from common import column_letters, emit, typed
 
 
 def font_text(font):
@@ -113,6 +113,21 @@ def main(path):
             emit(name + "!rtl", "true")
         if sheet.protection.sheet:
             emit(name + "!protected", "true")
+        for index, dimension in sorted(sheet.row_dimensions.items()):
+            if dimension.outlineLevel or dimension.collapsed:
+                emit("%s!%d:outline" % (name, index), "%d%s" % (
+                    dimension.outlineLevel, ",collapsed" if dimension.collapsed else ""))
+        for letter, dimension in sorted(sheet.column_dimensions.items()):
+            if dimension.outlineLevel or dimension.collapsed:
+                for number in range(dimension.min or 1, (dimension.max or dimension.min or 1) + 1):
+                    emit("%s!%s:outline" % (name, column_letters(number - 1)), "%d%s" % (
+                        dimension.outlineLevel, ",collapsed" if dimension.collapsed else ""))
+        outline = sheet.sheet_properties.outlinePr
+        if outline is not None:
+            if outline.summaryBelow is False:
+                emit(name + "!outline.summaryBelow", "false")
+            if outline.summaryRight is False:
+                emit(name + "!outline.summaryRight", "false")
         if sheet.print_area:
             emit(name + "!print.area", sheet.print_area)
         if sheet.print_title_rows:

@@ -53,6 +53,10 @@ for (const name of workbook.SheetNames) {
   });
   (sheet["!rows"] || []).forEach((row, i) => {
     if (row && row.hidden) emit(name + "!" + (i + 1) + ":hidden", "true");
+    if (row && row.level) emit(name + "!" + (i + 1) + ":outline", String(row.level));
+  });
+  (sheet["!cols"] || []).forEach((col, i) => {
+    if (col && col.level) emit(name + "!" + XLSX.utils.encode_col(i) + ":outline", String(col.level));
   });
 }
 process.stdout.write(lines.join("\n") + (lines.length ? "\n" : ""));
