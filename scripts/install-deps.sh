@@ -5,10 +5,12 @@ set -euo pipefail
 
 level=${1:-test}
 
-build_pkgs=(build-essential cmake pkg-config git zlib1g-dev libzip-dev libdeflate-dev libfltk1.3-dev
+build_pkgs=(build-essential cmake pkg-config git zlib1g-dev libzip-dev libdeflate-dev libssl-dev
+            libfltk1.3-dev
             libgtest-dev libgmock-dev libbenchmark-dev)
 test_pkgs=(clang libclang-rt-14-dev libxml2-utils libxml2-dev libreoffice-calc-nogui gnumeric jing
            xvfb xdotool x11-apps imagemagick unzip python3-pandas python3-odf python3-openpyxl
+           python3-msoffcrypto-tool python3-uno
            strace groff-base doxygen)
 bench_pkgs=(libxlsxwriter-dev python3-odf gnuplot-nox time pigz)
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelvane/zip/detail/deflatestream.h"
+#include "kelvane/zip/detail/encryptedarchive.h"
 
 namespace kelvane {
 
@@ -133,6 +134,24 @@ void TKZipPackage::Commit(TStream& stream) {
     if (read == 0) break;
     stream.WriteBuffer(chunk.data(), static_cast<std::size_t>(read));
   }
+}
+
+void TKZipPackage::Commit(TKEncryptedArchive& encrypted) {
+  for (const std::unique_ptr<TKEntry>& entry : entries_)
+    if (entry->deflated) entry->deflated->Finish();
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = encrypted.Source(&error);
+  if (source == nullptr) ThrowZipError(fileName_, &error);
+  TKZipArchive archive(zip_open_from_source(source, ZIP_TRUNCATE, &error));
+  if (!archive) {
+    zip_source_free(source);
+    ThrowZipError(fileName_, &error);
+  }
+  zip_error_fini(&error);
+  AddEntries(archive.get());
+  if (zip_close(archive.get()) != 0) ThrowArchiveError(fileName_, archive.get());
+  archive.release();
 }
 
 void TKZipPackage::AddEntries(zip_t* archive) {

@@ -14,6 +14,7 @@ struct zip;  // libzip's archive
 namespace kelvane {
 
 class TKDeflateStream;
+class TKEncryptedArchive;
 
 // The writer of one package file. Entries keep the order they are added in, so an entry
 // that must come first (an ODS package's stored `mimetype`) is added first. A deflated
@@ -39,6 +40,8 @@ class TKZipPackage {
   // The same package written to stream instead of the file (the file name only names the
   // package in errors). Nothing reaches the stream before the archive is complete.
   void Commit(TStream& stream);
+  // The same package written into an encrypted archive, which holds it in segments.
+  void Commit(TKEncryptedArchive& archive);
 
   const std::string& FileName() const { return fileName_; }
 
