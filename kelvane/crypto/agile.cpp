@@ -12,12 +12,9 @@ constexpr std::array<uint8_t, 8> kVerifierInputBlock = {0xfe, 0xa7, 0xd2, 0x76,
                                                         0x3b, 0x4b, 0x9e, 0x79};
 constexpr std::array<uint8_t, 8> kVerifierValueBlock = {0xd7, 0xaa, 0x0f, 0x6d,
                                                         0x30, 0x61, 0x34, 0x4e};
-constexpr std::array<uint8_t, 8> kKeyValueBlock = {0x14, 0x6e, 0x0b, 0xe7,
-                                                   0xab, 0xac, 0xd0, 0xd6};
-constexpr std::array<uint8_t, 8> kHmacKeyBlock = {0x5f, 0xb2, 0xad, 0x01,
-                                                  0x0c, 0xb9, 0xe1, 0xf6};
-constexpr std::array<uint8_t, 8> kHmacValueBlock = {0xa0, 0x67, 0x7f, 0x02,
-                                                    0xb2, 0x2c, 0x84, 0x33};
+constexpr std::array<uint8_t, 8> kKeyValueBlock = {0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6};
+constexpr std::array<uint8_t, 8> kHmacKeyBlock = {0x5f, 0xb2, 0xad, 0x01, 0x0c, 0xb9, 0xe1, 0xf6};
+constexpr std::array<uint8_t, 8> kHmacValueBlock = {0xa0, 0x67, 0x7f, 0x02, 0xb2, 0x2c, 0x84, 0x33};
 
 void PutLittleEndian32(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -76,8 +73,8 @@ TKAgileKeys MakeAgileKeys(std::string_view password, int32_t spinCount) {
   keys.encryptedVerifierHashInput = AesCbcEncryptBlocks(BlockKey(hash, kVerifierInputBlock), iv,
                                                         verifier.Data(), verifier.Size());
   const TKSecret verifierHash = Digest(kSha512, verifier.Data(), verifier.Size());
-  keys.encryptedVerifierHashValue = AesCbcEncryptBlocks(
-      BlockKey(hash, kVerifierValueBlock), iv, verifierHash.Data(), verifierHash.Size());
+  keys.encryptedVerifierHashValue = AesCbcEncryptBlocks(BlockKey(hash, kVerifierValueBlock), iv,
+                                                        verifierHash.Data(), verifierHash.Size());
   keys.encryptedKeyValue = AesCbcEncryptBlocks(BlockKey(hash, kKeyValueBlock), iv,
                                                keys.packageKey.Data(), keys.packageKey.Size());
   const TKSalt hmacKeyIv = SaltIv(keys.keyDataSalt, kHmacKeyBlock.data(), kHmacKeyBlock.size());

@@ -99,7 +99,9 @@ bool NextCodePoint(std::string_view text, std::size_t& at, char32_t& point) {
   return true;
 }
 
-[[noreturn]] void ThrowNotUtf8() { throw EKelvaneError("the password is not valid UTF-8"); }
+[[noreturn]] void ThrowNotUtf8() {
+  throw EKelvaneError("the password is not valid UTF-8");
+}
 
 }  // namespace
 
@@ -122,7 +124,9 @@ TKSecret& TKSecret::operator=(TKSecret&& other) noexcept {
   return *this;
 }
 
-TKSecret::~TKSecret() { Wipe(); }
+TKSecret::~TKSecret() {
+  Wipe();
+}
 
 void TKSecret::Wipe() {
   if (bytes_) OPENSSL_cleanse(bytes_.get(), size_);
@@ -138,9 +142,9 @@ void RandomBytes(void* out, std::size_t size) {
     const std::lock_guard<std::mutex> lock(RandomMutex());
     source = RandomSource();
   }
-  const bool ok = source ? source(out, size)
-                         : RAND_priv_bytes(static_cast<unsigned char*>(out),
-                                           CheckedLength(size)) == 1;
+  const bool ok = source
+                      ? source(out, size)
+                      : RAND_priv_bytes(static_cast<unsigned char*>(out), CheckedLength(size)) == 1;
   if (!ok) {
     OPENSSL_cleanse(out, size);
     throw EKelvaneError("cannot get random bytes from the system's generator");
@@ -168,7 +172,8 @@ TKDigest::TKDigest(TKDigestKind kind)
     : state_(std::make_unique<TKState>()),
       size_(static_cast<std::size_t>(EVP_MD_get_size(DigestOf(kind)))) {
   state_->digest = DigestOf(kind);
-  if (state_->context == nullptr || EVP_DigestInit_ex2(state_->context, state_->digest, nullptr) != 1)
+  if (state_->context == nullptr ||
+      EVP_DigestInit_ex2(state_->context, state_->digest, nullptr) != 1)
     ThrowCryptoError("digest");
 }
 
@@ -267,8 +272,8 @@ void TKAesCbcEncryptor::Restart(const uint8_t* iv) {
     ThrowCryptoError("AES");
 }
 
-void AesCbcDecryptBlocks(const TKSecret& key, const uint8_t* iv, const void* in,
-                         std::size_t size, void* out) {
+void AesCbcDecryptBlocks(const TKSecret& key, const uint8_t* iv, const void* in, std::size_t size,
+                         void* out) {
   if (key.Size() != TKAesCbcEncryptor::kKeySize || size % TKAesCbcEncryptor::kBlockSize != 0)
     ThrowCryptoError("AES");
   struct TKContext {
@@ -297,17 +302,17 @@ TKSecret Pbkdf2HmacSha1(const TKSecret& password, const uint8_t* salt, std::size
                         int32_t iterations, std::size_t keySize) {
   TKSecret key(keySize);
   if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.Data()),
-                        CheckedLength(password.Size()), salt, CheckedLength(saltSize),
-                        iterations, EVP_sha1(), CheckedLength(keySize), key.Data()) != 1)
+                        CheckedLength(password.Size()), salt, CheckedLength(saltSize), iterations,
+                        EVP_sha1(), CheckedLength(keySize), key.Data()) != 1)
     ThrowCryptoError("PBKDF2");
   return key;
 }
 
 std::string Base64(const void* bytes, std::size_t size) {
   std::string text(4 * ((size + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                      static_cast<const unsigned char*>(bytes),
-                                      CheckedLength(size));
+  const int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                      static_cast<const unsigned char*>(bytes), CheckedLength(size));
   text.resize(static_cast<std::size_t>(written));
   return text;
 }

@@ -169,8 +169,8 @@ void TKCompoundFile::Write(TStream& out) const {
     difatSectors = fatSectors > kHeaderFatSlots
                        ? Ceiling(fatSectors - kHeaderFatSlots, kFatSlotsPerDifatSector)
                        : 0;
-    const uint32_t needed = Ceiling(uint64_t{sectors} + fatSectors + difatSectors,
-                                    kEntriesPerSector);
+    const uint32_t needed =
+        Ceiling(uint64_t{sectors} + fatSectors + difatSectors, kEntriesPerSector);
     if (needed <= fatSectors) break;
     fatSectors = needed;
   }

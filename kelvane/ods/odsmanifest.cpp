@@ -2,8 +2,10 @@
 #include <array>
 #include <string>
 
+#include "kelvane/ods/detail/odsencryption.h"
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
@@ -29,22 +31,69 @@ constexpr std::array<TKManifestEntry, 4> kEntries = {{
     {"text/xml", "styles.xml"},
 }};
 
-void WriteManifestEntries(TKElementWriter& out) {
+const std::string kChecksumType = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0#sha256-1k";
+const std::string kCipher = "http://www.w3.org/2001/04/xmlenc#aes256-cbc";
+const std::string kStartKeyDigest = "http://www.w3.org/2000/09/xmldsig#sha256";
+const std::string kKeySize = "32";
+
+// How an encrypted member was encrypted, inside its file entry.
+void WriteEncryptionData(TKElementWriter& out, const ods::TKMemberEncryption& member) {
+  out.Start("manifest:encryption-data",
+            {{"manifest:checksum-type", kChecksumType}, {"manifest:checksum", member.checksum}},
+            kBlock);
+  out.Empty("manifest:algorithm",
+            {{"manifest:algorithm-name", kCipher}, {"manifest:initialisation-vector", member.iv}},
+            kOnNewLine);
+  out.Empty(
+      "manifest:start-key-generation",
+      {{"manifest:start-key-generation-name", kStartKeyDigest}, {"manifest:key-size", kKeySize}},
+      kOnNewLine);
+  out.Empty("manifest:key-derivation",
+            {{"manifest:key-derivation-name", "PBKDF2"},
+             {"manifest:key-size", kKeySize},
+             {"manifest:iteration-count", detail::DecimalText(member.iterations)},
+             {"manifest:salt", member.salt}},
+            kOnNewLine);
+  out.End();
+}
+
+void WriteManifestEntries(TKElementWriter& out,
+                          const std::vector<ods::TKMemberEncryption>& encrypted) {
   out.Empty("manifest:file-entry",
             {{"manifest:media-type", "application/vnd.oasis.opendocument.spreadsheet"},
              {"manifest:version", "1.2"},
              {"manifest:full-path", "/"}},
             kOnNewLine);
-  for (const TKManifestEntry& entry : kEntries)
-    out.Empty("manifest:file-entry",
-              {{"manifest:media-type", entry.mediaType}, {"manifest:full-path", entry.fullPath}},
-              kOnNewLine | kVerbatim);
+  for (const TKManifestEntry& entry : kEntries) {
+    const ods::TKMemberEncryption* member = nullptr;
+    for (const ods::TKMemberEncryption& candidate : encrypted)
+      if (candidate.fullPath == entry.fullPath) member = &candidate;
+    if (member == nullptr) {
+      out.Empty("manifest:file-entry",
+                {{"manifest:media-type", entry.mediaType}, {"manifest:full-path", entry.fullPath}},
+                kOnNewLine | kVerbatim);
+      continue;
+    }
+    out.Start("manifest:file-entry",
+              {{"manifest:media-type", entry.mediaType},
+               {"manifest:full-path", entry.fullPath},
+               {"manifest:size", detail::DecimalText(static_cast<int64_t>(member->size))}},
+              kBlock);
+    WriteEncryptionData(out, *member);
+    out.End();
+  }
 }
 
 }  // namespace
 
 int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
                          const std::string& codePageName, const std::string& bom) {
+  return ods::WriteManifest(stream, textConverter, codePageName, bom, {});
+}
+
+int32_t ods::WriteManifest(TStream* stream, const TTextConverter& textConverter,
+                           const std::string& codePageName, const std::string& bom,
+                           const std::vector<TKMemberEncryption>& encrypted) {
   TKsspXMLWriter writer;
   if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
   TKElementWriter out(writer);
@@ -52,7 +101,7 @@ int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
             {{"xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
              {"manifest:version", "1.2"}},
             kBlock);
-  WriteManifestEntries(out);
+  WriteManifestEntries(out, encrypted);
   writer.Finish();
   return 0;
 }

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsencryption.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/toolkit/errors.h"
 #include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
@@ -72,10 +74,40 @@ class TKFolderFiles {
   std::vector<std::unique_ptr<TReplacingFileStream>> files_;
 };
 
+// The members but the manifest encrypted, their keys derived while they are written; the
+// manifest, written last, says how each was encrypted.
+void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save) {
+  const TKSaveOptions& options = save.options;
+  std::vector<ods::TKMemberKey> keys =
+      ods::StartMemberKeys(options.Password, options.SpinCount, kManifest);
+  std::vector<TStream*> streams;
+  for (int member = 0; member < kManifest; ++member) {
+    streams.push_back(&package.AddEncrypted(kEntryNames[member]));
+    WriteMember(static_cast<TKODSMember>(member), save, streams.back());
+  }
+  std::vector<ods::TKMemberEncryption> encrypted;
+  for (int member = 0; member < kManifest; ++member) {
+    ods::TKMemberKey& key = keys[static_cast<std::size_t>(member)];
+    const TKZipPackage::TKEntryFacts entry =
+        package.FinishEntry(*streams[static_cast<std::size_t>(member)], ods::kChecksumHead);
+    const crypto::TKSecret checksum =
+        crypto::Digest(crypto::kSha256, entry.head.data(), entry.head.size());
+    encrypted.push_back({kEntryNames[member], entry.size, crypto::Base64(checksum),
+                         crypto::Base64(key.iv.data(), key.iv.size()),
+                         crypto::Base64(key.salt.data(), key.salt.size()), options.SpinCount});
+    package.SetEntryKey(*streams[static_cast<std::size_t>(member)], key.key.get(), key.iv.data());
+  }
+  (void)ods::WriteManifest(&package.AddDeflated(kEntryNames[kManifest]), options.TextConverter,
+                           options.CodePageName, options.Bom, encrypted);
+}
+
 }  // namespace
 
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                     const TKSaveOptions& options) {
+  // A folder cannot be encrypted; writing it in the clear would betray the password's intent.
+  if (!options.Password.empty())
+    throw EKelvaneError("an ODS folder cannot be encrypted: save an ODS package for a password");
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
@@ -100,14 +132,20 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                   const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   if (!save.HasSheets()) return 2;
+  if (!options.Password.empty()) ods::CheckEncryption(options.Password, options.SpinCount);
   if (!FileFolderExists(fileName)) return 1;
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
   TKZipPackage package(fileName, save.threads);
   package.AddStored(kMimeTypeName, kMimeType);
-  for (int member = 0; member < kMemberCount; ++member)
-    WriteMember(static_cast<TKODSMember>(member), save, &package.AddDeflated(kEntryNames[member]));
+  if (options.Password.empty()) {
+    for (int member = 0; member < kMemberCount; ++member)
+      WriteMember(static_cast<TKODSMember>(member), save,
+                  &package.AddDeflated(kEntryNames[member]));
+  } else {
+    WriteEncryptedMembers(package, save);
+  }
   package.Commit();
   return 0;
 }

@@ -85,10 +85,10 @@ std::string EncryptionDescription(const TKAgileKeys& keys, const TKSecret& encry
   TKsspXMLWriter writer;
   StartPart(writer, &stream, TKPartFormat{none, utf8, noBom});
   TKElementWriter out(writer);
-  out.Start("encryption",
-            {{"xmlns", "http://schemas.microsoft.com/office/2006/encryption"},
-             {"xmlns:p", kPasswordUri}},
-            kBlock);
+  out.Start(
+      "encryption",
+      {{"xmlns", "http://schemas.microsoft.com/office/2006/encryption"}, {"xmlns:p", kPasswordUri}},
+      kBlock);
   WriteKeyData(out, keys);
   out.Empty("dataIntegrity",
             {{"encryptedHmacKey", crypto::Base64(keys.encryptedHmacKey)},
@@ -98,6 +98,71 @@ std::string EncryptionDescription(const TKAgileKeys& keys, const TKSecret& encry
   out.End();
   writer.Finish();
   return std::string(stream.Bytes());
+}
+
+// The data spaces that tell a reader the package is transformed by encryption: little
+// endian integers and texts as UTF-16 with their byte length before them, padded to 4 bytes.
+class TKDataSpaceBytes {
+ public:
+  TKDataSpaceBytes& Integer(uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  TKDataSpaceBytes& Text(const std::string& ascii) {
+    Integer(static_cast<uint32_t>(2 * ascii.size()));
+    for (const char c : ascii) {
+      bytes_ += c;
+      bytes_ += '\0';
+    }
+    if (ascii.size() % 2 != 0) bytes_.append(2, '\0');
+    return *this;
+  }
+  // Reader, updater and writer version, 1.0 each.
+  TKDataSpaceBytes& Versions() { return Integer(1).Integer(1).Integer(1); }
+  std::string Take() { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+const std::string kTransformId = "{FF9A3F03-56EF-4613-BDD5-5A41C1D07246}";
+
+void AddDataSpaces(crypto::TKCompoundFile& file) {
+  const std::string storage =
+      "\x06"
+      "DataSpaces/";
+  file.AddStream(storage + "Version",
+                 TKDataSpaceBytes().Text("Microsoft.Container.DataSpaces").Versions().Take());
+  std::string entry = TKDataSpaceBytes()
+                          .Integer(1)  // one reference component: a stream
+                          .Integer(0)
+                          .Text("EncryptedPackage")
+                          .Text("StrongEncryptionDataSpace")
+                          .Take();
+  file.AddStream(storage + "DataSpaceMap",
+                 TKDataSpaceBytes()
+                         .Integer(8)  // the header's length
+                         .Integer(1)
+                         .Integer(static_cast<uint32_t>(4 + entry.size()))
+                         .Take() +
+                     entry);
+  file.AddStream(storage + "DataSpaceInfo/StrongEncryptionDataSpace",
+                 TKDataSpaceBytes().Integer(8).Integer(1).Text("StrongEncryptionTransform").Take());
+  file.AddStream(storage +
+                     "TransformInfo/StrongEncryptionTransform/\x06"
+                     "Primary",
+                 TKDataSpaceBytes()
+                     .Integer(static_cast<uint32_t>(12 + 2 * kTransformId.size()))
+                     .Integer(1)  // a transform by encryption
+                     .Text(kTransformId)
+                     .Text("Microsoft.Container.EncryptionTransform")
+                     .Versions()
+                     .Integer(0)  // no encryption name
+                     .Integer(0)  // block size and cipher mode left to EncryptionInfo
+                     .Integer(0)
+                     .Integer(4)
+                     .Take());
 }
 
 std::array<uint8_t, 8> LittleEndian64(uint64_t value) {
@@ -133,6 +198,7 @@ void WriteEncryptedPackage(TKZipPackage& package, std::string_view password, int
   std::string info(kAgileVersion.begin(), kAgileVersion.end());
   info += EncryptionDescription(keys, encryptedHmacValue);
   crypto::TKCompoundFile file;
+  AddDataSpaces(file);
   file.AddStream("EncryptionInfo", std::move(info));
   file.AddStream("EncryptedPackage", size.size() + archive.EncryptedSize(), [&](TStream& stream) {
     stream.WriteBuffer(size.data(), size.size());

@@ -56,8 +56,7 @@ uint64_t TKEncryptedArchive::EncryptedSize() const {
   const uint64_t whole = size_ / kAgileSegmentSize * kAgileSegmentSize;
   const uint64_t rest = size_ - whole;
   return whole + (rest + crypto::TKAesCbcEncryptor::kBlockSize - 1) /
-                     crypto::TKAesCbcEncryptor::kBlockSize *
-                     crypto::TKAesCbcEncryptor::kBlockSize;
+                     crypto::TKAesCbcEncryptor::kBlockSize * crypto::TKAesCbcEncryptor::kBlockSize;
 }
 
 void TKEncryptedArchive::Reset() {
@@ -160,8 +159,8 @@ void TKEncryptedArchive::WriteEncrypted(TStream& out) const {
   uint8_t encrypted[kAgileSegmentSize];
   for (uint64_t offset = 0, segment = 0; offset < total; offset += kAgileSegmentSize, ++segment) {
     Fetch(segment, encrypted);
-    out.WriteBuffer(encrypted,
-                    static_cast<std::size_t>(std::min<uint64_t>(kAgileSegmentSize, total - offset)));
+    out.WriteBuffer(
+        encrypted, static_cast<std::size_t>(std::min<uint64_t>(kAgileSegmentSize, total - offset)));
   }
 }
 
@@ -200,8 +199,8 @@ zip_int64_t TKEncryptedArchive::Callback(void* userdata, void* data, zip_uint64_
         archive.Write(static_cast<const uint8_t*>(data), static_cast<std::size_t>(length));
         return static_cast<zip_int64_t>(length);
       case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t offset = zip_source_seek_compute_offset(
-            archive.position_, archive.size_, data, length, &archive.error_);
+        const zip_int64_t offset = zip_source_seek_compute_offset(archive.position_, archive.size_,
+                                                                  data, length, &archive.error_);
         if (offset < 0) return -1;
         archive.position_ = static_cast<uint64_t>(offset);
         return 0;

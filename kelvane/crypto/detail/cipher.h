@@ -113,8 +113,8 @@ class TKAesCbcEncryptor {
 };
 
 // AES-256-CBC decryption of whole blocks without padding (to read a segment back).
-void AesCbcDecryptBlocks(const TKSecret& key, const uint8_t* iv, const void* in,
-                         std::size_t size, void* out);
+void AesCbcDecryptBlocks(const TKSecret& key, const uint8_t* iv, const void* in, std::size_t size,
+                         void* out);
 
 // AES-256-CBC of whole blocks without padding, in one call.
 TKSecret AesCbcEncryptBlocks(const TKSecret& key, const uint8_t* iv, const void* in,
@@ -126,7 +126,9 @@ TKSecret Pbkdf2HmacSha1(const TKSecret& password, const uint8_t* salt, std::size
 
 // Base64 (RFC 4648, with padding, no line breaks).
 std::string Base64(const void* bytes, std::size_t size);
-inline std::string Base64(const TKSecret& bytes) { return Base64(bytes.Data(), bytes.Size()); }
+inline std::string Base64(const TKSecret& bytes) {
+  return Base64(bytes.Data(), bytes.Size());
+}
 
 // A password as the formats encode it: its UTF-8 bytes checked, or UTF-16LE (without a
 // terminator). Text that is not UTF-8 raises EKelvaneError (without the password).
