@@ -1,5 +1,6 @@
 // The preparation every save entry point shares.
 #include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 
 #include "kelvane/toolkit/threads.h"
 
@@ -24,6 +25,7 @@ TKPreparedSave PrepareSave(const TKelvane& workbook, const TKSaveOptions& option
   int32_t count = 0;
   PrepareSheetLists(workbook, options.SheetIndexes, options.SheetNames, save.indexes, save.names,
                     count);
+  CheckSheetFeatures(workbook, save.indexes, save.names);
   return save;
 }
 

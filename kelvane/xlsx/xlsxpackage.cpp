@@ -9,6 +9,7 @@
 #include "kelvane/xlsx/xlsx.h"
 
 #include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/xlsx/detail/xlsxencryption.h"
@@ -56,13 +57,11 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
     for (std::string& name : repairedNames)
       RepairUTF8InPlace(name);
   const TKLSaveStrArray validNames = ValidSheetNames(repairedNames);
-  int32_t activeTab = -1;
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     sheets[i].sheet = workbook.Sheets().Sheet(indexes[i]);
     sheets[i].name = validNames[i];
-    if (activeTab < 0 && sheets[i].sheet->Selected()) activeTab = static_cast<int32_t>(i);
   }
-  if (activeTab < 0) activeTab = 0;
+  const auto activeTab = static_cast<int32_t>(detail::ActiveSheetPosition(workbook, indexes));
 
   TStream& contentTypes = package.AddDeflated("[Content_Types].xml");
   TStream& packageRelationships = package.AddDeflated("_rels/.rels");

@@ -390,7 +390,13 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
   out.Start("sheets", kInline | kVerbatim);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string number = DecimalText(static_cast<int64_t>(i) + 1);
-    out.Empty("sheet", {{"name", parts[i].name}, {"sheetId", number}, {"r:id", "rId" + number}},
+    const TKSheetVisibility visibility = parts[i].sheet->Visibility();
+    out.Empty("sheet",
+              {{"name", parts[i].name},
+               {"sheetId", number},
+               {"state", visibility == KSheetHidden ? "hidden" : "veryHidden",
+                visibility != KSheetVisible},
+               {"r:id", "rId" + number}},
               kInline);
   }
   out.End();

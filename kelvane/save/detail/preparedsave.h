@@ -29,7 +29,8 @@ TKSaveOptions PositionalOptions(const TKLSaveIntArray& sheetIndexes,
                                 const std::string& codePageName, const std::string& bom);
 
 // Raises EKelvaneError for a code page name that cannot stand in the XML declaration, then
-// chooses and names the sheets (PrepareSheetLists). Touches nothing outside.
+// chooses and names the sheets (PrepareSheetLists) and checks their features
+// (CheckSheetFeatures). Touches nothing outside.
 TKPreparedSave PrepareSave(const TKelvane& workbook, const TKSaveOptions& options);
 
 }  // namespace kelvane::detail
