@@ -4,6 +4,7 @@
 
 #include "kelvane/ods/detail/odsencryption.h"
 #include "kelvane/ods/detail/odsframe.h"
+#include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/detail/elements.h"
@@ -17,18 +18,18 @@ using detail::kOnNewLine;
 using detail::kVerbatim;
 using detail::TKElementWriter;
 
-struct TKManifestEntry {
+struct TKMemberEntry {
+  TKODSMember member;
+  const char* name;
   const char* mediaType;
-  const char* fullPath;
 };
 
-// Entries after the package root: exactly the members the package holds besides the
-// manifest itself and the mimetype (readers refuse a package that lacks a listed entry).
-constexpr std::array<TKManifestEntry, 4> kEntries = {{
-    {"text/xml", "meta.xml"},
-    {"text/xml", "settings.xml"},
-    {"text/xml", "content.xml"},
-    {"text/xml", "styles.xml"},
+// In the manifest's order; readers refuse a package that lacks a listed entry.
+constexpr std::array<TKMemberEntry, 4> kMembers = {{
+    {TKODSMember::Meta, "meta.xml", "text/xml"},
+    {TKODSMember::Settings, "settings.xml", "text/xml"},
+    {TKODSMember::Content, "content.xml", "text/xml"},
+    {TKODSMember::Styles, "styles.xml", "text/xml"},
 }};
 
 const std::string kChecksumType = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0#sha256-1k";
@@ -57,26 +58,26 @@ void WriteEncryptionData(TKElementWriter& out, const ods::TKMemberEncryption& me
   out.End();
 }
 
-void WriteManifestEntries(TKElementWriter& out,
+void WriteManifestEntries(TKElementWriter& out, const detail::TKPackagePlan& plan,
                           const std::vector<ods::TKMemberEncryption>& encrypted) {
   out.Empty("manifest:file-entry",
-            {{"manifest:media-type", "application/vnd.oasis.opendocument.spreadsheet"},
+            {{"manifest:media-type", kODSMimeType},
              {"manifest:version", "1.2"},
              {"manifest:full-path", "/"}},
             kOnNewLine);
-  for (const TKManifestEntry& entry : kEntries) {
+  for (const detail::TKPackagePlan::TKPart& part : plan.Parts()) {
     const ods::TKMemberEncryption* member = nullptr;
     for (const ods::TKMemberEncryption& candidate : encrypted)
-      if (candidate.fullPath == entry.fullPath) member = &candidate;
+      if (candidate.fullPath == part.name) member = &candidate;
     if (member == nullptr) {
       out.Empty("manifest:file-entry",
-                {{"manifest:media-type", entry.mediaType}, {"manifest:full-path", entry.fullPath}},
+                {{"manifest:media-type", part.mediaType}, {"manifest:full-path", part.name}},
                 kOnNewLine | kVerbatim);
       continue;
     }
     out.Start("manifest:file-entry",
-              {{"manifest:media-type", entry.mediaType},
-               {"manifest:full-path", entry.fullPath},
+              {{"manifest:media-type", part.mediaType},
+               {"manifest:full-path", part.name},
                {"manifest:size", detail::DecimalText(static_cast<int64_t>(member->size))}},
               kBlock);
     WriteEncryptionData(out, *member);
@@ -86,13 +87,33 @@ void WriteManifestEntries(TKElementWriter& out,
 
 }  // namespace
 
-int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
-                         const std::string& codePageName, const std::string& bom) {
-  return ods::WriteManifest(stream, textConverter, codePageName, bom, {});
+const char* ODSMemberName(TKODSMember member) {
+  for (const TKMemberEntry& entry : kMembers)
+    if (entry.member == member) return entry.name;
+  return "";
 }
 
-int32_t ods::WriteManifest(TStream* stream, const TTextConverter& textConverter,
-                           const std::string& codePageName, const std::string& bom,
+detail::TKPackagePlan ODSPackagePlan() {
+  detail::TKPackagePlan plan;
+  for (const TKMemberEntry& entry : kMembers)
+    plan.AddPart(entry.name, entry.mediaType);
+  return plan;
+}
+
+int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
+                         const std::string& codePageName, const std::string& bom) {
+  return WriteODSManifest(stream, ODSPackagePlan(), textConverter, codePageName, bom);
+}
+
+int32_t WriteODSManifest(TStream* stream, const detail::TKPackagePlan& plan,
+                         const TTextConverter& textConverter, const std::string& codePageName,
+                         const std::string& bom) {
+  return ods::WriteManifest(stream, plan, textConverter, codePageName, bom, {});
+}
+
+int32_t ods::WriteManifest(TStream* stream, const detail::TKPackagePlan& plan,
+                           const TTextConverter& textConverter, const std::string& codePageName,
+                           const std::string& bom,
                            const std::vector<TKMemberEncryption>& encrypted) {
   TKsspXMLWriter writer;
   if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
@@ -101,7 +122,7 @@ int32_t ods::WriteManifest(TStream* stream, const TTextConverter& textConverter,
             {{"xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
              {"manifest:version", "1.2"}},
             kBlock);
-  WriteManifestEntries(out, encrypted);
+  WriteManifestEntries(out, plan, encrypted);
   writer.Finish();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvane/ods/detail/odsencryption.h"
+#include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/toolkit/errors.h"
@@ -14,42 +15,37 @@ namespace kelvane {
 
 namespace {
 
-// The member writers as the entry points call them, in member order.
-enum TKODSMember { kContent, kMeta, kSettings, kStyles, kManifest, kMemberCount };
-
-constexpr std::array<const char*, kMemberCount> kEntryNames = {
-    "content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"};
-
-// The first member of every package, stored, so that a reader can tell the format from the
-// bytes at a fixed offset; the folder holds it too. The manifest does not list it.
-constexpr const char* kMimeTypeName = "mimetype";
-constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+// The order the package writes its members in: content.xml, the large one, first, so that
+// its workers go on compressing while the small ones are written.
+constexpr TKODSMember kWriteOrder[] = {TKODSMember::Content, TKODSMember::Meta,
+                                       TKODSMember::Settings, TKODSMember::Styles};
 
 // The member writers report a missing stream only, which a save never passes.
 void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
   const TKSaveOptions& options = save.options;
   const TTextConverter& converter = options.TextConverter;
   switch (member) {
-    case kContent:
+    case TKODSMember::Content:
       (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
                             options.CodePageName, options.Bom);
       break;
-    case kMeta:
+    case TKODSMember::Meta:
       (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
-    case kSettings:
+    case TKODSMember::Settings:
       (void)WriteODSSettings(save.workbook, stream, save.indexes, save.names, converter,
                              options.CodePageName, options.Bom);
       break;
-    case kStyles:
+    case TKODSMember::Styles:
       (void)WriteODSStyles(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
-    case kManifest:
-      (void)WriteODSManifest(stream, converter, options.CodePageName, options.Bom);
-      break;
-    case kMemberCount:
-      break;
   }
+}
+
+void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePlan& plan,
+                   TStream* stream) {
+  const TKSaveOptions& options = save.options;
+  (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
 }
 
 // The files of one folder save: each is written in full beside the file of its name, and
@@ -75,29 +71,34 @@ class TKFolderFiles {
 };
 
 // The members but the manifest encrypted, their keys derived while they are written; the
-// manifest, written last, says how each was encrypted.
-void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save) {
+// manifest, written last, says how each was encrypted. A part the plan holds that is not
+// written here is a fault of the plan: left unencrypted, it would leave the package half
+// protected.
+void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
+                           const detail::TKPackagePlan& plan) {
   const TKSaveOptions& options = save.options;
+  constexpr std::size_t kCount = std::size(kWriteOrder);
+  if (plan.Parts().size() != kCount)
+    throw EKelvaneError("an encrypted ODS package holds only its four members");
   std::vector<ods::TKMemberKey> keys =
-      ods::StartMemberKeys(options.Password, options.SpinCount, kManifest);
+      ods::StartMemberKeys(options.Password, options.SpinCount, kCount);
   std::vector<TStream*> streams;
-  for (int member = 0; member < kManifest; ++member) {
-    streams.push_back(&package.AddEncrypted(kEntryNames[member]));
-    WriteMember(static_cast<TKODSMember>(member), save, streams.back());
+  for (const TKODSMember member : kWriteOrder) {
+    streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
+    WriteMember(member, save, streams.back());
   }
   std::vector<ods::TKMemberEncryption> encrypted;
-  for (int member = 0; member < kManifest; ++member) {
-    ods::TKMemberKey& key = keys[static_cast<std::size_t>(member)];
-    const TKZipPackage::TKEntryFacts entry =
-        package.FinishEntry(*streams[static_cast<std::size_t>(member)], ods::kChecksumHead);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    ods::TKMemberKey& key = keys[i];
+    const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*streams[i], ods::kChecksumHead);
     const crypto::TKSecret checksum =
         crypto::Digest(crypto::kSha256, entry.head.data(), entry.head.size());
-    encrypted.push_back({kEntryNames[member], entry.size, crypto::Base64(checksum),
+    encrypted.push_back({ODSMemberName(kWriteOrder[i]), entry.size, crypto::Base64(checksum),
                          crypto::Base64(key.iv.data(), key.iv.size()),
                          crypto::Base64(key.salt.data(), key.salt.size()), options.SpinCount});
-    package.SetEntryKey(*streams[static_cast<std::size_t>(member)], key.key.get(), key.iv.data());
+    package.SetEntryKey(*streams[i], key.key.get(), key.iv.data());
   }
-  (void)ods::WriteManifest(&package.AddDeflated(kEntryNames[kManifest]), options.TextConverter,
+  (void)ods::WriteManifest(&package.AddDeflated(kODSManifestName), plan, options.TextConverter,
                            options.CodePageName, options.Bom, encrypted);
 }
 
@@ -112,18 +113,19 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
+  const detail::TKPackagePlan plan = ODSPackagePlan();
   TKFolderFiles files;
-  files.Write(folder + kMimeTypeName, [](TStream& file) {
-    file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
+  files.Write(folder + kODSMimeTypeName, [](TStream& file) {
+    file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   });
-  for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
-    files.Write(folder + kEntryNames[member],
+  for (const TKODSMember member : kWriteOrder)
+    files.Write(folder + ODSMemberName(member),
                 [&](TStream& file) { WriteMember(member, save, &file); });
-  std::string metaFolder = folder + "META-INF";
+  const std::string manifest = kODSManifestName;
+  std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
-  files.Write(metaFolder + "manifest.xml",
-              [&](TStream& file) { WriteMember(kManifest, save, &file); });
+  files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
   files.Commit();
   return 0;
 }
@@ -138,13 +140,14 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
   TKZipPackage package(fileName, save.threads);
-  package.AddStored(kMimeTypeName, kMimeType);
+  const detail::TKPackagePlan plan = ODSPackagePlan();
+  package.AddStored(kODSMimeTypeName, kODSMimeType);
   if (options.Password.empty()) {
-    for (int member = 0; member < kMemberCount; ++member)
-      WriteMember(static_cast<TKODSMember>(member), save,
-                  &package.AddDeflated(kEntryNames[member]));
+    for (const TKODSMember member : kWriteOrder)
+      WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+    WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
   } else {
-    WriteEncryptedMembers(package, save);
+    WriteEncryptedMembers(package, save, plan);
   }
   package.Commit();
   return 0;

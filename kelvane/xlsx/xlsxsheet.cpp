@@ -156,10 +156,7 @@ class TKWorksheetWriter {
     WriteBreaks("colBreaks", sheet_.ColumnCount(), 1048575,
                 [this](int32_t c) { return sheet_.Columns(c)->PageBreak(); });
     if (!part_.comments.empty())
-      out_.Empty(
-          "legacyDrawing",
-          {{"r:id", "rId" + DecimalText(static_cast<int64_t>(part_.externalLinks.size()) + 2)}},
-          kInline);
+      out_.Empty("legacyDrawing", {{"r:id", PlanComments(part_)}}, kInline);
     out_.End();
   }
 
@@ -326,7 +323,6 @@ class TKWorksheetWriter {
 
   void AddLink(int32_t c, int32_t r, const TKCell& cell) {
     links_.push_back({CellRef(c, r), &cell});
-    if (cell.HRef()[0] != '#') part_.externalLinks.push_back(links_.back());
   }
 
   void StartCell(int32_t c, int32_t style, const std::string* type) {
@@ -422,7 +418,7 @@ class TKWorksheetWriter {
   void WriteLinks() {
     if (links_.empty()) return;
     out_.Start("hyperlinks", kInline | kVerbatim);
-    int32_t relationship = 0;
+    const std::string type = std::string(kOfficeRelationshipTypes) + "hyperlink";
     for (const TKSheetPart::TKLink& link : links_) {
       TKAttributes& attrs = out_.NewList();
       attrs.Add("ref", link.ref, false);
@@ -430,7 +426,7 @@ class TKWorksheetWriter {
       if (target[0] == '#')
         attrs.Add("location", target.substr(1), false);
       else
-        attrs.Add("r:id", "rId" + DecimalText(++relationship), false);
+        attrs.Add("r:id", part_.plan->RelateExternal(part_.planPart, target, type), false);
       if (!link.cell->HRefScreenTip().empty())
         attrs.Add("tooltip", link.cell->HRefScreenTip(), false);
       out_.Empty("hyperlink", attrs, kInline);

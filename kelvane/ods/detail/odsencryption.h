@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelvane/crypto/detail/agile.h"
+#include "kelvane/save/detail/packageplan.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
 
@@ -47,9 +48,9 @@ void CheckEncryption(std::string_view password, int32_t iterations);
 std::vector<TKMemberKey> StartMemberKeys(std::string_view password, int32_t iterations,
                                          std::size_t count);
 
-// The manifest with encryption data for the members listed in `encrypted`.
-int32_t WriteManifest(TStream* stream, const TTextConverter& textConverter,
-                      const std::string& codePageName, const std::string& bom,
-                      const std::vector<TKMemberEncryption>& encrypted);
+// The manifest of plan, with encryption data for the members listed in `encrypted`.
+int32_t WriteManifest(TStream* stream, const detail::TKPackagePlan& plan,
+                      const TTextConverter& textConverter, const std::string& codePageName,
+                      const std::string& bom, const std::vector<TKMemberEncryption>& encrypted);
 
 }  // namespace kelvane::ods
