@@ -5,6 +5,7 @@
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/columnfit.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/numberformat.h"
 #include "kelvane/save/saveoptions.h"

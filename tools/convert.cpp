@@ -127,6 +127,7 @@ std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& i
   settings.textOnly = options.textOnly;
   settings.literalMarkup = true;  // every writer reads tags and references in cell text
   if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
+  settings.fitWidths = options.autofit;
 
   std::vector<const CsvRowSource*> sources;
   for (std::size_t i = 0; i < inputs.size(); ++i) {

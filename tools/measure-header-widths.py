@@ -4,7 +4,7 @@
 LibreOffice's CSV import sizes every column to its optimal width. A CSV with one column
 per character (the character 60 times) and two of "a" (30 and 60 times) gives, per
 character, its width and the margin LibreOffice keeps around a cell's text. Prints the
-table in hundredths of a point, in the form tools/charwidths.cpp holds it.
+table in hundredths of a point, in the form kelvane/save/charwidths.cpp holds it.
 Usage: tools/measure-header-widths.py   (needs soffice on PATH)
 """
 import re

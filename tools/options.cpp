@@ -26,6 +26,8 @@ Options:
                          []*?:/\ and a leading apostrophe become "_"
       --header           the first row is a header: its fields stay text and are bold,
                          and every column gets a width that fits its longest text
+      --autofit          every column gets a width that fits its longest text, also
+                         without --header
       --text             every field stays text (no number cells)
   -q, --quiet            no progress bar (one is shown on standard error, when that is
                          a terminal and the conversion takes a while)
@@ -45,9 +47,9 @@ for example 42, -3.5, 1., .5, +1e5, 1e+05; any other field is text (1,5, 1 000, 
 "1.5 kg", inf). Integers with leading zeros stay text (007, -01; 0 and 0.5 are numbers),
 and so do values no double can hold (1e999, 1e-999).
 
-Column widths with --header: each column fits the widest line of its fields as
-LibreOffice shows them in the default font (Arial 10 pt, the header bold), at least 24
-and at most 360 points.
+Column widths with --header or --autofit: each column fits the widest line of its
+fields as LibreOffice shows them in the default font (Arial 10 pt, the header bold), at
+least 24 and at most 360 points.
 
 Exit status:
   0   converted
@@ -88,16 +90,21 @@ char ParseDelimiter(std::string_view value) {
 }
 
 // Values getopt_long returns for the options without a short form.
-enum LongOnly : int { kHeader = 256, kText, kVersion };
+enum LongOnly : int { kHeader = 256, kText, kVersion, kAutofit };
 
 // ":" first: a missing value is reported as ':' rather than '?'.
 constexpr const char* kShortOptions = ":d:n:qh";
 
 constexpr option kLongOptions[] = {
-    {"delimiter", required_argument, nullptr, 'd'}, {"sheet-name", required_argument, nullptr, 'n'},
-    {"header", no_argument, nullptr, kHeader},      {"text", no_argument, nullptr, kText},
-    {"quiet", no_argument, nullptr, 'q'},           {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},    {nullptr, 0, nullptr, 0},
+    {"delimiter", required_argument, nullptr, 'd'},
+    {"sheet-name", required_argument, nullptr, 'n'},
+    {"header", no_argument, nullptr, kHeader},
+    {"text", no_argument, nullptr, kText},
+    {"autofit", no_argument, nullptr, kAutofit},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool IsKnownOption(int value) {
@@ -155,6 +162,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         break;
       case kHeader:
         options.header = true;
+        break;
+      case kAutofit:
+        options.autofit = true;
         break;
       case kText:
         options.textOnly = true;

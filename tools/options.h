@@ -28,6 +28,7 @@ struct Options {
   std::vector<std::string> sheetNames;  // for the first inputs, in order
   char delimiter = ',';
   bool header = false;
+  bool autofit = false;
   bool textOnly = false;
   bool quiet = false;
 };

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/charwidths.h"
 #include "tools/csvreader.h"
 #include "tools/numbers.h"
 #include "tools/utf8.h"
@@ -52,20 +51,17 @@ CsvShape Measure(std::string_view csv, char delimiter, ProgressSink* progress) {
   return shape;
 }
 
-// The header row is bold: its text is about a tenth wider than the measured regular font.
-constexpr double kBoldFactor = 1.1;
-
 // Points the text of a cell takes as a reader shows it. A number shows in the general form
 // of up to 15 digits, which may be longer than the text ("1e5" is 100000).
 double ShownWidth(const std::string& text, bool number, bool bold) {
-  double width = LongestLineWidth(text);
+  double width = TextWidth(text, 10, bold);
   if (number) {
     char shown[32];
     const auto end = std::to_chars(shown, shown + sizeof shown, std::strtod(text.c_str(), nullptr),
                                    std::chars_format::general, 15);
-    width = std::max(width, LongestLineWidth(std::string_view(shown, end.ptr)));
+    width = std::max(width, TextWidth(std::string_view(shown, end.ptr), 10, bold));
   }
-  return bold ? width * kBoldFactor : width;
+  return width;
 }
 
 // A non-empty field as a cell holds it: its text with ill-formed UTF-8 repaired, and
@@ -127,7 +123,8 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
   sheet.SetRowCount(rows);
 
   const bool header = settings.headerStyle >= 0;
-  std::vector<double> widest(header ? shape.columns : 0, 0);
+  const bool fit = header || settings.fitWidths;
+  std::vector<double> widest(fit ? shape.columns : 0, 0);
   const std::size_t total = csv.size();
 
   CsvScanner scanner(csv, settings.delimiter);
@@ -146,7 +143,7 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
               csv, static_cast<std::size_t>(field.raw.data() - csv.data()) + value.firstInvalid);
         report.invalidUtf8 += value.repaired;
       }
-      if (header)
+      if (fit)
         widest[column] =
             std::max(widest[column], ShownWidth(value.text, value.number, headerField));
       StoreValue(*sheet.Cell(column, row), std::move(value), settings);
@@ -162,12 +159,10 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
       untilReport = kFieldsPerReport;
     }
   }
-  if (header) {
+  for (int32_t c = 0; c < columns; ++c) {
     // The whole first row is bold, also the cells a short header record leaves empty.
-    for (int32_t c = 0; c < columns; ++c) {
-      sheet.Cell(c, 0)->SetCellStyle(settings.headerStyle);
-      sheet.SetColumnWidths(c, HeaderColumnWidth(widest[c]));
-    }
+    if (header) sheet.Cell(c, 0)->SetCellStyle(settings.headerStyle);
+    if (fit) sheet.SetColumnWidths(c, HeaderColumnWidth(widest[c]));
   }
   if (progress != nullptr) progress->Advance(total, total);
   return report;
@@ -185,6 +180,7 @@ CsvRowSource::~CsvRowSource() = default;
 void CsvRowSource::Measure(ProgressSink* progress, std::size_t totalBytes) {
   CsvRecordReader reader(startReading_(), settings_.delimiter, blockSize_);
   const bool header = settings_.headerStyle >= 0;
+  const bool fit = header || settings_.fitWidths;
   std::vector<double> widest;
   std::int64_t rows = 0;
   std::int64_t columns = 0;
@@ -193,12 +189,13 @@ void CsvRowSource::Measure(ProgressSink* progress, std::size_t totalBytes) {
     while (reader.Next(fields_)) {
       const auto count = static_cast<std::int64_t>(fields_.size());
       columns = std::max(columns, count);
-      if (header) {
+      if (fit) {
         if (widest.size() < fields_.size()) widest.resize(fields_.size(), 0);
         for (std::size_t c = 0; c < fields_.size(); ++c) {
           if (fields_[c].raw.empty()) continue;
-          const CellValue value = ConvertField(fields_[c], rows == 0, settings_);
-          widest[c] = std::max(widest[c], ShownWidth(value.text, value.number, rows == 0));
+          const bool headerField = header && rows == 0;
+          const CellValue value = ConvertField(fields_[c], headerField, settings_);
+          widest[c] = std::max(widest[c], ShownWidth(value.text, value.number, headerField));
         }
       }
       ++rows;
@@ -218,7 +215,7 @@ void CsvRowSource::Measure(ProgressSink* progress, std::size_t totalBytes) {
   rows_ = static_cast<int32_t>(rows);
   columns_ = static_cast<int32_t>(columns);
   headerWidths_.clear();
-  if (header) {
+  if (fit) {
     widest.resize(static_cast<std::size_t>(columns), 0);
     for (const double width : widest)
       headerWidths_.push_back(HeaderColumnWidth(width));
@@ -290,11 +287,7 @@ std::string LiteralMarkupText(std::string_view text) {
 }
 
 double HeaderColumnWidth(double textWidth) {
-  constexpr double kMinimum = 24;
-  constexpr double kMaximum = 360;
-  // One point more than LibreOffice's own optimal width, for its rounding to pixels.
-  const double width = kCellTextMargin + 1 + textWidth;
-  return std::clamp(std::round(width * 4) / 4, kMinimum, kMaximum);
+  return FittedColumnWidth(textWidth, kDefaultMaxColumnWidth);
 }
 
 }  // namespace kelvane::convert

@@ -38,6 +38,8 @@ struct SheetSettings {
   bool literalMarkup = false;
   // Style index for the header row; -1: the first row is no header.
   int32_t headerStyle = -1;
+  // Every column fits its widest text, also without a header (a header fits them always).
+  bool fitWidths = false;
 };
 
 // What FillSheet changed in the input's text.
@@ -114,8 +116,7 @@ std::string ReaderSafeSheetName(std::string name);
 std::string LiteralMarkupText(std::string_view text);
 
 // Points for a column whose widest text takes textWidth points in the default font (see
-// LongestLineWidth): LibreOffice's margin around a cell's text and a point more, within 24
-// to 360, to a quarter point.
+// TextWidth): FittedColumnWidth at most 360 points.
 double HeaderColumnWidth(double textWidth);
 
 }  // namespace kelvane::convert

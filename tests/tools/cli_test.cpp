@@ -64,9 +64,10 @@ TEST(ConvertUsage, HelpDocumentsTheRulesAndExitCodes) {
   const RunResult result = Convert(folder, {"--help"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_THAT(result.out, StartsWith("Usage: kelvane-convert [OPTIONS] INPUT.csv... OUTPUT\n"));
-  for (const char* text : {"1., .5, +1e5, 1e+05", "fits the widest line of its fields",
-                           "  2   an INPUT", "  3   an INPUT", "  4   OUTPUT", "  64  usage",
-                           "replaced, not rewritten in place", "keeps its owner, group and mode"})
+  for (const char* text :
+       {"1., .5, +1e5, 1e+05", "fits the widest line of its\nfields", "--autofit", "  2   an INPUT",
+        "  3   an INPUT", "  4   OUTPUT", "  64  usage", "replaced, not rewritten in place",
+        "keeps its owner, group and mode"})
     EXPECT_THAT(result.out, HasSubstr(text));
   EXPECT_EQ(result.err, "");
 }

@@ -25,6 +25,10 @@ TEST(ConvertCommandLine, ReadsOptionsAndOperands) {
   EXPECT_TRUE(o.textOnly);
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.delimiter, ',');
+  EXPECT_FALSE(o.autofit);
+  EXPECT_TRUE(Parse({"--autofit", "a.csv", "out.ods"}).options.autofit);
+  EXPECT_TRUE(Parse({"--auto", "a.csv", "out.ods"}).options.autofit);  // a unique prefix
+  EXPECT_FALSE(Parse({"--autofit", "a.csv", "out.ods"}).options.header);
 }
 
 TEST(ConvertCommandLine, DelimiterForms) {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/charwidths.h"
+#include "kelvane/save/columnfit.h"
 #include "tools/csvreader.h"
 
 namespace kelvane::convert {
@@ -94,12 +94,21 @@ TEST_F(ConvertFillSheet, HeaderRowIsBoldTextAndColumnsFitTheLongestText) {
   EXPECT_EQ(Sheet().Cell(0, 1)->CellStyle(), -1);
 
   // Each column fits its widest text as shown: the header's bold, a number's decimal form.
-  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), HeaderColumnWidth(1.1 * LongestLineWidth("2020")));
-  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(1),
-                   HeaderColumnWidth(LongestLineWidth("much longer line")));
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), HeaderColumnWidth(TextWidth("2020", 10, true)));
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(1), HeaderColumnWidth(TextWidth("much longer line")));
   EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(2), 360);  // 100 characters: the maximum
   FillSheet(Sheet(), "n\n1e5\n", settings);
-  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), HeaderColumnWidth(LongestLineWidth("100000")));
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), HeaderColumnWidth(TextWidth("100000")));
+}
+
+TEST_F(ConvertFillSheet, FittedWidthsWithoutAHeaderMeasureEveryRowInTheRegularFont) {
+  SheetSettings settings;
+  settings.fitWidths = true;
+  FillSheet(Sheet(), "2020,x\nmuch longer line,\n", settings);
+  EXPECT_EQ(Sheet().Cell(0, 0)->CellType(), KLNumber);
+  EXPECT_EQ(Sheet().Cell(0, 0)->CellStyle(), -1);
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(0), HeaderColumnWidth(TextWidth("much longer line")));
+  EXPECT_DOUBLE_EQ(Sheet().ColumnWidths(1), 24);  // the narrowest fit
 }
 
 TEST_F(ConvertFillSheet, UnterminatedQuoteLeavesTheSheetUntouched) {
@@ -183,7 +192,7 @@ TEST(ConvertHeaderWidth, MeasuresTheWidestLineInTheDefaultFont) {
       {"a\rmm", 20.1},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(LongestLineWidth(c.text), c.points, 1e-9) << c.text;
+    EXPECT_NEAR(TextWidth(c.text), c.points, 1e-9) << c.text;
 
   EXPECT_DOUBLE_EQ(HeaderColumnWidth(0), 24);
   EXPECT_DOUBLE_EQ(HeaderColumnWidth(6.96 + 8 * 6.18), 66.25);  // 56.4 + 8.76 + 1

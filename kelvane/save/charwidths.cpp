@@ -1,13 +1,13 @@
 // Character widths of the default font (Arial 10 pt) as LibreOffice Calc renders it,
 // measured with tools/measure-header-widths.py, in hundredths of a point.
-#include "tools/charwidths.h"
+#include "kelvane/save/columnfit.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
 
-namespace kelvane::convert {
+namespace kelvane {
 
 namespace {
 
@@ -82,20 +82,23 @@ double CharacterWidth(char32_t c) {
   return width / 100.0;
 }
 
-double LongestLineWidth(std::string_view text) {
-  double longest = 0;
-  double current = 0;
+double TKLineMeter::Add(std::string_view text, double scale) {
   for (std::size_t at = 0; at < text.size();) {
     const auto [c, length] = Decode(text, at);
     at += length;
     if (c == '\n' || c == '\r') {
-      longest = std::max(longest, current);
-      current = 0;
+      longest_ = std::max(longest_, current_);
+      current_ = 0;
     } else {
-      current += CharacterWidth(c);
+      current_ += CharacterWidth(c) * scale;
     }
   }
-  return std::max(longest, current);
+  return Longest();
 }
 
-}  // namespace kelvane::convert
+double TextWidth(std::string_view text, double size, bool bold) {
+  TKLineMeter meter;
+  return meter.Add(text, FontScale(size, bold));
+}
+
+}  // namespace kelvane
