@@ -68,6 +68,7 @@ void TKSheet::Assign(const TPersistent* source) {
   }
   selected_ = other->Selected();
   sheetOptions_.Assign(&other->SheetOptions());
+  drawings_ = other->Drawings();
   mergeCells_.Clear();
   const TKMergeCells& areas = other->MergeCells();
   for (int32_t i = 0; i < areas.Count(); ++i)
