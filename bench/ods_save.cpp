@@ -97,7 +97,8 @@ void BM_ContentToMemory(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     TMemoryStream stream;
-    WriteODSContent(workbook, &stream, indexes, names, {}, "UTF-8", "");
+    if (WriteODSContent(workbook, &stream, indexes, names, {}, "UTF-8", "") != 0)
+      state.SkipWithError("save failed");
     bytes = stream.Size();
     benchmark::DoNotOptimize(stream.Bytes().data());
   }
@@ -111,11 +112,15 @@ void BM_AllMembersToMemory(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::array<TMemoryStream, 5> streams;
-    WriteODSContent(workbook, &streams[0], indexes, names, {}, "UTF-8", "");
-    WriteODSMeta(workbook, &streams[1], {}, "UTF-8", "");
-    WriteODSSettings(workbook, &streams[2], {}, "UTF-8", "");
-    WriteODSStyles(workbook, &streams[3], {}, "UTF-8", "");
-    WriteODSManifest(&streams[4], {}, "UTF-8", "");
+    if (WriteODSContent(workbook, &streams[0], indexes, names, {}, "UTF-8", "") != 0)
+      state.SkipWithError("save failed");
+    if (WriteODSMeta(workbook, &streams[1], {}, "UTF-8", "") != 0)
+      state.SkipWithError("save failed");
+    if (WriteODSSettings(workbook, &streams[2], {}, "UTF-8", "") != 0)
+      state.SkipWithError("save failed");
+    if (WriteODSStyles(workbook, &streams[3], {}, "UTF-8", "") != 0)
+      state.SkipWithError("save failed");
+    if (WriteODSManifest(&streams[4], {}, "UTF-8", "") != 0) state.SkipWithError("save failed");
     bytes = 0;
     for (const TMemoryStream& stream : streams)
       bytes += stream.Size();
@@ -126,7 +131,7 @@ void BM_AllMembersToMemory(benchmark::State& state) {
 
 std::string ContentXML() {
   TMemoryStream stream;
-  WriteODSContent(Workbook(), &stream, {0}, {"Data"}, {}, "UTF-8", "");
+  (void)WriteODSContent(Workbook(), &stream, {0}, {"Data"}, {}, "UTF-8", "");
   return stream.TakeBytes();
 }
 

@@ -48,7 +48,7 @@ void SaveToMemory(benchmark::State& state, const TKelvane& workbook) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     TMemoryStream stream;
-    SaveSpreadsheetMLToStream(workbook, &stream);
+    if (SaveSpreadsheetMLToStream(workbook, &stream) != 0) state.SkipWithError("save failed");
     bytes = stream.Size();
     benchmark::DoNotOptimize(stream.Bytes().data());
   }
@@ -64,7 +64,7 @@ void BM_SaveGridToDiscard(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     DiscardingStream stream;
-    SaveSpreadsheetMLToStream(Grid(), &stream);
+    if (SaveSpreadsheetMLToStream(Grid(), &stream) != 0) state.SkipWithError("save failed");
     bytes = stream.Size();
   }
   SetCounters(state, bytes, static_cast<int64_t>(kColumns) * kRows);
@@ -125,7 +125,7 @@ void BM_WalkShareOfSave(benchmark::State& state) {
     benchmark::DoNotOptimize(WalkInWriteOrder(sheet));
     const auto walked = Clock::now();
     DiscardingStream stream;
-    SaveSpreadsheetMLToStream(Grid(), &stream);
+    if (SaveSpreadsheetMLToStream(Grid(), &stream) != 0) state.SkipWithError("save failed");
     saving += Clock::now() - walked;
     walking += walked - start;
   }

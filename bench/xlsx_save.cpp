@@ -52,7 +52,7 @@ void BM_PackageToMemory(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     TMemoryStream stream;
-    SaveXLSXToStream(workbook, &stream);
+    if (SaveXLSXToStream(workbook, &stream) != 0) state.SkipWithError("save failed");
     bytes = stream.Size();
   }
   SetSaveThreads(kAutomaticSaveThreads);

@@ -7,6 +7,7 @@
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/numberformat.h"
+#include "kelvane/save/saveoptions.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/toolkit.h"

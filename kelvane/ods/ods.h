@@ -14,6 +14,7 @@
 #include "kelvane/export.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/save/saveoptions.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
 
@@ -21,47 +22,63 @@ namespace kelvane {
 
 /// 0 the mimetype and all five members written; 2 no sheet selected; 3 the folder does not exist
 /// (it is never created). A member file that cannot be written raises an error naming it.
-KELVANE_API int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
-                                const std::vector<int32_t>& sheetIndexes = {},
-                                const std::vector<std::string>& sheetNames = {},
-                                const TTextConverter& textConverter = {},
-                                const std::string& codePageName = "UTF-8",
-                                const std::string& bom = "");
+/// options.Threads has no effect here: nothing is compressed.
+[[nodiscard]] KELVANE_API int SaveODSToFolder(const TKelvane& workbook,
+                                              const std::string& folderPath,
+                                              const TKSaveOptions& options);
+/// The same with the options as arguments.
+[[nodiscard]] KELVANE_API int SaveODSToFolder(const TKelvane& workbook,
+                                              const std::string& folderPath,
+                                              const std::vector<int32_t>& sheetIndexes = {},
+                                              const std::vector<std::string>& sheetNames = {},
+                                              const TTextConverter& textConverter = {},
+                                              const std::string& codePageName = "UTF-8",
+                                              const std::string& bom = "");
 /// 0 package written; 1 the folder that would hold fileName does not exist (as for
 /// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
 /// checked first. A package that cannot be written otherwise (the disk full, no permission)
 /// raises an EFileError naming it and leaves no partial file behind.
-KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
-                              const std::vector<int32_t>& sheetIndexes = {},
-                              const std::vector<std::string>& sheetNames = {},
-                              const TTextConverter& textConverter = {},
-                              const std::string& codePageName = "UTF-8",
-                              const std::string& bom = "");
+[[nodiscard]] KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
+                                            const TKSaveOptions& options);
+/// The same with the options as arguments.
+[[nodiscard]] KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
+                                            const std::vector<int32_t>& sheetIndexes = {},
+                                            const std::vector<std::string>& sheetNames = {},
+                                            const TTextConverter& textConverter = {},
+                                            const std::string& codePageName = "UTF-8",
+                                            const std::string& bom = "");
 
 /// Member writers: 0 written, 2 when stream is nullptr (nothing written).
-KELVANE_API int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
-                                    const TKLSaveIntArray& sheetIndexes,
-                                    const TKLSaveStrArray& sheetNames,
-                                    const TTextConverter& textConverter,
-                                    const std::string& codePageName, const std::string& bom);
-KELVANE_API int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream,
-                                 const TTextConverter& textConverter,
-                                 const std::string& codePageName, const std::string& bom);
+[[nodiscard]] KELVANE_API int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
+                                                  const TKLSaveIntArray& sheetIndexes,
+                                                  const TKLSaveStrArray& sheetNames,
+                                                  const TTextConverter& textConverter,
+                                                  const std::string& codePageName,
+                                                  const std::string& bom);
+[[nodiscard]] KELVANE_API int32_t WriteODSMeta(const TKelvane& workbook, TStream* stream,
+                                               const TTextConverter& textConverter,
+                                               const std::string& codePageName,
+                                               const std::string& bom);
 /// The view settings of the written sheets: active cells, tab colours, the sheet shown.
-KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
-                                     const TKLSaveIntArray& sheetIndexes,
-                                     const TKLSaveStrArray& sheetNames,
-                                     const TTextConverter& textConverter,
-                                     const std::string& codePageName, const std::string& bom);
+[[nodiscard]] KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
+                                                   const TKLSaveIntArray& sheetIndexes,
+                                                   const TKLSaveStrArray& sheetNames,
+                                                   const TTextConverter& textConverter,
+                                                   const std::string& codePageName,
+                                                   const std::string& bom);
 /// The same for every sheet of the workbook.
-KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
-                                     const TTextConverter& textConverter,
-                                     const std::string& codePageName, const std::string& bom);
-KELVANE_API int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
-                                   const TTextConverter& textConverter,
-                                   const std::string& codePageName, const std::string& bom);
-KELVANE_API int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
-                                     const std::string& codePageName, const std::string& bom);
+[[nodiscard]] KELVANE_API int32_t WriteODSSettings(const TKelvane& workbook, TStream* stream,
+                                                   const TTextConverter& textConverter,
+                                                   const std::string& codePageName,
+                                                   const std::string& bom);
+[[nodiscard]] KELVANE_API int32_t WriteODSStyles(const TKelvane& workbook, TStream* stream,
+                                                 const TTextConverter& textConverter,
+                                                 const std::string& codePageName,
+                                                 const std::string& bom);
+[[nodiscard]] KELVANE_API int32_t WriteODSManifest(TStream* stream,
+                                                   const TTextConverter& textConverter,
+                                                   const std::string& codePageName,
+                                                   const std::string& bom);
 
 /// "0.26pt solid #000000": width word, line word, color.
 KELVANE_API std::string BorderLineText(const TKBorderStyle& edge);

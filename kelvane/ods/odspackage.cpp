@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
@@ -22,33 +23,27 @@ constexpr std::array<const char*, kMemberCount> kEntryNames = {
 constexpr const char* kMimeTypeName = "mimetype";
 constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
-struct TKODSSaveArgs {
-  const TKelvane& workbook;
-  const TKLSaveIntArray& indexes;
-  const TKLSaveStrArray& names;
-  const TTextConverter& textConverter;
-  const std::string& codePageName;
-  const std::string& bom;
-};
-
-void WriteMember(TKODSMember member, const TKODSSaveArgs& args, TStream* stream) {
+// The member writers report a missing stream only, which a save never passes.
+void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
+  const TKSaveOptions& options = save.options;
+  const TTextConverter& converter = options.TextConverter;
   switch (member) {
     case kContent:
-      WriteODSContent(args.workbook, stream, args.indexes, args.names, args.textConverter,
-                      args.codePageName, args.bom);
+      (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
+                            options.CodePageName, options.Bom);
       break;
     case kMeta:
-      WriteODSMeta(args.workbook, stream, args.textConverter, args.codePageName, args.bom);
+      (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
     case kSettings:
-      WriteODSSettings(args.workbook, stream, args.indexes, args.names, args.textConverter,
-                       args.codePageName, args.bom);
+      (void)WriteODSSettings(save.workbook, stream, save.indexes, save.names, converter,
+                             options.CodePageName, options.Bom);
       break;
     case kStyles:
-      WriteODSStyles(args.workbook, stream, args.textConverter, args.codePageName, args.bom);
+      (void)WriteODSStyles(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
     case kManifest:
-      WriteODSManifest(stream, args.textConverter, args.codePageName, args.bom);
+      (void)WriteODSManifest(stream, converter, options.CodePageName, options.Bom);
       break;
     case kMemberCount:
       break;
@@ -80,53 +75,59 @@ class TKFolderFiles {
 }  // namespace
 
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
-                    const std::vector<int32_t>& sheetIndexes,
-                    const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
-                    const std::string& codePageName, const std::string& bom) {
-  CheckCodePageName(codePageName);
+                    const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
+  if (!save.HasSheets()) return 2;
   TKFolderFiles files;
   files.Write(folder + kMimeTypeName, [](TStream& file) {
     file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
   });
   for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
     files.Write(folder + kEntryNames[member],
-                [&](TStream& file) { WriteMember(member, args, &file); });
+                [&](TStream& file) { WriteMember(member, save, &file); });
   std::string metaFolder = folder + "META-INF";
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
   files.Write(metaFolder + "manifest.xml",
-              [&](TStream& file) { WriteMember(kManifest, args, &file); });
+              [&](TStream& file) { WriteMember(kManifest, save, &file); });
   files.Commit();
   return 0;
+}
+
+int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
+                  const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
+  if (!FileFolderExists(fileName)) return 1;
+  // Each member is deflated as it is written; content.xml, the large one, goes on being
+  // compressed by its workers while the small ones are written. The package file is
+  // touched only when every member is complete.
+  TKZipPackage package(fileName, save.threads);
+  package.AddStored(kMimeTypeName, kMimeType);
+  for (int member = 0; member < kMemberCount; ++member)
+    WriteMember(static_cast<TKODSMember>(member), save, &package.AddDeflated(kEntryNames[member]));
+  package.Commit();
+  return 0;
+}
+
+int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
+                    const std::vector<int32_t>& sheetIndexes,
+                    const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
+                    const std::string& codePageName, const std::string& bom) {
+  return SaveODSToFolder(
+      workbook, folderPath,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                   const std::vector<int32_t>& sheetIndexes,
                   const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
                   const std::string& codePageName, const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  if (!FileFolderExists(fileName)) return 1;
-  const TKODSSaveArgs args{workbook, indexes, names, textConverter, codePageName, bom};
-  // Each member is deflated as it is written; content.xml, the large one, goes on being
-  // compressed by its workers while the small ones are written. The package file is
-  // touched only when every member is complete.
-  TKZipPackage package(fileName);
-  package.AddStored(kMimeTypeName, kMimeType);
-  for (int member = 0; member < kMemberCount; ++member)
-    WriteMember(static_cast<TKODSMember>(member), args, &package.AddDeflated(kEntryNames[member]));
-  package.Commit();
-  return 0;
+  return SaveODSToFile(
+      workbook, fileName,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 }  // namespace kelvane

@@ -1,6 +1,7 @@
 // The SpreadsheetML document: entry points and the document head.
 #include <memory>
 
+#include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
@@ -78,32 +79,21 @@ void WriteSpreadsheetMLHead(TKsspXMLWriter& writer, const TKelvane& workbook,
 }
 
 int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
-                              const std::vector<int32_t>& sheetIndexes,
-                              const std::vector<std::string>& sheetNames,
-                              const TTextConverter& textConverter, const std::string& codePageName,
-                              const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+                              const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
   // Without a stream nothing can be written; the save still counts as done.
   if (stream == nullptr) return 0;
-  WriteDocument(workbook, stream, indexes, names, textConverter, codePageName, bom);
+  WriteDocument(workbook, stream, save.indexes, save.names, options.TextConverter,
+                options.CodePageName, options.Bom);
   return 0;
 }
 
 int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileName,
-                            const std::vector<int32_t>& sheetIndexes,
-                            const std::vector<std::string>& sheetNames,
-                            const TTextConverter& textConverter, const std::string& codePageName,
-                            const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
+                            const TKSaveOptions& options) {
   // Checked before the file is touched, so that an existing file keeps its content.
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
 
   // The document goes to a new file beside the old one, which it replaces only once it is
   // complete: a failed save leaves the old file and no partial one.
@@ -113,10 +103,31 @@ int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileNam
   } catch (const EFileError&) {
     return 1;
   }
-  WriteDocument(workbook, file.get(), indexes, names, textConverter, codePageName, bom);
+  WriteDocument(workbook, file.get(), save.indexes, save.names, options.TextConverter,
+                options.CodePageName, options.Bom);
   // Reports the last bytes that could not be written instead of a silent success.
   file->Commit();
   return 0;
+}
+
+int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
+                              const std::vector<int32_t>& sheetIndexes,
+                              const std::vector<std::string>& sheetNames,
+                              const TTextConverter& textConverter, const std::string& codePageName,
+                              const std::string& bom) {
+  return SaveSpreadsheetMLToStream(
+      workbook, stream,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
+}
+
+int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileName,
+                            const std::vector<int32_t>& sheetIndexes,
+                            const std::vector<std::string>& sheetNames,
+                            const TTextConverter& textConverter, const std::string& codePageName,
+                            const std::string& bom) {
+  return SaveSpreadsheetMLToFile(
+      workbook, fileName,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 
 #include "kelvane/export.h"
 #include "kelvane/model/kelvane.h"
+#include "kelvane/save/saveoptions.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
 
@@ -16,19 +17,23 @@ namespace kelvane {
 /// folder of that name); 2 no sheet selected (the file is then neither created nor
 /// truncated), checked first. Errors while writing propagate as exceptions (EFileError,
 /// EWriteError, all EKelvaneError).
-KELVANE_API int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileName,
-                                        const std::vector<int32_t>& sheetIndexes = {},
-                                        const std::vector<std::string>& sheetNames = {},
-                                        const TTextConverter& textConverter = {},
-                                        const std::string& codePageName = "UTF-8",
-                                        const std::string& bom = "");
+[[nodiscard]] KELVANE_API int SaveSpreadsheetMLToFile(const TKelvane& workbook,
+                                                      const std::string& fileName,
+                                                      const TKSaveOptions& options);
+/// The same with the options as arguments.
+[[nodiscard]] KELVANE_API int SaveSpreadsheetMLToFile(
+    const TKelvane& workbook, const std::string& fileName,
+    const std::vector<int32_t>& sheetIndexes = {}, const std::vector<std::string>& sheetNames = {},
+    const TTextConverter& textConverter = {}, const std::string& codePageName = "UTF-8",
+    const std::string& bom = "");
 /// 0 written (also when stream is nullptr: nothing is written); 2 no sheet selected.
-KELVANE_API int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
-                                          const std::vector<int32_t>& sheetIndexes = {},
-                                          const std::vector<std::string>& sheetNames = {},
-                                          const TTextConverter& textConverter = {},
-                                          const std::string& codePageName = "UTF-8",
-                                          const std::string& bom = "");
+[[nodiscard]] KELVANE_API int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
+                                                        const TKSaveOptions& options);
+/// The same with the options as arguments.
+[[nodiscard]] KELVANE_API int SaveSpreadsheetMLToStream(
+    const TKelvane& workbook, TStream* stream, const std::vector<int32_t>& sheetIndexes = {},
+    const std::vector<std::string>& sheetNames = {}, const TTextConverter& textConverter = {},
+    const std::string& codePageName = "UTF-8", const std::string& bom = "");
 
 /// The declaration, the mso-application instruction, the open Workbook element, the
 /// document properties and the workbook window settings.

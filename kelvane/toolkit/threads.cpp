@@ -61,7 +61,11 @@ unsigned AvailableCpus() {
 }
 
 unsigned EffectiveSaveThreads() {
-  int32_t count = SaveThreads();
+  return EffectiveSaveThreads(SaveThreads());
+}
+
+unsigned EffectiveSaveThreads(int32_t requested) {
+  int32_t count = requested < 0 ? SaveThreads() : requested;
   if (count < 0) count = EnvironmentThreads();
   if (count < 0) return std::min(AvailableCpus() - 1, kMaxAutomaticThreads);
   return std::min(static_cast<unsigned>(count), kMaxThreads);

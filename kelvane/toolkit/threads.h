@@ -23,6 +23,10 @@ KELVANE_API void SetSaveThreads(int32_t count);
 KELVANE_API int32_t SaveThreads();
 /// The number of worker threads a save starting now uses, resolved as described above.
 KELVANE_API unsigned EffectiveSaveThreads();
+/// The same for a save that asks for requested workers (TKSaveOptions::Threads): a
+/// non-negative count is taken as it is (at most 64), a negative one resolves as
+/// EffectiveSaveThreads() does, through SetSaveThreads, KELVANE_THREADS and the CPUs.
+KELVANE_API unsigned EffectiveSaveThreads(int32_t requested);
 /// The number of CPUs the process may run on (at least 1).
 KELVANE_API unsigned AvailableCpus();
 

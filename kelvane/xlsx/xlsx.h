@@ -7,6 +7,7 @@
 
 #include "kelvane/export.h"
 #include "kelvane/model/kelvane.h"
+#include "kelvane/save/saveoptions.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/ksspxml.h"
 
@@ -21,20 +22,26 @@ namespace kelvane {
 /// none is dropped silently. Text that is no UTF-8 is repaired (U+FFFD) in a UTF-8 package.
 /// A package that cannot be written otherwise raises an EFileError naming it and leaves no
 /// partial file behind: an existing file stays as it was.
-KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
-                               const std::vector<int32_t>& sheetIndexes = {},
-                               const std::vector<std::string>& sheetNames = {},
-                               const TTextConverter& textConverter = {},
-                               const std::string& codePageName = "UTF-8",
-                               const std::string& bom = "");
+[[nodiscard]] KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
+                                             const TKSaveOptions& options);
+/// The same with the options as arguments.
+[[nodiscard]] KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
+                                             const std::vector<int32_t>& sheetIndexes = {},
+                                             const std::vector<std::string>& sheetNames = {},
+                                             const TTextConverter& textConverter = {},
+                                             const std::string& codePageName = "UTF-8",
+                                             const std::string& bom = "");
 /// The same package written to stream from its current position, which stays the caller's.
 /// 0 written, also when stream is nullptr (nothing is written then); 2 no sheet selected.
 /// The same errors as SaveXLSXToFile, raised before anything is written.
-KELVANE_API int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
-                                 const std::vector<int32_t>& sheetIndexes = {},
-                                 const std::vector<std::string>& sheetNames = {},
-                                 const TTextConverter& textConverter = {},
-                                 const std::string& codePageName = "UTF-8",
-                                 const std::string& bom = "");
+[[nodiscard]] KELVANE_API int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
+                                               const TKSaveOptions& options);
+/// The same with the options as arguments.
+[[nodiscard]] KELVANE_API int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
+                                               const std::vector<int32_t>& sheetIndexes = {},
+                                               const std::vector<std::string>& sheetNames = {},
+                                               const TTextConverter& textConverter = {},
+                                               const std::string& codePageName = "UTF-8",
+                                               const std::string& bom = "");
 
 }  // namespace kelvane

@@ -8,6 +8,7 @@
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsx.h"
 
+#include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
@@ -111,20 +112,37 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
 }  // namespace
 
 int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
+                   const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
+  CheckSheetSizes(workbook, save.indexes, save.names);
+  if (!FileFolderExists(fileName)) return 1;
+  TKZipPackage package(fileName, save.threads);
+  WriteParts(package, workbook, save.indexes, save.names,
+             TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
+  package.Commit();
+  return 0;
+}
+
+int SaveXLSXToStream(const TKelvane& workbook, TStream* stream, const TKSaveOptions& options) {
+  const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  if (!save.HasSheets()) return 2;
+  CheckSheetSizes(workbook, save.indexes, save.names);
+  if (stream == nullptr) return 0;
+  TKZipPackage package("stream", save.threads);
+  WriteParts(package, workbook, save.indexes, save.names,
+             TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
+  package.Commit(*stream);
+  return 0;
+}
+
+int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                    const std::vector<int32_t>& sheetIndexes,
                    const std::vector<std::string>& sheetNames, const TTextConverter& textConverter,
                    const std::string& codePageName, const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  CheckSheetSizes(workbook, indexes, names);
-  if (!FileFolderExists(fileName)) return 1;
-  TKZipPackage package(fileName);
-  WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
-  package.Commit();
-  return 0;
+  return SaveXLSXToFile(
+      workbook, fileName,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
@@ -132,17 +150,9 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream,
                      const std::vector<std::string>& sheetNames,
                      const TTextConverter& textConverter, const std::string& codePageName,
                      const std::string& bom) {
-  TKLSaveIntArray indexes;
-  TKLSaveStrArray names;
-  int32_t count = 0;
-  CheckCodePageName(codePageName);
-  if (!PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count)) return 2;
-  CheckSheetSizes(workbook, indexes, names);
-  if (stream == nullptr) return 0;
-  TKZipPackage package("stream");
-  WriteParts(package, workbook, indexes, names, TKPartFormat{textConverter, codePageName, bom});
-  package.Commit(*stream);
-  return 0;
+  return SaveXLSXToStream(
+      workbook, stream,
+      detail::PositionalOptions(sheetIndexes, sheetNames, textConverter, codePageName, bom));
 }
 
 }  // namespace kelvane

@@ -76,7 +76,8 @@ struct TKZipPackage::TKEntry {
   std::unique_ptr<TKDeflateStream> deflated;  // null for a stored entry
 };
 
-TKZipPackage::TKZipPackage(std::string fileName) : fileName_(std::move(fileName)) {}
+TKZipPackage::TKZipPackage(std::string fileName, unsigned workers)
+    : fileName_(std::move(fileName)), workers_(workers) {}
 
 TKZipPackage::~TKZipPackage() = default;
 
@@ -90,7 +91,7 @@ void TKZipPackage::AddStored(const std::string& entryName, std::string_view byte
 TStream& TKZipPackage::AddDeflated(const std::string& entryName) {
   auto entry = std::make_unique<TKEntry>();
   entry->name = entryName;
-  entry->deflated = std::make_unique<TKDeflateStream>();
+  entry->deflated = std::make_unique<TKDeflateStream>(workers_);
   TStream& stream = *entry->deflated;
   entries_.push_back(std::move(entry));
   return stream;

@@ -109,10 +109,10 @@ TEST_P(StreamedFeatures, ASecondSaveOfASourceThatCannotRestartFailsClearly) {
   TKelvane& copy = Copy(false);
   SpreadsheetML(copy);
   TMemoryStream stream;
-  EXPECT_THROW(SaveSpreadsheetMLToStream(copy, &stream), ERowSourceError);
-  EXPECT_THROW(SaveXLSXToStream(copy, &stream), ERowSourceError);
+  EXPECT_THROW((void)SaveSpreadsheetMLToStream(copy, &stream), ERowSourceError);
+  EXPECT_THROW((void)SaveXLSXToStream(copy, &stream), ERowSourceError);
   TempFolder folder;
-  EXPECT_THROW(SaveODSToFolder(copy, folder.Path()), ERowSourceError);
+  EXPECT_THROW((void)SaveODSToFolder(copy, folder.Path()), ERowSourceError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, StreamedFeatures,

@@ -137,7 +137,7 @@ TEST(HostileFaults, AFailedWriteNamesTheFileAndLeavesTheOldOutput) {
 TEST(HostileFaults, AFullDeviceIsReportedWithTheSystemsReason) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   try {
-    SaveSpreadsheetMLToFile(SmallWorkbook(), "/dev/full");
+    (void)SaveSpreadsheetMLToFile(SmallWorkbook(), "/dev/full");
     ADD_FAILURE() << "no error";
   } catch (const EFileError& error) {
     EXPECT_NE(std::string(error.what()).find("\"/dev/full\""), std::string::npos) << error.what();
@@ -182,7 +182,7 @@ TEST(HostileFaults, AFailingStreamStopsTheSaveAtEveryByte) {
   for (std::size_t budget = 0; budget < whole.size(); ++budget) {
     SCOPED_TRACE(budget);
     FailingStream stream(budget);
-    EXPECT_THROW(SaveSpreadsheetMLToStream(SmallWorkbook(), &stream), EWriteError);
+    EXPECT_THROW((void)SaveSpreadsheetMLToStream(SmallWorkbook(), &stream), EWriteError);
     EXPECT_EQ(stream.Bytes(), whole.substr(0, stream.Bytes().size()));
   }
 }

@@ -4,6 +4,7 @@
 #include <libxml/xmlerror.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "tests/support/testsupport.h"
 
@@ -12,7 +13,8 @@ namespace kelvane::hostile {
 std::string SpreadsheetMLOf(const TKelvane& workbook, const TTextConverter& converter,
                             const std::string& codePageName) {
   TMemoryStream stream;
-  SaveSpreadsheetMLToStream(workbook, &stream, {}, {}, converter, codePageName);
+  if (SaveSpreadsheetMLToStream(workbook, &stream, {}, {}, converter, codePageName) != 0)
+    throw std::runtime_error("save refused");
   return std::string(stream.Bytes());
 }
 
@@ -20,7 +22,8 @@ std::map<std::string, std::string> ODSMembersOf(const TKelvane& workbook,
                                                 const TTextConverter& converter,
                                                 const std::string& codePageName) {
   testsupport::TempFolder folder;
-  SaveODSToFolder(workbook, folder.Path(), {}, {}, converter, codePageName);
+  if (SaveODSToFolder(workbook, folder.Path(), {}, {}, converter, codePageName) != 0)
+    throw std::runtime_error("save refused");
   std::map<std::string, std::string> members;
   for (const char* name :
        {"content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"})

@@ -204,8 +204,8 @@ TEST(ODSPackage, PackageIsCreatedOnlyAfterEveryMemberIsComplete) {
     if (text.find("BOOM") != std::string::npos) throw std::runtime_error("cannot convert");
     return text;
   };
-  EXPECT_THROW(SaveODSToFile(workbook, fresh, {}, {}, failing), std::runtime_error);
-  EXPECT_THROW(SaveODSToFile(workbook, existing, {}, {}, failing), std::runtime_error);
+  EXPECT_THROW((void)SaveODSToFile(workbook, fresh, {}, {}, failing), std::runtime_error);
+  EXPECT_THROW((void)SaveODSToFile(workbook, existing, {}, {}, failing), std::runtime_error);
   EXPECT_FALSE(FileExists(fresh));
   EXPECT_EQ(ReadFile(existing), "old");
   // Without the failure the existing file is replaced by the package.
@@ -233,8 +233,8 @@ TEST(ODSPackage, FailureWhileContentIsBeingCompressedLeavesNothingBehind) {
       if (text.find(c.failOn) != std::string::npos) throw std::runtime_error("cannot convert");
       return text;
     };
-    EXPECT_THROW(SaveODSToFile(workbook, fresh, {}, {}, failing), std::runtime_error);
-    EXPECT_THROW(SaveODSToFile(workbook, existing, {}, {}, failing), std::runtime_error);
+    EXPECT_THROW((void)SaveODSToFile(workbook, fresh, {}, {}, failing), std::runtime_error);
+    EXPECT_THROW((void)SaveODSToFile(workbook, existing, {}, {}, failing), std::runtime_error);
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"existing.ods"});
     EXPECT_EQ(ReadFile(existing), "old");
   }
@@ -249,7 +249,7 @@ TEST(ODSPackage, PackageThatCannotBeCreatedRaisesAnErrorNamingIt) {
   const std::string package = folder.Path() + "book.ods";
   ASSERT_TRUE(fs::create_directories(package));
   try {
-    SaveODSToFile(workbook, package);
+    (void)SaveODSToFile(workbook, package);
     ADD_FAILURE() << "no error raised";
   } catch (const EFileError& error) {
     EXPECT_NE(std::string(error.what()).find(package), std::string::npos) << error.what();
@@ -266,7 +266,7 @@ TEST(ODSPackage, FailedPackageWriteLeavesTheOldFileAndNoPartialFile) {
   WriteText(package, "old package");
   const int status = RunWithFileSizeLimit(4096, [&] {
     try {
-      SaveODSToFile(workbook, package);
+      (void)SaveODSToFile(workbook, package);
     } catch (const EFileError& error) {
       return std::string(error.what()).find(package) != std::string::npos ? 0 : 1;
     }
@@ -283,7 +283,7 @@ TEST(ODSPackage, FailedMemberWriteRaisesAnErrorNamingTheFile) {
   TempDir folder;
   const int status = RunWithFileSizeLimit(4096, [&] {
     try {
-      SaveODSToFolder(workbook, folder.Path());
+      (void)SaveODSToFolder(workbook, folder.Path());
     } catch (const EFileError& error) {
       return std::string(error.what()).find(folder.Path() + "content.xml") != std::string::npos ? 0
                                                                                                 : 1;
@@ -301,7 +301,7 @@ TEST(ODSPackage, MetaFolderThatCannotBeCreatedFailsOnTheManifest) {
   TempDir folder;
   WriteText(folder.Path() + "META-INF", "a file in the way");
   try {
-    SaveODSToFolder(workbook, folder.Path());
+    (void)SaveODSToFolder(workbook, folder.Path());
     ADD_FAILURE() << "no error raised";
   } catch (const EFileError& error) {
     EXPECT_NE(std::string(error.what()).find("META-INF/manifest.xml"), std::string::npos)

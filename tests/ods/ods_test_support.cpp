@@ -31,7 +31,8 @@ std::string ContentOf(const TKelvane& workbook, const std::vector<int32_t>& shee
   int32_t count = 0;
   PrepareSheetLists(workbook, sheetIndexes, sheetNames, indexes, names, count);
   TMemoryStream stream;
-  WriteODSContent(workbook, &stream, indexes, names, {}, "UTF-8", "");
+  if (WriteODSContent(workbook, &stream, indexes, names, {}, "UTF-8", "") != 0)
+    throw std::runtime_error("save refused");
   return std::string(stream.Bytes());
 }
 
@@ -47,7 +48,7 @@ std::string SettingsOf(const TKelvane& workbook) {
 
 std::string ManifestOf() {
   TMemoryStream stream;
-  WriteODSManifest(&stream, {}, "UTF-8", "");
+  if (WriteODSManifest(&stream, {}, "UTF-8", "") != 0) throw std::runtime_error("save refused");
   return std::string(stream.Bytes());
 }
 

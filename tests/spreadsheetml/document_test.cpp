@@ -213,7 +213,7 @@ TEST(SaveToStreamTest, FailingStreamRaisesAndOutputIsClosedOff) {
   // The stream refuses one chunk in the middle of the rows, then accepts again: the writer
   // is finished on the way out, so the output ends as a closed, well-formed document.
   FailingStream once(10000, true);
-  EXPECT_THROW(SaveSpreadsheetMLToStream(workbook, &once), EWriteError);
+  EXPECT_THROW((void)SaveSpreadsheetMLToStream(workbook, &once), EWriteError);
   ASSERT_TRUE(once.Failed());
   const std::string& partial = once.Bytes();
   EXPECT_LT(partial.size(), complete.size());
@@ -233,7 +233,7 @@ TEST(SaveToStreamTest, FailingStreamRaisesAndOutputIsClosedOff) {
 
   // A stream that keeps failing: the error reaches the caller all the same.
   FailingStream always(5000, false);
-  EXPECT_THROW(SaveSpreadsheetMLToStream(workbook, &always), EWriteError);
+  EXPECT_THROW((void)SaveSpreadsheetMLToStream(workbook, &always), EWriteError);
   EXPECT_LE(always.Bytes().size(), 5000u);
 }
 
@@ -246,7 +246,8 @@ TEST(SaveToStreamTest, ConverterErrorReachesCaller) {
     return piece;
   };
   TMemoryStream stream;
-  EXPECT_THROW(SaveSpreadsheetMLToStream(workbook, &stream, {}, {}, failing), std::runtime_error);
+  EXPECT_THROW((void)SaveSpreadsheetMLToStream(workbook, &stream, {}, {}, failing),
+               std::runtime_error);
 }
 
 TEST(SaveToFileTest, WritesWhatTheStreamGets) {
@@ -288,14 +289,14 @@ TEST(SaveToFileTest, FailedWriteIsNotReportedAsSuccess) {
   OneEmptySheet(small, 0);
   // The whole document fits the file buffer: the failure shows when the file is closed.
   try {
-    SaveSpreadsheetMLToFile(small, "/dev/full");
+    (void)SaveSpreadsheetMLToFile(small, "/dev/full");
     ADD_FAILURE() << "no error";
   } catch (const EFileError& error) {
     EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
   }
   TKelvane large;
   LargeSheet(large);
-  EXPECT_THROW(SaveSpreadsheetMLToFile(large, "/dev/full"), std::runtime_error);
+  EXPECT_THROW((void)SaveSpreadsheetMLToFile(large, "/dev/full"), std::runtime_error);
 }
 
 // Whole documents compared byte for byte with files kept in the tests. With

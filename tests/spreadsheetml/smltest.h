@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "kelvane/model/kelvane.h"
@@ -61,7 +62,7 @@ inline std::string StylesText(const TKelvane& workbook) {
 
 inline std::string DocumentText(const TKelvane& workbook) {
   TMemoryStream stream;
-  SaveSpreadsheetMLToStream(workbook, &stream);
+  if (SaveSpreadsheetMLToStream(workbook, &stream) != 0) throw std::runtime_error("save refused");
   return std::string(stream.Bytes());
 }
 

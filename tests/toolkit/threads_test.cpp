@@ -88,6 +88,16 @@ TEST(SaveThreads, FunctionThenEnvironmentThenCpus) {
   }
 }
 
+TEST(SaveThreads, ASavesOwnCountWinsAndANegativeOneFollowsTheSetting) {
+  ScopedThreadSetting setting(5, "7");
+  EXPECT_EQ(EffectiveSaveThreads(0), 0u);
+  EXPECT_EQ(EffectiveSaveThreads(2), 2u);
+  EXPECT_EQ(EffectiveSaveThreads(1000), 64u);
+  EXPECT_EQ(EffectiveSaveThreads(kAutomaticSaveThreads), 5u);
+  SetSaveThreads(kAutomaticSaveThreads);
+  EXPECT_EQ(EffectiveSaveThreads(kAutomaticSaveThreads), 7u);
+}
+
 TEST(SaveThreads, OneAllowedCpuMeansNoWorker) {
   ScopedThreadSetting setting(kAutomaticSaveThreads, std::nullopt);
   ScopedOneCpu pin;

@@ -195,16 +195,16 @@ TEST(XLSXPackage, SheetsLargerThanTheGridAreRefusedBeforeAnythingIsWritten) {
     sheet.SetColumnCount(c.columns);
     sheet.SetRowCount(c.rows);
     try {
-      SaveXLSXToFile(workbook, file);
+      (void)SaveXLSXToFile(workbook, file);
       ADD_FAILURE() << c.message;
     } catch (const EKelvaneError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_EQ(ReadFile(file), "old bytes");
-    EXPECT_THROW(SaveXLSXToFile(workbook, folder.File("new.xlsx")), EKelvaneError);
+    EXPECT_THROW((void)SaveXLSXToFile(workbook, folder.File("new.xlsx")), EKelvaneError);
     EXPECT_FALSE(std::filesystem::exists(folder.File("new.xlsx")));
     TMemoryStream stream;
-    EXPECT_THROW(SaveXLSXToStream(workbook, &stream), EKelvaneError);
+    EXPECT_THROW((void)SaveXLSXToStream(workbook, &stream), EKelvaneError);
     EXPECT_EQ(stream.Size(), 0u);
     // Only the selected sheets count.
     EXPECT_EQ(SaveXLSXToStream(workbook, &stream, {1 - c.sheet}), 0);
@@ -244,10 +244,10 @@ TEST(XLSXPackage, TextThatIsNoUTF8IsRepairedAndBadCodePagesRefused) {
   WriteFile(file, "old bytes");
   for (const char* name : {"a\"b", "utf-8?>", " "}) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(SaveXLSXToFile(workbook, file, {}, {}, {}, name), EKelvaneError);
+    EXPECT_THROW((void)SaveXLSXToFile(workbook, file, {}, {}, {}, name), EKelvaneError);
     EXPECT_EQ(ReadFile(file), "old bytes");
     TMemoryStream stream;
-    EXPECT_THROW(SaveXLSXToStream(workbook, &stream, {}, {}, {}, name), EKelvaneError);
+    EXPECT_THROW((void)SaveXLSXToStream(workbook, &stream, {}, {}, {}, name), EKelvaneError);
     EXPECT_EQ(stream.Size(), 0u);
   }
 }
@@ -289,12 +289,12 @@ TEST(XLSXPackage, FailuresRaiseAndLeaveExistingFilesAlone) {
   ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);
   // Root may write anyway; the check only holds where the folder really refuses.
   if (access(folder.Path().c_str(), W_OK) != 0) {
-    EXPECT_THROW(SaveXLSXToFile(workbook, file), EFileError);
+    EXPECT_THROW((void)SaveXLSXToFile(workbook, file), EFileError);
     EXPECT_EQ(ReadFile(file), "old bytes");
   }
   chmod(folder.Path().c_str(), 0700);
   TKFailingStream stream(100);
-  EXPECT_THROW(SaveXLSXToStream(workbook, &stream), EWriteError);
+  EXPECT_THROW((void)SaveXLSXToStream(workbook, &stream), EWriteError);
 }
 
 TEST(XLSXPackage, LargeSheetsSpanManyDeflateBlocks) {

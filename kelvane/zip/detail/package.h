@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelvane/toolkit/streams.h"
+#include "kelvane/toolkit/threads.h"
 
 struct zip;  // libzip's archive
 
@@ -22,7 +23,8 @@ class TKDeflateStream;
 // destroyed without Commit, leaves no file behind and an existing file untouched.
 class TKZipPackage {
  public:
-  explicit TKZipPackage(std::string fileName);
+  // Each deflated entry uses at most `workers` threads beside the writing one.
+  explicit TKZipPackage(std::string fileName, unsigned workers = EffectiveSaveThreads());
   TKZipPackage(const TKZipPackage&) = delete;
   TKZipPackage& operator=(const TKZipPackage&) = delete;
   ~TKZipPackage();
@@ -49,6 +51,7 @@ class TKZipPackage {
   void AddEntries(zip* archive);
 
   std::string fileName_;
+  unsigned workers_;
   std::vector<std::unique_ptr<TKEntry>> entries_;
 };
 
