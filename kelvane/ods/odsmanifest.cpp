@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "kelvane/ods/detail/odsdrawing.h"
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/xml/detail/elements.h"
@@ -29,7 +30,8 @@ constexpr std::array<TKManifestEntry, 4> kEntries = {{
     {"text/xml", "styles.xml"},
 }};
 
-void WriteManifestEntries(TKElementWriter& out) {
+void WriteManifestEntries(TKElementWriter& out,
+                          const std::vector<TKODSManifestEntry>& drawingEntries) {
   out.Empty("manifest:file-entry",
             {{"manifest:media-type", "application/vnd.oasis.opendocument.spreadsheet"},
              {"manifest:version", "1.2"},
@@ -39,22 +41,41 @@ void WriteManifestEntries(TKElementWriter& out) {
     out.Empty("manifest:file-entry",
               {{"manifest:media-type", entry.mediaType}, {"manifest:full-path", entry.fullPath}},
               kOnNewLine | kVerbatim);
+  for (const TKODSManifestEntry& entry : drawingEntries)
+    out.Empty("manifest:file-entry",
+              {{"manifest:media-type", entry.mediaType},
+               {"manifest:version", "1.2", entry.versioned},
+               {"manifest:full-path", entry.fullPath}},
+              kOnNewLine);
+}
+
+void WriteManifest(TStream* stream, const TTextConverter& textConverter,
+                   const std::string& codePageName, const std::string& bom,
+                   const std::vector<TKODSManifestEntry>& drawingEntries) {
+  TKsspXMLWriter writer;
+  if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return;
+  TKElementWriter out(writer);
+  out.Start("manifest:manifest",
+            {{"xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
+             {"manifest:version", "1.2"}},
+            kBlock);
+  WriteManifestEntries(out, drawingEntries);
+  writer.Finish();
 }
 
 }  // namespace
 
 int32_t WriteODSManifest(TStream* stream, const TTextConverter& textConverter,
                          const std::string& codePageName, const std::string& bom) {
-  TKsspXMLWriter writer;
-  if (!StartODSMember(writer, stream, textConverter, codePageName, bom)) return 2;
-  TKElementWriter out(writer);
-  out.Start("manifest:manifest",
-            {{"xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
-             {"manifest:version", "1.2"}},
-            kBlock);
-  WriteManifestEntries(out);
-  writer.Finish();
+  if (stream == nullptr) return 2;
+  WriteManifest(stream, textConverter, codePageName, bom, {});
   return 0;
+}
+
+void WriteODSManifestWithDrawings(TStream* stream, const TTextConverter& textConverter,
+                                  const std::string& codePageName, const std::string& bom,
+                                  const savedetail::TKDrawingPlan& drawings) {
+  WriteManifest(stream, textConverter, codePageName, bom, ODSDrawingManifestEntries(drawings));
 }
 
 }  // namespace kelvane

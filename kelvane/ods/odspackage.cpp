@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsdrawing.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/zip/detail/package.h"
@@ -24,13 +25,14 @@ constexpr const char* kMimeTypeName = "mimetype";
 constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
 // The member writers report a missing stream only, which a save never passes.
-void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
+void WriteMember(TKODSMember member, const detail::TKPreparedSave& save,
+                 savedetail::TKDrawingPlan& drawings, TStream* stream) {
   const TKSaveOptions& options = save.options;
   const TTextConverter& converter = options.TextConverter;
   switch (member) {
     case kContent:
-      (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
-                            options.CodePageName, options.Bom);
+      WriteODSContentWithDrawings(save.workbook, stream, save.indexes, save.names, converter,
+                                  options.CodePageName, options.Bom, drawings);
       break;
     case kMeta:
       (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
@@ -43,11 +45,32 @@ void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream
       (void)WriteODSStyles(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
     case kManifest:
-      (void)WriteODSManifest(stream, converter, options.CodePageName, options.Bom);
+      WriteODSManifestWithDrawings(stream, converter, options.CodePageName, options.Bom, drawings);
       break;
     case kMemberCount:
       break;
   }
+}
+
+// The members the drawings bring, written after content.xml, which fills the values of
+// streamed rows that charts show: each picture once (stored: it is compressed already),
+// then each chart object's content and styles. file(name) gives the stream of a member.
+template <typename AddPicture, typename AddMember>
+void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawingPlan& drawings,
+                         AddPicture addPicture, AddMember addMember) {
+  if (drawings.Empty()) return;
+  drawings.Finish();
+  const TKSaveOptions& options = save.options;
+  for (const savedetail::TKMedia& media : drawings.Media())
+    addPicture(ODSPicturePath(media), media.image->Bytes());
+  for (std::size_t p = 0; p < drawings.SheetCount(); ++p)
+    for (const savedetail::TKPlannedChart& chart : drawings.Charts(p)) {
+      const std::string object = ODSChartObjectName(chart);
+      WriteODSChartContent(&addMember(object + "/content.xml"), options.TextConverter,
+                           options.CodePageName, options.Bom, drawings, p, chart);
+      WriteODSChartStyles(&addMember(object + "/styles.xml"), options.TextConverter,
+                          options.CodePageName, options.Bom);
+    }
 }
 
 // The files of one folder save: each is written in full beside the file of its name, and
@@ -80,18 +103,35 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
   TKFolderFiles files;
   files.Write(folder + kMimeTypeName, [](TStream& file) {
     file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
   });
   for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
     files.Write(folder + kEntryNames[member],
-                [&](TStream& file) { WriteMember(member, save, &file); });
+                [&](TStream& file) { WriteMember(member, save, drawings, &file); });
   std::string metaFolder = folder + "META-INF";
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
   files.Write(metaFolder + "manifest.xml",
-              [&](TStream& file) { WriteMember(kManifest, save, &file); });
+              [&](TStream& file) { WriteMember(kManifest, save, drawings, &file); });
+  // A member's folder ("Pictures", "Object 1") that cannot be created shows as the error of
+  // its file.
+  const auto memberFile = [&](const std::string& name) -> TStream& {
+    std::string memberFolder = folder + name.substr(0, name.rfind('/'));
+    if (!EnsureFolderPath(memberFolder)) ForceDirectories(memberFolder);
+    TStream* stream = nullptr;
+    files.Write(folder + name, [&](TStream& file) { stream = &file; });
+    return *stream;
+  };
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) {
+        memberFile(name).WriteBuffer(bytes.data(), bytes.size());
+      },
+      memberFile);
   files.Commit();
   return 0;
 }
@@ -101,13 +141,20 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   if (!save.HasSheets()) return 2;
   if (!FileFolderExists(fileName)) return 1;
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
   TKZipPackage package(fileName, save.threads);
   package.AddStored(kMimeTypeName, kMimeType);
   for (int member = 0; member < kMemberCount; ++member)
-    WriteMember(static_cast<TKODSMember>(member), save, &package.AddDeflated(kEntryNames[member]));
+    WriteMember(static_cast<TKODSMember>(member), save, drawings,
+                &package.AddDeflated(kEntryNames[member]));
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
+      [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
   package.Commit();
   return 0;
 }

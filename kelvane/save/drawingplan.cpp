@@ -101,6 +101,7 @@ bool AllBlank(const std::vector<TKCachedPoint>& points) {
 TKDrawingPlan::TKDrawingPlan(const TKelvane& workbook, const TKLSaveIntArray& indexes,
                              const TKLSaveStrArray& names, TKPackageFormat format)
     : workbook_(workbook), indexes_(indexes), names_(names), format_(format) {
+  names_.resize(indexes.size());
   sheets_.resize(indexes.size());
   for (std::size_t p = 0; p < indexes.size(); ++p) {
     const TKSheet* sheet = workbook.Sheets().Sheet(indexes[p]);

@@ -46,6 +46,28 @@ void WritePart(TStream& stream, const TKPartFormat& format, WriteBody writeBody)
   writer.Finish();
 }
 
+// The media stored once each, then every sheet's drawing with its relationships and the
+// charts, whose cached values the sheets filled while they were written.
+void WriteDrawingParts(TKZipPackage& package, savedetail::TKDrawingPlan& drawings,
+                       const std::vector<TKSheetPart>& sheets, const TKPartFormat& format) {
+  if (drawings.Empty()) return;
+  drawings.Finish();
+  for (const savedetail::TKMedia& media : drawings.Media())
+    package.AddStored("xl/media/image" + DecimalText(media.number) + "." + media.extension,
+                      media.image->Bytes());
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    if (!drawings.HasDrawings(i)) continue;
+    const std::string number = DecimalText(static_cast<int64_t>(i) + 1);
+    WritePart(package.AddDeflated("xl/drawings/drawing" + number + ".xml"), format,
+              [&](TKsspXMLWriter& writer) { WriteDrawing(writer, drawings, i, *sheets[i].sheet); });
+    WritePart(package.AddDeflated("xl/drawings/_rels/drawing" + number + ".xml.rels"), format,
+              [&](TKsspXMLWriter& writer) { WriteDrawingRelationships(writer, drawings, i); });
+    for (const savedetail::TKPlannedChart& chart : drawings.Charts(i))
+      WritePart(package.AddDeflated("xl/charts/chart" + DecimalText(chart.number) + ".xml"), format,
+                [&](TKsspXMLWriter& writer) { WriteChart(writer, drawings, i, chart); });
+  }
+}
+
 void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIntArray& indexes,
                 const TKLSaveStrArray& names, const TKPartFormat& format) {
   std::vector<TKSheetPart> sheets(indexes.size());
@@ -62,6 +84,13 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
     if (activeTab < 0 && sheets[i].sheet->Selected()) activeTab = static_cast<int32_t>(i);
   }
   if (activeTab < 0) activeTab = 0;
+  // Drawings are checked before any part is written.
+  savedetail::TKDrawingPlan drawings(workbook, indexes, validNames,
+                                     savedetail::TKPackageFormat::XLSX);
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    sheets[i].drawings = &drawings;
+    sheets[i].position = i;
+  }
 
   TStream& contentTypes = package.AddDeflated("[Content_Types].xml");
   TStream& packageRelationships = package.AddDeflated("_rels/.rels");
@@ -94,8 +123,10 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
         [&](TKsspXMLWriter& writer) { WriteCommentDrawing(writer, sheet, number, commentFont); });
   }
 
+  WriteDrawingParts(package, drawings, sheets, format);
+
   WritePart(contentTypes, format,
-            [&](TKsspXMLWriter& writer) { WriteContentTypes(writer, sheets); });
+            [&](TKsspXMLWriter& writer) { WriteContentTypes(writer, sheets, drawings); });
   WritePart(packageRelationships, format, WritePackageRelationships);
   WritePart(app, format,
             [&](TKsspXMLWriter& writer) { WriteAppProperties(writer, workbook, sheets); });

@@ -278,7 +278,8 @@ void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
   out.End();
 }
 
-void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts) {
+void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts,
+                       const savedetail::TKDrawingPlan& drawings) {
   TKElementWriter out(writer);
   out.Start("Types", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types"}},
             kOnNewLine);
@@ -286,6 +287,13 @@ void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& p
   Default(out, "xml", "application/xml");
   if (AnyComments(parts))
     Default(out, "vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
+  std::vector<std::string> extensions;
+  for (const savedetail::TKMedia& media : drawings.Media()) {
+    if (std::find(extensions.begin(), extensions.end(), media.extension) != extensions.end())
+      continue;
+    extensions.push_back(media.extension);
+    Default(out, media.extension, media.mediaType);
+  }
   Override(out, "/xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
   for (std::size_t i = 0; i < parts.size(); ++i)
     Override(out, "/xl/worksheets/sheet" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
@@ -296,6 +304,13 @@ void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& p
     if (!parts[i].comments.empty())
       Override(out, "/xl/comments" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
                "officedocument.spreadsheetml.comments+xml");
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (drawings.HasDrawings(i))
+      Override(out, "/xl/drawings/drawing" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
+               "officedocument.drawing+xml");
+  for (int32_t i = 1; i <= drawings.ChartCount(); ++i)
+    Override(out, "/xl/charts/chart" + DecimalText(i) + ".xml",
+             "officedocument.drawingml.chart+xml");
   Override(out, "/docProps/core.xml", "package.core-properties+xml");
   Override(out, "/docProps/app.xml", "officedocument.extended-properties+xml");
   out.End();
@@ -427,6 +442,9 @@ void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, in
     Relationship(out, "rId" + DecimalText(++id), kOfficeRelationship + "vmlDrawing",
                  "../drawings/vmlDrawing" + DecimalText(number) + ".vml", false);
   }
+  if (part.HasDrawing())
+    Relationship(out, part.DrawingRelationship(), kOfficeRelationship + "drawing",
+                 "../drawings/drawing" + DecimalText(number) + ".xml", false);
   out.End();
 }
 

@@ -68,6 +68,7 @@ class TKDrawingPlan {
                 const TKLSaveStrArray& names, TKPackageFormat format);
 
   bool Empty() const { return empty_; }
+  std::size_t SheetCount() const { return sheets_.size(); }
   const std::vector<TKMedia>& Media() const { return media_; }
   const std::vector<TKPlannedImage>& Images(std::size_t position) const {
     return sheets_[position].images;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelvane/model/kelvane.h"
+#include "kelvane/save/detail/drawingplan.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/detail/elements.h"
@@ -54,8 +55,8 @@ class TKSharedStrings {
   std::vector<std::string_view> texts_;
   std::deque<std::string> copies_;  // texts that are not the model's
   std::vector<int32_t> formats_;    // by text number
-  std::vector<uint64_t> hashes_;  // by text number
-  std::vector<int32_t> slots_;    // open addressing: text number, -1 free
+  std::vector<uint64_t> hashes_;    // by text number
+  std::vector<int32_t> slots_;      // open addressing: text number, -1 free
   uint64_t references_ = 0;
 };
 
@@ -103,7 +104,15 @@ struct TKSheetPart {
   std::vector<const TKCell*> commentCells;            // the cell of each comment
   // Copies of the cells with links or comments of a sheet that streams its rows.
   std::deque<TKCell> keptCells;
-  bool HasRelationships() const { return !externalLinks.empty() || !comments.empty(); }
+  // The save's drawings and the sheet's position among the written sheets.
+  savedetail::TKDrawingPlan* drawings = nullptr;
+  std::size_t position = 0;
+  bool HasDrawing() const { return drawings != nullptr && drawings->HasDrawings(position); }
+  bool HasRelationships() const {
+    return !externalLinks.empty() || !comments.empty() || HasDrawing();
+  }
+  // The relationship id of the sheet's drawing part, after the links and comments.
+  std::string DrawingRelationship() const;
   // The cell that link and comment entries refer to: cell itself, or for a sheet that
   // streams its rows a copy that outlives the row.
   const TKCell& Keep(const TKCell& cell) {
@@ -132,7 +141,17 @@ void WriteRichText(detail::TKElementWriter& out, const std::string& text, const 
                    TKRichTextOf of);
 void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
                         const TKCellFormats& formats);
-void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts);
+void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts,
+                       const savedetail::TKDrawingPlan& drawings);
+
+// The drawing part of the sheet at position (its anchors, pictures and chart frames), its
+// relationships, and one chart part.
+void WriteDrawing(TKsspXMLWriter& writer, const savedetail::TKDrawingPlan& drawings,
+                  std::size_t position, const TKSheet& sheet);
+void WriteDrawingRelationships(TKsspXMLWriter& writer, const savedetail::TKDrawingPlan& drawings,
+                               std::size_t position);
+void WriteChart(TKsspXMLWriter& writer, const savedetail::TKDrawingPlan& drawings,
+                std::size_t position, const savedetail::TKPlannedChart& chart);
 void WritePackageRelationships(TKsspXMLWriter& writer);
 void WriteCoreProperties(TKsspXMLWriter& writer, const TKelvane& workbook);
 void WriteAppProperties(TKsspXMLWriter& writer, const TKelvane& workbook,

@@ -1,0 +1,223 @@
+// The drawing part of a sheet: one two-cell anchor per picture and chart, in the order the
+// sheet holds them, and the relationships to the media, the charts and the pictures' links.
+#include <cmath>
+#include <string>
+
+#include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/xlsx/detail/xlsxparts.h"
+#include "kelvane/xml/detail/elements.h"
+
+namespace kelvane::xlsx {
+
+namespace {
+
+using detail::DecimalText;
+using detail::kInline;
+using detail::kOnNewLine;
+using detail::TKElementWriter;
+using savedetail::TKCellPoint;
+using savedetail::TKDrawingPlan;
+using savedetail::TKPlannedChart;
+using savedetail::TKPlannedImage;
+
+const std::string kDrawingNamespace =
+    "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string kMainNamespace = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string kChartNamespace = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::string kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kPackageRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+const std::string kOfficeRelationship =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+constexpr double kEMUPerPoint = 12700;
+
+std::string EMU(double points) {
+  return DecimalText(static_cast<int64_t>(std::llround(points * kEMUPerPoint)));
+}
+
+// The relationship ids of a drawing: for each picture its media and its link (0 for
+// none), then one per chart.
+struct TKDrawingIds {
+  std::vector<int32_t> media;
+  std::vector<int32_t> links;
+  std::vector<int32_t> charts;
+};
+
+TKDrawingIds IdsOf(const TKDrawingPlan& plan, std::size_t position) {
+  TKDrawingIds ids;
+  int32_t next = 0;
+  for (const TKPlannedImage& image : plan.Images(position)) {
+    ids.media.push_back(++next);
+    ids.links.push_back(image.image->HRef().empty() ? 0 : ++next);
+  }
+  for (std::size_t i = 0; i < plan.Charts(position).size(); ++i)
+    ids.charts.push_back(++next);
+  return ids;
+}
+
+std::string RId(int32_t id) {
+  return "rId" + DecimalText(id);
+}
+
+const char* EditAs(TKAnchorMode mode) {
+  switch (mode) {
+    case KAMove:
+      return "oneCell";
+    case KAAbsolute:
+      return "absolute";
+    case KAMoveAndSize:
+      break;
+  }
+  return "twoCell";
+}
+
+void WriteMarker(TKElementWriter& out, const std::string& name, const TKCellPoint& point) {
+  out.Start(name, kInline);
+  out.Element("xdr:col", DecimalText(point.column), kInline);
+  out.Element("xdr:colOff", EMU(point.offsetX), kInline);
+  out.Element("xdr:row", DecimalText(point.row), kInline);
+  out.Element("xdr:rowOff", EMU(point.offsetY), kInline);
+  out.End();
+}
+
+void StartAnchor(TKElementWriter& out, const TKSheet& sheet, const TKDrawingObject& object,
+                 double width, double height) {
+  out.Start("xdr:twoCellAnchor", {{"editAs", EditAs(object.AnchorMode())}}, kInline);
+  WriteMarker(out, "xdr:from", savedetail::StartOf(sheet, object));
+  WriteMarker(out, "xdr:to", savedetail::EndOf(sheet, object, width, height));
+}
+
+void WriteTransform(TKElementWriter& out, const std::string& name, const TKSheet& sheet,
+                    const TKDrawingObject& object, double width, double height) {
+  out.Start(name, kInline);
+  out.Empty("a:off",
+            {{"x", EMU(savedetail::ColumnLeft(sheet, object.Column()) + object.OffsetX())},
+             {"y", EMU(savedetail::RowTop(sheet, object.Row()) + object.OffsetY())}},
+            kInline);
+  out.Empty("a:ext", {{"cx", EMU(width)}, {"cy", EMU(height)}}, kInline);
+  out.End();
+}
+
+// The non-visual properties: id, name and alternative text, and a picture's link.
+void WriteObjectName(TKElementWriter& out, int32_t id, const TKDrawingObject& object,
+                     const std::string& defaultName, int32_t linkId) {
+  TKAttributes& attrs = out.NewList();
+  attrs.Add("id", DecimalText(id), false);
+  attrs.Add("name", object.Name().empty() ? defaultName : object.Name(), false);
+  if (!object.Description().empty()) attrs.Add("descr", object.Description(), false);
+  if (linkId == 0) {
+    out.Empty("xdr:cNvPr", attrs, kInline);
+    return;
+  }
+  out.Start("xdr:cNvPr", attrs, kInline);
+  out.Empty("a:hlinkClick", {{"xmlns:r", kRelationshipsNamespace}, {"r:id", RId(linkId)}}, kInline);
+  out.End();
+}
+
+void WritePicture(TKElementWriter& out, const TKSheet& sheet, const TKImage& image, int32_t id,
+                  int32_t number, int32_t mediaId, int32_t linkId) {
+  StartAnchor(out, sheet, image, image.Width(), image.Height());
+  out.Start("xdr:pic", kInline);
+  out.Start("xdr:nvPicPr", kInline);
+  WriteObjectName(out, id, image, "Picture " + DecimalText(number), linkId);
+  out.Start("xdr:cNvPicPr", kInline);
+  out.Empty("a:picLocks", {{"noChangeAspect", "1"}}, kInline);
+  out.End();
+  out.End();
+  out.Start("xdr:blipFill", kInline);
+  out.Empty("a:blip", {{"xmlns:r", kRelationshipsNamespace}, {"r:embed", RId(mediaId)}}, kInline);
+  out.Start("a:stretch", kInline);
+  out.Empty("a:fillRect", kInline);
+  out.End();
+  out.End();
+  out.Start("xdr:spPr", kInline);
+  WriteTransform(out, "a:xfrm", sheet, image, image.Width(), image.Height());
+  out.Start("a:prstGeom", {{"prst", "rect"}}, kInline);
+  out.Empty("a:avLst", kInline);
+  out.End();
+  out.End();
+  out.End();
+  out.Empty("xdr:clientData", kInline);
+  out.End();
+}
+
+void WriteChartFrame(TKElementWriter& out, const TKSheet& sheet, const TKChart& chart, int32_t id,
+                     int32_t number, int32_t chartId) {
+  StartAnchor(out, sheet, chart, chart.Width(), chart.Height());
+  out.Start("xdr:graphicFrame", {{"macro", ""}}, kInline);
+  out.Start("xdr:nvGraphicFramePr", kInline);
+  WriteObjectName(out, id, chart, "Chart " + DecimalText(number), 0);
+  out.Empty("xdr:cNvGraphicFramePr", kInline);
+  out.End();
+  WriteTransform(out, "xdr:xfrm", sheet, chart, 0, 0);
+  out.Start("a:graphic", kInline);
+  out.Start("a:graphicData", {{"uri", kChartNamespace}}, kInline);
+  out.Empty(
+      "c:chart",
+      {{"xmlns:c", kChartNamespace}, {"xmlns:r", kRelationshipsNamespace}, {"r:id", RId(chartId)}},
+      kInline);
+  out.End();
+  out.End();
+  out.End();
+  out.Empty("xdr:clientData", kInline);
+  out.End();
+}
+
+}  // namespace
+
+std::string TKSheetPart::DrawingRelationship() const {
+  return RId(static_cast<int32_t>(externalLinks.size()) + (comments.empty() ? 0 : 2) + 1);
+}
+
+void WriteDrawing(TKsspXMLWriter& writer, const TKDrawingPlan& drawings, std::size_t position,
+                  const TKSheet& sheet) {
+  TKElementWriter out(writer);
+  out.Start("xdr:wsDr", {{"xmlns:xdr", kDrawingNamespace}, {"xmlns:a", kMainNamespace}},
+            kOnNewLine);
+  const TKDrawingIds ids = IdsOf(drawings, position);
+  int32_t id = 1;  // the shapes' ids, unique in the drawing
+  const std::vector<TKPlannedImage>& images = drawings.Images(position);
+  for (std::size_t i = 0; i < images.size(); ++i)
+    WritePicture(out, sheet, *images[i].image, ++id, static_cast<int32_t>(i) + 1, ids.media[i],
+                 ids.links[i]);
+  const std::vector<TKPlannedChart>& charts = drawings.Charts(position);
+  for (std::size_t i = 0; i < charts.size(); ++i)
+    WriteChartFrame(out, sheet, *charts[i].chart, ++id, static_cast<int32_t>(i) + 1, ids.charts[i]);
+  out.End();
+}
+
+void WriteDrawingRelationships(TKsspXMLWriter& writer, const TKDrawingPlan& drawings,
+                               std::size_t position) {
+  TKElementWriter out(writer);
+  out.Start("Relationships", {{"xmlns", kPackageRelationshipsNamespace}}, kOnNewLine);
+  const TKDrawingIds ids = IdsOf(drawings, position);
+  const std::vector<TKPlannedImage>& images = drawings.Images(position);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const savedetail::TKMedia& media = drawings.Media()[static_cast<std::size_t>(images[i].media)];
+    out.Empty("Relationship",
+              {{"Id", RId(ids.media[i])},
+               {"Type", kOfficeRelationship + "image"},
+               {"Target", "../media/image" + DecimalText(media.number) + "." + media.extension}},
+              kInline);
+    if (ids.links[i] == 0) continue;
+    const std::string& target = images[i].image->HRef();
+    out.Empty("Relationship",
+              {{"Id", RId(ids.links[i])},
+               {"Type", kOfficeRelationship + "hyperlink"},
+               {"Target", target},
+               {"TargetMode", "External", target[0] != '#'}},
+              kInline);
+  }
+  const std::vector<TKPlannedChart>& charts = drawings.Charts(position);
+  for (std::size_t i = 0; i < charts.size(); ++i)
+    out.Empty("Relationship",
+              {{"Id", RId(ids.charts[i])},
+               {"Type", kOfficeRelationship + "chart"},
+               {"Target", "../charts/chart" + DecimalText(charts[i].number) + ".xml"}},
+              kInline);
+  out.End();
+}
+
+}  // namespace kelvane::xlsx
