@@ -91,7 +91,7 @@ void TKChartSeries::SetCategories(int32_t left, int32_t top, int32_t right, int3
 }
 
 void TKChartSeries::SetNameCell(int32_t column, int32_t row, int32_t sheet) {
-  nameCell_ = RangeOf(column, row, column, row, sheet);
+  nameCell_ = column < 0 || row < 0 ? TKChartRange{} : RangeOf(column, row, column, row, sheet);
 }
 
 TKChart::TKChart() {

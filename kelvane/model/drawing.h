@@ -146,7 +146,8 @@ class KELVANE_API TKChartSeries {
   /// The name as text; used when no name cell is set.
   const std::string& Name() const { return name_; }
   void SetName(std::string value) { name_ = std::move(value); }
-  /// The cell that holds the name; a range of one cell, not set by default.
+  /// The cell that holds the name; a range of one cell, not set by default. A negative
+  /// column or row clears it.
   const TKChartRange& NameCell() const { return nameCell_; }
   void SetNameCell(int32_t column, int32_t row, int32_t sheet = -1);
   /// The series' colour; clDefault leaves it to the reader's palette.

@@ -31,6 +31,14 @@ double SaneDpi(double dpi) {
   return std::isfinite(dpi) && dpi >= 1 && dpi <= 100000 ? dpi : kDefaultDpi;
 }
 
+// Pixels per metre as dots per inch. A whole number of dots per inch that gives the same
+// pixels per metre when rounded is what the image was saved with: 5669 is 144 dpi.
+double DotsPerInch(uint32_t perMetre) {
+  const double dpi = perMetre * kMetresPerInch;
+  const double whole = std::round(dpi);
+  return std::round(whole / kMetresPerInch) == perMetre ? whole : dpi;
+}
+
 bool SetSize(TKImageInfo& info, uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
   info.Width = static_cast<int32_t>(width);
@@ -48,8 +56,8 @@ bool ReadPNG(std::string_view bytes, TKImageInfo& info) {
     const std::string_view type = bytes.substr(at + 4, 4);
     if (type == "IDAT" || type == "IEND") break;
     if (type == "pHYs" && length >= 9 && at + 8 + 9 <= bytes.size() && bytes[at + 16] == 1) {
-      info.DpiX = SaneDpi(BigEndian(bytes, at + 8, 4) * kMetresPerInch);
-      info.DpiY = SaneDpi(BigEndian(bytes, at + 12, 4) * kMetresPerInch);
+      info.DpiX = SaneDpi(DotsPerInch(BigEndian(bytes, at + 8, 4)));
+      info.DpiY = SaneDpi(DotsPerInch(BigEndian(bytes, at + 12, 4)));
       break;
     }
     at += 12 + static_cast<std::size_t>(length);
