@@ -23,6 +23,121 @@ void TKSheetOptions::Assign(const TPersistent* source) {
   headerData_ = other->headerData_;
   footerData_ = other->footerData_;
   paperSize_ = other->paperSize_;
+  zoom_ = other->zoom_;
+  showGridLines_ = other->showGridLines_;
+  showHeadings_ = other->showHeadings_;
+  showFormulas_ = other->showFormulas_;
+  printScale_ = other->printScale_;
+  fitWide_ = other->fitWide_;
+  fitTall_ = other->fitTall_;
+  printGridLines_ = other->printGridLines_;
+  printHeadings_ = other->printHeadings_;
+  paneState_ = other->paneState_;
+  paneColumn_ = other->paneColumn_;
+  paneRow_ = other->paneRow_;
+  splitX_ = other->splitX_;
+  splitY_ = other->splitY_;
+  topLeftColumn_ = other->topLeftColumn_;
+  topLeftRow_ = other->topLeftRow_;
+  activePane_ = other->activePane_;
+}
+
+void TKSheetOptions::SetZoom(uint16_t percent) {
+  if (percent >= kMinScalePercent && percent <= kMaxScalePercent) zoom_ = percent;
+}
+
+void TKSheetOptions::SetPrintScale(uint16_t percent) {
+  if (percent >= kMinScalePercent && percent <= kMaxScalePercent) printScale_ = percent;
+}
+
+void TKSheetOptions::SetFitToPages(uint16_t wide, uint16_t tall) {
+  if (wide > kMaxFitPages || tall > kMaxFitPages) return;
+  fitWide_ = wide;
+  fitTall_ = tall;
+}
+
+namespace {
+
+bool InPaneRange(int32_t column, int32_t row) {
+  return column >= 0 && column <= kMaxPaneColumn && row >= 0 && row <= kMaxPaneRow;
+}
+
+}  // namespace
+
+void TKSheetOptions::SetFreezePanes(int32_t column, int32_t row) {
+  if (!InPaneRange(column, row)) return;
+  if (column == 0 && row == 0) {
+    ClearPanes();
+    return;
+  }
+  paneState_ = KPaneFrozen;
+  paneColumn_ = column;
+  paneRow_ = row;
+  splitX_ = 0;
+  splitY_ = 0;
+  topLeftColumn_ = column;
+  topLeftRow_ = row;
+  activePane_ = ScrolledPane();
+}
+
+void TKSheetOptions::SetSplitPanes(double x, double y) {
+  // Also false for not-a-number.
+  constexpr double kLargest = 1e9;
+  if (!(x >= 0 && x <= kLargest && y >= 0 && y <= kLargest)) return;
+  x = std::round(x * 20) / 20;
+  y = std::round(y * 20) / 20;
+  if (x == 0 && y == 0) {
+    ClearPanes();
+    return;
+  }
+  paneState_ = KPaneSplit;
+  paneColumn_ = 0;
+  paneRow_ = 0;
+  splitX_ = x;
+  splitY_ = y;
+  topLeftColumn_ = 0;
+  topLeftRow_ = 0;
+  activePane_ = ScrolledPane();
+}
+
+void TKSheetOptions::ClearPanes() {
+  paneState_ = KPaneNone;
+  paneColumn_ = 0;
+  paneRow_ = 0;
+  splitX_ = 0;
+  splitY_ = 0;
+  topLeftColumn_ = 0;
+  topLeftRow_ = 0;
+  activePane_ = KPaneTopLeft;
+}
+
+void TKSheetOptions::SetPaneTopLeftCell(int32_t column, int32_t row) {
+  if (!InPaneRange(column, row)) return;
+  topLeftColumn_ = column;
+  topLeftRow_ = row;
+}
+
+TKPane TKSheetOptions::ScrolledPane() const {
+  const bool right = paneState_ == KPaneFrozen ? paneColumn_ > 0 : splitX_ > 0;
+  const bool below = paneState_ == KPaneFrozen ? paneRow_ > 0 : splitY_ > 0;
+  if (paneState_ == KPaneNone) return KPaneTopLeft;
+  return right ? (below ? KPaneBottomRight : KPaneTopRight)
+               : (below ? KPaneBottomLeft : KPaneTopLeft);
+}
+
+TKPane TKSheetOptions::ActivePane() const {
+  const TKPane scrolled = ScrolledPane();
+  // A pane exists when each of its far sides is a divided axis of the scrolled pane.
+  const bool hasRight = scrolled == KPaneTopRight || scrolled == KPaneBottomRight;
+  const bool hasBelow = scrolled == KPaneBottomLeft || scrolled == KPaneBottomRight;
+  const bool right = activePane_ == KPaneTopRight || activePane_ == KPaneBottomRight;
+  const bool below = activePane_ == KPaneBottomLeft || activePane_ == KPaneBottomRight;
+  if ((right && !hasRight) || (below && !hasBelow)) return scrolled;
+  return activePane_;
+}
+
+void TKSheetOptions::SetActivePane(TKPane value) {
+  if (value >= KPaneTopLeft && value <= KPaneBottomRight) activePane_ = value;
 }
 
 TKelvaneDocumentProperties::TKelvaneDocumentProperties() : created_(Now()) {}

@@ -67,12 +67,18 @@ void TKSheet::Assign(const TPersistent* source) {
       cells_.At(c, r)->Assign(other->Cell(c, r));
   }
   selected_ = other->Selected();
+  visibility_ = other->Visibility();
   sheetOptions_.Assign(&other->SheetOptions());
   drawings_ = other->Drawings();
   mergeCells_.Clear();
   const TKMergeCells& areas = other->MergeCells();
   for (int32_t i = 0; i < areas.Count(); ++i)
     mergeCells_.AddRect(areas.Items(i));
+}
+
+void TKSheet::SetVisibility(TKSheetVisibility value) {
+  if (value == KSheetVisible || value == KSheetHidden || value == KSheetVeryHidden)
+    visibility_ = value;
 }
 
 TKCell* TKSheet::Cell(int32_t column, int32_t row) {

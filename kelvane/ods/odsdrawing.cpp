@@ -167,18 +167,16 @@ std::string ODSChartObjectName(const TKPlannedChart& chart) {
   return "Object " + DecimalText(chart.number);
 }
 
-std::vector<TKODSManifestEntry> ODSDrawingManifestEntries(const TKDrawingPlan& drawings) {
-  std::vector<TKODSManifestEntry> entries;
+void PlanODSDrawingMembers(detail::TKPackagePlan& plan, const TKDrawingPlan& drawings) {
   for (const savedetail::TKMedia& media : drawings.Media())
-    entries.push_back({media.mediaType, ODSPicturePath(media), false});
+    plan.AddPart(ODSPicturePath(media), media.mediaType);
   for (std::size_t p = 0; p < drawings.SheetCount(); ++p)
     for (const TKPlannedChart& chart : drawings.Charts(p)) {
       const std::string object = ODSChartObjectName(chart);
-      entries.push_back({"application/vnd.oasis.opendocument.chart", object + "/", true});
-      entries.push_back({"text/xml", object + "/content.xml", false});
-      entries.push_back({"text/xml", object + "/styles.xml", false});
+      plan.AddPart(object + "/", "application/vnd.oasis.opendocument.chart");
+      plan.AddPart(object + "/content.xml", "text/xml");
+      plan.AddPart(object + "/styles.xml", "text/xml");
     }
-  return entries;
 }
 
 }  // namespace kelvane

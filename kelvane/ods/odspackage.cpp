@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvane/ods/detail/odsdrawing.h"
+#include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/zip/detail/package.h"
@@ -13,16 +14,10 @@ namespace kelvane {
 
 namespace {
 
-// The member writers as the entry points call them, in member order.
-enum TKODSMember { kContent, kMeta, kSettings, kStyles, kManifest, kMemberCount };
-
-constexpr std::array<const char*, kMemberCount> kEntryNames = {
-    "content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"};
-
-// The first member of every package, stored, so that a reader can tell the format from the
-// bytes at a fixed offset; the folder holds it too. The manifest does not list it.
-constexpr const char* kMimeTypeName = "mimetype";
-constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+// The order the package writes its members in: content.xml, the large one, first, so that
+// its workers go on compressing while the small ones are written.
+constexpr TKODSMember kWriteOrder[] = {TKODSMember::Content, TKODSMember::Meta,
+                                       TKODSMember::Settings, TKODSMember::Styles};
 
 // The member writers report a missing stream only, which a save never passes.
 void WriteMember(TKODSMember member, const detail::TKPreparedSave& save,
@@ -30,31 +25,33 @@ void WriteMember(TKODSMember member, const detail::TKPreparedSave& save,
   const TKSaveOptions& options = save.options;
   const TTextConverter& converter = options.TextConverter;
   switch (member) {
-    case kContent:
+    case TKODSMember::Content:
       WriteODSContentWithDrawings(save.workbook, stream, save.indexes, save.names, converter,
                                   options.CodePageName, options.Bom, drawings);
       break;
-    case kMeta:
+    case TKODSMember::Meta:
       (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
-    case kSettings:
+    case TKODSMember::Settings:
       (void)WriteODSSettings(save.workbook, stream, save.indexes, save.names, converter,
                              options.CodePageName, options.Bom);
       break;
-    case kStyles:
+    case TKODSMember::Styles:
       (void)WriteODSStyles(save.workbook, stream, converter, options.CodePageName, options.Bom);
-      break;
-    case kManifest:
-      WriteODSManifestWithDrawings(stream, converter, options.CodePageName, options.Bom, drawings);
-      break;
-    case kMemberCount:
       break;
   }
 }
 
+void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePlan& plan,
+                   TStream* stream) {
+  const TKSaveOptions& options = save.options;
+  (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
+}
+
 // The members the drawings bring, written after content.xml, which fills the values of
 // streamed rows that charts show: each picture once (stored: it is compressed already),
-// then each chart object's content and styles. file(name) gives the stream of a member.
+// then each chart object's content and styles. addPicture(name, bytes) and
+// addMember(name) (which gives the member's stream) make the entries.
 template <typename AddPicture, typename AddMember>
 void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawingPlan& drawings,
                          AddPicture addPicture, AddMember addMember) {
@@ -105,18 +102,20 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   if (!save.HasSheets()) return 2;
   savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
                                      savedetail::TKPackageFormat::ODS);
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
   TKFolderFiles files;
-  files.Write(folder + kMimeTypeName, [](TStream& file) {
-    file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
+  files.Write(folder + kODSMimeTypeName, [](TStream& file) {
+    file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   });
-  for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
-    files.Write(folder + kEntryNames[member],
+  for (const TKODSMember member : kWriteOrder)
+    files.Write(folder + ODSMemberName(member),
                 [&](TStream& file) { WriteMember(member, save, drawings, &file); });
-  std::string metaFolder = folder + "META-INF";
+  const std::string manifest = kODSManifestName;
+  std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
-  files.Write(metaFolder + "manifest.xml",
-              [&](TStream& file) { WriteMember(kManifest, save, drawings, &file); });
+  files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
   // A member's folder ("Pictures", "Object 1") that cannot be created shows as the error of
   // its file.
   const auto memberFile = [&](const std::string& name) -> TStream& {
@@ -141,16 +140,18 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   if (!save.HasSheets()) return 2;
   if (!FileFolderExists(fileName)) return 1;
-  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
-                                     savedetail::TKPackageFormat::ODS);
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
   TKZipPackage package(fileName, save.threads);
-  package.AddStored(kMimeTypeName, kMimeType);
-  for (int member = 0; member < kMemberCount; ++member)
-    WriteMember(static_cast<TKODSMember>(member), save, drawings,
-                &package.AddDeflated(kEntryNames[member]));
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
+  package.AddStored(kODSMimeTypeName, kODSMimeType);
+  for (const TKODSMember member : kWriteOrder)
+    WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
+  WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
   WriteDrawingMembers(
       save, drawings,
       [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },

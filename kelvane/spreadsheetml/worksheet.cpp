@@ -304,8 +304,9 @@ class WorksheetWriter {
   void WriteWorksheetOptions() {
     out_.Start("WorksheetOptions", {{kXmlns, sml::kExcelNamespace}}, kBlock);
     WritePageSetup();
+    if (sheet_.SheetOptions().FitsToPages()) out_.Empty("FitToPage", kOnNewLine);
     WritePrint();
-    if (sheet_.Selected()) out_.Empty("Selected", kOnNewLine);
+    WriteView();
     WritePanes();
     if (sheet_.TabColor() != clWindow)
       // An index into the palette: readers take a colour value for an index past it.
@@ -348,29 +349,108 @@ class WorksheetWriter {
                kOnNewLine);
   }
 
+  // The printer's settings: fitting (0 pages on an axis: as many as it needs), paper,
+  // scale, and what is printed besides the cells.
   void WritePrint() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.PaperSize() == 0) return;
+    const bool scaled = options.PrintScale() != 100;
+    if (options.PaperSize() == 0 && !options.FitsToPages() && !scaled &&
+        !options.PrintGridLines() && !options.PrintHeadings())
+      return;
     out_.Start("Print", kBlock);
-    out_.Empty("ValidPrinterInfo", kOnNewLine);
-    out_.Element("PaperSizeIndex", Decimal(options.PaperSize()), kOnNewLine);
-    out_.Element("HorizontalResolution", "600", kOnNewLine);
-    out_.Element("VerticalResolution", "600", kOnNewLine);
+    if (options.FitsToPages()) {
+      out_.Element("FitWidth", Decimal(options.FitToPagesWide()), kOnNewLine);
+      out_.Element("FitHeight", Decimal(options.FitToPagesTall()), kOnNewLine);
+    }
+    if (options.PaperSize() != 0) {
+      out_.Empty("ValidPrinterInfo", kOnNewLine);
+      out_.Element("PaperSizeIndex", Decimal(options.PaperSize()), kOnNewLine);
+    }
+    if (scaled) out_.Element("Scale", Decimal(options.PrintScale()), kOnNewLine);
+    if (options.PaperSize() != 0) {
+      out_.Element("HorizontalResolution", "600", kOnNewLine);
+      out_.Element("VerticalResolution", "600", kOnNewLine);
+    }
+    if (options.PrintGridLines()) out_.Empty("Gridlines", kOnNewLine);
+    if (options.PrintHeadings()) out_.Empty("RowColHeadings", kOnNewLine);
     out_.End();
   }
 
+  // Zoom, selection, visibility and what the window shows. A hidden sheet is never the
+  // selected one.
+  void WriteView() {
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    if (options.Zoom() != 100) out_.Element("Zoom", Decimal(options.Zoom()), kOnNewLine);
+    const TKSheetVisibility visibility = sheet_.Visibility();
+    if (sheet_.Selected() && visibility == KSheetVisible) out_.Empty("Selected", kOnNewLine);
+    if (visibility != KSheetVisible)
+      out_.Element("Visible", visibility == KSheetHidden ? "SheetHidden" : "SheetVeryHidden",
+                   kOnNewLine);
+    if (options.ShowFormulas()) out_.Empty("DisplayFormulas", kOnNewLine);
+    if (!options.ShowGridLines()) out_.Empty("DoNotDisplayGridlines", kOnNewLine);
+    if (!options.ShowHeadings()) out_.Empty("DoNotDisplayHeadings", kOnNewLine);
+  }
+
+  // The window's division and the cursor's pane. Panes are numbered 3 top left, 1 top
+  // right, 2 bottom left, 0 bottom right; frozen divisions count rows and columns, split
+  // ones are placed in 1/20 point.
   void WritePanes() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.ActiveCol() == 0 && options.ActiveRow() == 0) return;
+    const bool divided = options.PaneState() != KPaneNone;
+    if (options.ActiveCol() == 0 && options.ActiveRow() == 0 && !divided) return;
+    const bool frozen = options.PaneState() == KPaneFrozen;
+    const double rows = frozen ? options.FreezeRow() : options.SplitY() * 20;
+    const double columns = frozen ? options.FreezeColumn() : options.SplitX() * 20;
+    if (frozen) {
+      out_.Empty("FreezePanes", kOnNewLine);
+      out_.Empty("FrozenNoSplit", kOnNewLine);
+    }
+    if (rows > 0) {
+      out_.Element("SplitHorizontal", FormatDecimals(rows, 0), kOnNewLine);
+      out_.Element("TopRowBottomPane", Decimal(options.PaneTopLeftRow()), kOnNewLine);
+    }
+    if (columns > 0) {
+      out_.Element("SplitVertical", FormatDecimals(columns, 0), kOnNewLine);
+      out_.Element("LeftColumnRightPane", Decimal(options.PaneTopLeftColumn()), kOnNewLine);
+    }
+    const int32_t activePane = divided ? PaneNumber(options.ActivePane()) : 3;
+    if (divided) out_.Element("ActivePane", Decimal(activePane), kOnNewLine);
     out_.Start("Panes", kBlock);
+    if (divided) {
+      // Every pane the division makes, the active one last with the cursor.
+      for (const TKPane pane : {KPaneTopLeft, KPaneTopRight, KPaneBottomLeft, KPaneBottomRight}) {
+        const bool right = pane == KPaneTopRight || pane == KPaneBottomRight;
+        const bool below = pane == KPaneBottomLeft || pane == KPaneBottomRight;
+        const bool exists = (!right || columns > 0) && (!below || rows > 0);
+        if (!exists || PaneNumber(pane) == activePane) continue;
+        out_.Start("Pane", kBlock);
+        out_.Element("Number", Decimal(PaneNumber(pane)), kOnNewLine);
+        out_.End();
+      }
+    }
     out_.Start("Pane", kBlock);
-    out_.Element("Number", "3", kOnNewLine);
-    if (options.ActiveRow() != 0)
+    out_.Element("Number", Decimal(activePane), kOnNewLine);
+    // A divided window states the cursor even at A1: a reader takes the active pane's
+    // cursor, and an absent one there as no number, losing the whole view.
+    if (options.ActiveRow() != 0 || divided)
       out_.Element("ActiveRow", Decimal(options.ActiveRow()), kOnNewLine);
-    if (options.ActiveCol() != 0)
+    if (options.ActiveCol() != 0 || divided)
       out_.Element("ActiveCol", Decimal(options.ActiveCol()), kOnNewLine);
     out_.End();  // Pane
     out_.End();  // Panes
+  }
+
+  static int32_t PaneNumber(TKPane pane) {
+    switch (pane) {
+      case KPaneBottomRight:
+        return 0;
+      case KPaneTopRight:
+        return 1;
+      case KPaneBottomLeft:
+        return 2;
+      default:
+        return 3;
+    }
   }
 
   void WritePageBreaks() {

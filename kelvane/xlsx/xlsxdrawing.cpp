@@ -19,6 +19,11 @@ using savedetail::TKCellPoint;
 using savedetail::TKDrawingPlan;
 using savedetail::TKPlannedChart;
 using savedetail::TKPlannedImage;
+using TKPackagePlan = kelvane::detail::TKPackagePlan;
+
+std::string RelationshipType(const char* name) {
+  return std::string(kOfficeRelationshipTypes) + name;
+}
 
 const std::string kDrawingNamespace =
     "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
@@ -26,39 +31,11 @@ const std::string kMainNamespace = "http://schemas.openxmlformats.org/drawingml/
 const std::string kChartNamespace = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 const std::string kRelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kPackageRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/package/2006/relationships";
-const std::string kOfficeRelationship =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 constexpr double kEMUPerPoint = 12700;
 
 std::string EMU(double points) {
   return DecimalText(static_cast<int64_t>(std::llround(points * kEMUPerPoint)));
-}
-
-// The relationship ids of a drawing: for each picture its media and its link (0 for
-// none), then one per chart.
-struct TKDrawingIds {
-  std::vector<int32_t> media;
-  std::vector<int32_t> links;
-  std::vector<int32_t> charts;
-};
-
-TKDrawingIds IdsOf(const TKDrawingPlan& plan, std::size_t position) {
-  TKDrawingIds ids;
-  int32_t next = 0;
-  for (const TKPlannedImage& image : plan.Images(position)) {
-    ids.media.push_back(++next);
-    ids.links.push_back(image.image->HRef().empty() ? 0 : ++next);
-  }
-  for (std::size_t i = 0; i < plan.Charts(position).size(); ++i)
-    ids.charts.push_back(++next);
-  return ids;
-}
-
-std::string RId(int32_t id) {
-  return "rId" + DecimalText(id);
 }
 
 const char* EditAs(TKAnchorMode mode) {
@@ -102,22 +79,22 @@ void WriteTransform(TKElementWriter& out, const std::string& name, const TKSheet
 
 // The non-visual properties: id, name and alternative text, and a picture's link.
 void WriteObjectName(TKElementWriter& out, int32_t id, const TKDrawingObject& object,
-                     const std::string& defaultName, int32_t linkId) {
+                     const std::string& defaultName, const std::string& linkId) {
   TKAttributes& attrs = out.NewList();
   attrs.Add("id", DecimalText(id), false);
   attrs.Add("name", object.Name().empty() ? defaultName : object.Name(), false);
   if (!object.Description().empty()) attrs.Add("descr", object.Description(), false);
-  if (linkId == 0) {
+  if (linkId.empty()) {
     out.Empty("xdr:cNvPr", attrs, kInline);
     return;
   }
   out.Start("xdr:cNvPr", attrs, kInline);
-  out.Empty("a:hlinkClick", {{"xmlns:r", kRelationshipsNamespace}, {"r:id", RId(linkId)}}, kInline);
+  out.Empty("a:hlinkClick", {{"xmlns:r", kRelationshipsNamespace}, {"r:id", linkId}}, kInline);
   out.End();
 }
 
 void WritePicture(TKElementWriter& out, const TKSheet& sheet, const TKImage& image, int32_t id,
-                  int32_t number, int32_t mediaId, int32_t linkId) {
+                  int32_t number, const std::string& mediaId, const std::string& linkId) {
   StartAnchor(out, sheet, image, image.Width(), image.Height());
   out.Start("xdr:pic", kInline);
   out.Start("xdr:nvPicPr", kInline);
@@ -127,7 +104,7 @@ void WritePicture(TKElementWriter& out, const TKSheet& sheet, const TKImage& ima
   out.End();
   out.End();
   out.Start("xdr:blipFill", kInline);
-  out.Empty("a:blip", {{"xmlns:r", kRelationshipsNamespace}, {"r:embed", RId(mediaId)}}, kInline);
+  out.Empty("a:blip", {{"xmlns:r", kRelationshipsNamespace}, {"r:embed", mediaId}}, kInline);
   out.Start("a:stretch", kInline);
   out.Empty("a:fillRect", kInline);
   out.End();
@@ -144,11 +121,11 @@ void WritePicture(TKElementWriter& out, const TKSheet& sheet, const TKImage& ima
 }
 
 void WriteChartFrame(TKElementWriter& out, const TKSheet& sheet, const TKChart& chart, int32_t id,
-                     int32_t number, int32_t chartId) {
+                     int32_t number, const std::string& chartId) {
   StartAnchor(out, sheet, chart, chart.Width(), chart.Height());
   out.Start("xdr:graphicFrame", {{"macro", ""}}, kInline);
   out.Start("xdr:nvGraphicFramePr", kInline);
-  WriteObjectName(out, id, chart, "Chart " + DecimalText(number), 0);
+  WriteObjectName(out, id, chart, "Chart " + DecimalText(number), std::string());
   out.Empty("xdr:cNvGraphicFramePr", kInline);
   out.End();
   WriteTransform(out, "xdr:xfrm", sheet, chart, 0, 0);
@@ -156,7 +133,7 @@ void WriteChartFrame(TKElementWriter& out, const TKSheet& sheet, const TKChart& 
   out.Start("a:graphicData", {{"uri", kChartNamespace}}, kInline);
   out.Empty(
       "c:chart",
-      {{"xmlns:c", kChartNamespace}, {"xmlns:r", kRelationshipsNamespace}, {"r:id", RId(chartId)}},
+      {{"xmlns:c", kChartNamespace}, {"xmlns:r", kRelationshipsNamespace}, {"r:id", chartId}},
       kInline);
   out.End();
   out.End();
@@ -167,16 +144,51 @@ void WriteChartFrame(TKElementWriter& out, const TKSheet& sheet, const TKChart& 
 
 }  // namespace
 
-std::string TKSheetPart::DrawingRelationship() const {
-  return RId(static_cast<int32_t>(externalLinks.size()) + (comments.empty() ? 0 : 2) + 1);
+std::string PlanDrawing(TKSheetPart& part) {
+  TKPackagePlan& plan = *part.plan;
+  part.drawingsPart = plan.AddPart("xl/drawings/drawing" + DecimalText(part.number) + ".xml",
+                                   std::string(kOfficeContentTypes) + "officedocument.drawing+xml");
+  return plan.Relate(part.planPart, part.drawingsPart, RelationshipType("drawing"));
+}
+
+std::string ChartPartName(const TKPlannedChart& chart) {
+  return "xl/charts/chart" + DecimalText(chart.number) + ".xml";
+}
+
+std::string MediaPartName(const savedetail::TKMedia& media) {
+  return "xl/media/image" + DecimalText(media.number) + "." + media.extension;
+}
+
+TKDrawingIds PlanDrawingParts(const TKSheetPart& part) {
+  TKPackagePlan& plan = *part.plan;
+  const TKDrawingPlan& drawings = *part.drawings;
+  TKDrawingIds ids;
+  for (const TKPlannedImage& image : drawings.Images(part.position)) {
+    const savedetail::TKMedia& media = drawings.Media()[static_cast<std::size_t>(image.media)];
+    const std::string name = MediaPartName(media);
+    int32_t mediaPart = plan.Find(name);
+    if (mediaPart < 0)
+      mediaPart = plan.AddPart(name, media.mediaType, TKPackagePlan::TKTyping::kByExtension);
+    ids.media.push_back(plan.Relate(part.drawingsPart, mediaPart, RelationshipType("image")));
+    const std::string& link = image.image->HRef();
+    ids.links.push_back(
+        link.empty() ? std::string()
+                     : plan.RelateExternal(part.drawingsPart, link, RelationshipType("hyperlink")));
+  }
+  for (const TKPlannedChart& chart : drawings.Charts(part.position)) {
+    const int32_t chartPart =
+        plan.AddPart(ChartPartName(chart),
+                     std::string(kOfficeContentTypes) + "officedocument.drawingml.chart+xml");
+    ids.charts.push_back(plan.Relate(part.drawingsPart, chartPart, RelationshipType("chart")));
+  }
+  return ids;
 }
 
 void WriteDrawing(TKsspXMLWriter& writer, const TKDrawingPlan& drawings, std::size_t position,
-                  const TKSheet& sheet) {
+                  const TKSheet& sheet, const TKDrawingIds& ids) {
   TKElementWriter out(writer);
   out.Start("xdr:wsDr", {{"xmlns:xdr", kDrawingNamespace}, {"xmlns:a", kMainNamespace}},
             kOnNewLine);
-  const TKDrawingIds ids = IdsOf(drawings, position);
   int32_t id = 1;  // the shapes' ids, unique in the drawing
   const std::vector<TKPlannedImage>& images = drawings.Images(position);
   for (std::size_t i = 0; i < images.size(); ++i)
@@ -185,38 +197,6 @@ void WriteDrawing(TKsspXMLWriter& writer, const TKDrawingPlan& drawings, std::si
   const std::vector<TKPlannedChart>& charts = drawings.Charts(position);
   for (std::size_t i = 0; i < charts.size(); ++i)
     WriteChartFrame(out, sheet, *charts[i].chart, ++id, static_cast<int32_t>(i) + 1, ids.charts[i]);
-  out.End();
-}
-
-void WriteDrawingRelationships(TKsspXMLWriter& writer, const TKDrawingPlan& drawings,
-                               std::size_t position) {
-  TKElementWriter out(writer);
-  out.Start("Relationships", {{"xmlns", kPackageRelationshipsNamespace}}, kOnNewLine);
-  const TKDrawingIds ids = IdsOf(drawings, position);
-  const std::vector<TKPlannedImage>& images = drawings.Images(position);
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const savedetail::TKMedia& media = drawings.Media()[static_cast<std::size_t>(images[i].media)];
-    out.Empty("Relationship",
-              {{"Id", RId(ids.media[i])},
-               {"Type", kOfficeRelationship + "image"},
-               {"Target", "../media/image" + DecimalText(media.number) + "." + media.extension}},
-              kInline);
-    if (ids.links[i] == 0) continue;
-    const std::string& target = images[i].image->HRef();
-    out.Empty("Relationship",
-              {{"Id", RId(ids.links[i])},
-               {"Type", kOfficeRelationship + "hyperlink"},
-               {"Target", target},
-               {"TargetMode", "External", target[0] != '#'}},
-              kInline);
-  }
-  const std::vector<TKPlannedChart>& charts = drawings.Charts(position);
-  for (std::size_t i = 0; i < charts.size(); ++i)
-    out.Empty("Relationship",
-              {{"Id", RId(ids.charts[i])},
-               {"Type", kOfficeRelationship + "chart"},
-               {"Target", "../charts/chart" + DecimalText(charts[i].number) + ".xml"}},
-              kInline);
   out.End();
 }
 

@@ -155,20 +155,20 @@ class TKWorksheetWriter {
                 [this](int32_t r) { return sheet_.Rows(r)->PageBreak(); });
     WriteBreaks("colBreaks", sheet_.ColumnCount(), 1048575,
                 [this](int32_t c) { return sheet_.Columns(c)->PageBreak(); });
-    if (part_.HasDrawing()) out_.Empty("drawing", {{"r:id", part_.DrawingRelationship()}}, kInline);
+    if (part_.HasDrawing()) out_.Empty("drawing", {{"r:id", PlanDrawing(part_)}}, kInline);
     if (!part_.comments.empty())
-      out_.Empty(
-          "legacyDrawing",
-          {{"r:id", "rId" + DecimalText(static_cast<int64_t>(part_.externalLinks.size()) + 2)}},
-          kInline);
+      out_.Empty("legacyDrawing", {{"r:id", PlanComments(part_)}}, kInline);
     out_.End();
   }
 
  private:
   void WriteSheetProperties() {
-    if (sheet_.TabColor() == clWindow) return;
+    const bool fit = sheet_.SheetOptions().FitsToPages();
+    if (sheet_.TabColor() == clWindow && !fit) return;
     out_.Start("sheetPr", kInline | kVerbatim);
-    out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    if (sheet_.TabColor() != clWindow)
+      out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    if (fit) out_.Empty("pageSetUpPr", {{"fitToPage", kOne}}, kInline);
     out_.End();
   }
 
@@ -184,19 +184,58 @@ class TKWorksheetWriter {
     out_.Start("sheetViews", kInline | kVerbatim);
     const TKSheetOptions& options = sheet_.SheetOptions();
     const bool active = options.ActiveCol() != 0 || options.ActiveRow() != 0;
+    const bool panes = options.PaneState() != KPaneNone;
     TKAttributes& view = out_.NewList();
+    if (options.ShowFormulas()) view.Add("showFormulas", kOne, false);
+    if (!options.ShowGridLines()) view.Add("showGridLines", kZero, false);
+    if (!options.ShowHeadings()) view.Add("showRowColHeaders", kZero, false);
     if (selected) view.Add("tabSelected", kOne, false);
     if (sheet_.RightToLeft()) view.Add("rightToLeft", kOne, false);
+    if (options.Zoom() != 100) view.Add("zoomScale", DecimalText(options.Zoom()), false);
     view.Add("workbookViewId", kZero, false);
-    if (!active) {
+    if (!active && !panes) {
       out_.Empty("sheetView", view, kInline);
     } else {
       out_.Start("sheetView", view, kInline);
+      if (panes) WritePane(options);
       const std::string cell = CellRef(options.ActiveCol(), options.ActiveRow());
-      out_.Empty("selection", {{"activeCell", cell}, {"sqref", cell}}, kInline);
+      out_.Empty("selection",
+                 {{"pane", PaneName(options.ActivePane()), panes},
+                  {"activeCell", cell, active},
+                  {"sqref", cell, active}},
+                 kInline);
       out_.End();
     }
     out_.End();
+  }
+
+  static const char* PaneName(TKPane pane) {
+    switch (pane) {
+      case KPaneTopRight:
+        return "topRight";
+      case KPaneBottomLeft:
+        return "bottomLeft";
+      case KPaneBottomRight:
+        return "bottomRight";
+      default:
+        return "topLeft";
+    }
+  }
+
+  // Frozen panes count columns and rows; split ones are placed in 1/20 point.
+  void WritePane(const TKSheetOptions& options) {
+    const bool frozen = options.PaneState() == KPaneFrozen;
+    const double x = frozen ? options.FreezeColumn() : options.SplitX() * 20;
+    const double y = frozen ? options.FreezeRow() : options.SplitY() * 20;
+    const bool scrolled = options.PaneTopLeftColumn() != 0 || options.PaneTopLeftRow() != 0;
+    out_.Empty("pane",
+               {{"xSplit", FormatDecimals(x, 0), x > 0},
+                {"ySplit", FormatDecimals(y, 0), y > 0},
+                {"topLeftCell", CellRef(options.PaneTopLeftColumn(), options.PaneTopLeftRow()),
+                 frozen || scrolled},
+                {"activePane", PaneName(options.ActivePane())},
+                {"state", "frozen", frozen}},
+               kInline);
   }
 
   void WriteFormat() {
@@ -287,7 +326,6 @@ class TKWorksheetWriter {
 
   void AddLink(int32_t c, int32_t r, const TKCell& cell) {
     links_.push_back({CellRef(c, r), &cell});
-    if (cell.HRef()[0] != '#') part_.externalLinks.push_back(links_.back());
   }
 
   void StartCell(int32_t c, int32_t style, const std::string* type) {
@@ -383,7 +421,7 @@ class TKWorksheetWriter {
   void WriteLinks() {
     if (links_.empty()) return;
     out_.Start("hyperlinks", kInline | kVerbatim);
-    int32_t relationship = 0;
+    const std::string type = std::string(kOfficeRelationshipTypes) + "hyperlink";
     for (const TKSheetPart::TKLink& link : links_) {
       TKAttributes& attrs = out_.NewList();
       attrs.Add("ref", link.ref, false);
@@ -391,7 +429,7 @@ class TKWorksheetWriter {
       if (target[0] == '#')
         attrs.Add("location", target.substr(1), false);
       else
-        attrs.Add("r:id", "rId" + DecimalText(++relationship), false);
+        attrs.Add("r:id", part_.plan->RelateExternal(part_.planPart, target, type), false);
       if (!link.cell->HRefScreenTip().empty())
         attrs.Add("tooltip", link.cell->HRefScreenTip(), false);
       out_.Empty("hyperlink", attrs, kInline);
@@ -401,10 +439,13 @@ class TKWorksheetWriter {
 
   void WritePageSetUp() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.CenterHorizontal() || options.CenterVertical())
+    if (options.CenterHorizontal() || options.CenterVertical() || options.PrintGridLines() ||
+        options.PrintHeadings())
       out_.Empty("printOptions",
                  {{"horizontalCentered", kOne, options.CenterHorizontal()},
-                  {"verticalCentered", kOne, options.CenterVertical()}},
+                  {"verticalCentered", kOne, options.CenterVertical()},
+                  {"headings", kOne, options.PrintHeadings()},
+                  {"gridLines", kOne, options.PrintGridLines()}},
                  kInline);
     out_.Empty("pageMargins",
                {{"left", Inches(options.MarginLeft())},
@@ -415,9 +456,13 @@ class TKWorksheetWriter {
                 {"footer", Inches(options.FooterMargin())}},
                kInline);
     const bool firstPage = options.StartPageNumber() != 1;
+    const bool fit = options.FitsToPages();
     out_.Empty("pageSetup",
                {{"paperSize", DecimalText(options.PaperSize()), options.PaperSize() != 0},
+                {"scale", DecimalText(options.PrintScale()), options.PrintScale() != 100},
                 {"firstPageNumber", DecimalText(options.StartPageNumber()), firstPage},
+                {"fitToWidth", DecimalText(options.FitToPagesWide()), fit},
+                {"fitToHeight", DecimalText(options.FitToPagesTall()), fit},
                 {"orientation", options.PortraitOrientation() ? "portrait" : "landscape"},
                 {"useFirstPageNumber", kOne, firstPage}},
                kInline);

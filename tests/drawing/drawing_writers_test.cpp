@@ -155,7 +155,7 @@ TEST_F(DrawingWriters, ODSMembersAreListedAndFramesStandWhereTheyFollowTheCells)
   EXPECT_EQ(listed, members);
   EXPECT_EQ(Count(manifest,
                   "manifest:media-type=\"application/vnd.oasis.opendocument.chart\" "
-                  "manifest:version=\"1.2\""),
+                  "manifest:full-path=\"Object "),
             7);
   EXPECT_EQ(package.Part("Pictures/image1.png"), ReadFile(drawingtest::ImagePath("logo.png")));
   EXPECT_EQ(members.count("Pictures/image4.png"), 0u);

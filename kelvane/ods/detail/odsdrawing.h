@@ -8,6 +8,7 @@
 
 #include "kelvane/model/kelvane.h"
 #include "kelvane/save/detail/drawingplan.h"
+#include "kelvane/save/detail/packageplan.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/detail/elements.h"
@@ -65,17 +66,9 @@ class TKODSFrames {
 std::string ODSPicturePath(const savedetail::TKMedia& media);
 std::string ODSChartObjectName(const savedetail::TKPlannedChart& chart);
 
-// The manifest entries of the drawings' members.
-struct TKODSManifestEntry {
-  std::string mediaType;
-  std::string fullPath;
-  bool versioned;  // a sub-document: it carries manifest:version
-};
-std::vector<TKODSManifestEntry> ODSDrawingManifestEntries(
-    const savedetail::TKDrawingPlan& drawings);
-void WriteODSManifestWithDrawings(TStream* stream, const TTextConverter& textConverter,
-                                  const std::string& codePageName, const std::string& bom,
-                                  const savedetail::TKDrawingPlan& drawings);
+// Adds the drawings' members to the package's plan, so that the manifest lists them: the
+// pictures, and each chart object with its content and styles.
+void PlanODSDrawingMembers(detail::TKPackagePlan& plan, const savedetail::TKDrawingPlan& drawings);
 
 // A chart object's content.xml (the chart, with its cached values in a local table) and
 // its styles.xml.

@@ -1,0 +1,200 @@
+// The sheet features saved in all three formats and read back by the readers that know
+// them: LibreOffice (through UNO after a hidden load), Gnumeric (its own XML from ssconvert)
+// and openpyxl. Each reader runs once over all the files.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <kelvane/kelvane.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/readers.h"
+#include "tests/support/testsupport.h"
+
+namespace kelvane {
+namespace {
+
+using testsupport::ShellQuoted;
+using testsupport::TempFolder;
+using Items = std::map<std::string, std::string>;
+
+// The key/value lines a reader script prints for the files.
+Items RunReader(const std::string& program, const std::string& script,
+                const std::vector<std::string>& files) {
+  std::string command =
+      program + " " + ShellQuoted(std::string(KELVANE_SOURCE_DIR) + "/tests/readers/" + script);
+  for (const std::string& file : files)
+    command += " " + ShellQuoted(file);
+  command += " 2>&1";
+  struct Closer {
+    void operator()(FILE* pipe) const { pclose(pipe); }
+  };
+  std::unique_ptr<FILE, Closer> pipe(popen(command.c_str(), "r"));
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string output;
+  char buffer[65536];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+    output.append(buffer, n);
+  const int status = pclose(pipe.release());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(command + " failed:\n" + output);
+  Items items;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) throw std::runtime_error("unexpected reader output: " + line);
+    std::string& value = items[line.substr(0, tab)];
+    value = value.empty() ? line.substr(tab + 1) : value + "\n" + line.substr(tab + 1);
+    start = end + 1;
+  }
+  return items;
+}
+
+// The sheets and what they show, one feature or case per sheet.
+void BuildWorkbook(TKelvane& workbook) {
+  const char* names[] = {"FrozenB2", "FrozenRow", "FrozenColumns", "Split", "Scrolled"};
+  workbook.Sheets().SetCount(5);
+  for (int32_t i = 0; i < 5; ++i) {
+    TKSheet& sheet = *workbook.Sheets().Sheet(i);
+    sheet.SetName(names[i]);
+    sheet.SetColumnCount(6);
+    sheet.SetRowCount(50);
+    for (int32_t r = 0; r < 50; ++r)
+      for (int32_t c = 0; c < 6; ++c) {
+        sheet.Cell(c, r)->SetData(std::to_string(r * 10 + c));
+        sheet.Cell(c, r)->SetCellType(KLNumber);
+      }
+  }
+  workbook.Sheets().Sheet(0)->SheetOptions().SetFreezePanes(1, 1);
+  workbook.Sheets().Sheet(1)->SheetOptions().SetFreezePanes(0, 3);
+  workbook.Sheets().Sheet(2)->SheetOptions().SetFreezePanes(2, 0);
+  TKSheetOptions& split = workbook.Sheets().Sheet(3)->SheetOptions();
+  split.SetSplitPanes(150, 75);
+  split.SetActivePane(KPaneTopRight);
+  TKSheetOptions& scrolled = workbook.Sheets().Sheet(4)->SheetOptions();
+  scrolled.SetFreezePanes(2, 1);
+  scrolled.SetPaneTopLeftCell(2, 10);
+  scrolled.SetActiveCol(3);
+  scrolled.SetActiveRow(12);
+}
+
+class SheetFeatureReaders : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = std::make_unique<TempFolder>();
+    TKelvane workbook;
+    BuildWorkbook(workbook);
+    ASSERT_EQ(SaveXLSXToFile(workbook, folder_->File("features.xlsx")), 0);
+    ASSERT_EQ(SaveODSToFile(workbook, folder_->File("features.ods")), 0);
+    ASSERT_EQ(SaveSpreadsheetMLToFile(workbook, folder_->File("features.xml")), 0);
+  }
+  static void TearDownTestSuite() { folder_.reset(); }
+
+  static std::vector<std::string> Files() {
+    return {folder_->File("features.xlsx"), folder_->File("features.ods"),
+            folder_->File("features.xml")};
+  }
+  static const Items& Office() {
+    static const Items items = RunReader("/usr/bin/python3", "read_office.py", Files());
+    return items;
+  }
+  static const Items& Gnumeric() {
+    static const Items items = RunReader("/usr/bin/python3", "read_gnumeric.py", Files());
+    return items;
+  }
+  static const Items& Openpyxl() {
+    static const Items items = RunReader("/usr/bin/python3", "read_openpyxl_features.py",
+                                         {folder_->File("features.xlsx")});
+    return items;
+  }
+  static std::string Value(const Items& items, const std::string& key) {
+    return testsupport::ValueOf(items, key);
+  }
+
+  static std::unique_ptr<TempFolder> folder_;
+};
+std::unique_ptr<TempFolder> SheetFeatureReaders::folder_;
+
+// Every message jing gives for the package's members against the ODF 1.2 schemas.
+TEST_F(SheetFeatureReaders, ODSMembersAreValid) {
+  const std::string unpacked = folder_->File("unpacked");
+  const std::string log = folder_->File("jing.log");
+  const std::string schemas = std::string(KELVANE_SOURCE_DIR) + "/tests/ods/schemas/";
+  ASSERT_EQ(std::system(("unzip -q -o -d " + ShellQuoted(unpacked) + " " +
+                         ShellQuoted(folder_->File("features.ods")))
+                            .c_str()),
+            0);
+  for (const char* member : {"content.xml", "styles.xml", "meta.xml", "settings.xml"}) {
+    const int status =
+        std::system(("jing -i " + ShellQuoted(schemas + "OpenDocument-v1.2-os-schema.rng") + " " +
+                     ShellQuoted(unpacked + "/" + member) + " >" + ShellQuoted(log) + " 2>&1")
+                        .c_str());
+    std::string errors;
+    std::istringstream lines(testsupport::ReadFile(log));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line.rfind("[warning]", 0) != 0) errors += line + "\n";
+    EXPECT_EQ(errors, "") << member;
+    EXPECT_EQ(status, 0) << member;
+  }
+}
+
+TEST_F(SheetFeatureReaders, LibreOfficeSeesEveryFreezeAndSplit) {
+  const Items& items = Office();
+  // LibreOffice opens SpreadsheetML without its view settings; its stylesheet keeps them.
+  for (const std::string file : {"features.xlsx|", "features.ods|", "features.xml~|"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Value(items, file + "FrozenB2!panes"), "frozen 1,1");
+    EXPECT_EQ(Value(items, file + "FrozenRow!panes"), "frozen 0,3");
+    EXPECT_EQ(Value(items, file + "FrozenColumns!panes"), "frozen 2,0");
+    EXPECT_EQ(Value(items, file + "Scrolled!panes"), "frozen 2,1");
+  }
+  // 150 and 75 points at 96 pixels to the inch; .xlsx places the split in the column grid.
+  EXPECT_EQ(Value(items, "features.ods|Split!panes"), "split 200,100");
+  EXPECT_EQ(Value(items, "features.xml~|Split!panes"), "split 200,100");
+  EXPECT_EQ(Value(items, "features.xlsx|Split!panes").rfind("split ", 0), 0u);
+}
+
+TEST_F(SheetFeatureReaders, OpenpyxlReadsThePanesWithoutWarnings) {
+  const Items& items = Openpyxl();
+  const std::string file = "features.xlsx|";
+  EXPECT_EQ(Value(items, file + "!warning"), "<missing>");
+  EXPECT_EQ(Value(items, file + "FrozenB2!freeze_panes"), "B2");
+  EXPECT_EQ(Value(items, file + "FrozenRow!freeze_panes"), "A4");
+  EXPECT_EQ(Value(items, file + "FrozenColumns!freeze_panes"), "C1");
+  EXPECT_EQ(Value(items, file + "FrozenRow!panes"), "frozen 0,3 top-left A4 active bottomLeft");
+  EXPECT_EQ(Value(items, file + "Split!panes"), "split 3000,1500 top-left None active topRight");
+  EXPECT_EQ(Value(items, file + "Scrolled!panes"), "frozen 2,1 top-left C11 active bottomRight");
+  EXPECT_EQ(Value(items, file + "Scrolled!selection"), "bottomRight D13");
+}
+
+TEST_F(SheetFeatureReaders, GnumericSeesTheFreezesItCanHold) {
+  const Items& items = Gnumeric();
+  for (const std::string file : {"features.xlsx|", "features.ods|"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Value(items, file + "!error"), "<missing>");
+    EXPECT_EQ(Value(items, file + "!warning"), "<missing>");
+    EXPECT_EQ(Value(items, file + "FrozenB2!panes"), "frozen 1,1");
+    EXPECT_EQ(Value(items, file + "Scrolled!panes"), "frozen 2,1");
+    EXPECT_EQ(Value(items, file + "Split!panes"), "none");  // Gnumeric has no split panes
+  }
+  EXPECT_EQ(Value(items, "features.xlsx|FrozenRow!panes"), "frozen 0,3");
+  EXPECT_EQ(Value(items, "features.xlsx|FrozenColumns!panes"), "frozen 2,0");
+  // Gnumeric reads an ODS freeze only when rows and columns are both frozen, and no
+  // SpreadsheetML panes at all; the rest of the file is read as ever.
+  EXPECT_EQ(Value(items, "features.ods|FrozenRow!panes"), "none");
+  EXPECT_EQ(Value(items, "features.xml|!error"), "<missing>");
+  EXPECT_EQ(Value(items, "features.xml|FrozenB2!panes"), "none");
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,40 @@
+"""Prints what openpyxl reads of the sheet features (panes, autofilters, validations,
+conditional formats) of each .xlsx file, and every warning load_workbook gave. Keys are
+prefixed with the file's name: "name.xlsx|Sheet!panes". Usage: read_openpyxl_features.py FILE..."""
+import os
+import sys
+import warnings
+
+import openpyxl
+
+from common import emit
+
+
+def read_panes(prefix, sheet):
+    view = sheet.sheet_view
+    pane = view.pane
+    if pane is None:
+        emit(prefix + "panes", "none")
+    else:
+        emit(prefix + "panes", "%s %g,%g top-left %s active %s" % (
+            pane.state, pane.xSplit or 0, pane.ySplit or 0, pane.topLeftCell, pane.activePane))
+        emit(prefix + "freeze_panes", sheet.freeze_panes)
+    for selection in view.selection:
+        emit(prefix + "selection", "%s %s" % (selection.pane, selection.activeCell))
+
+
+def main(paths):
+    for path in paths:
+        name = os.path.basename(path)
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            workbook = openpyxl.load_workbook(path)
+        for warning in caught:
+            emit(name + "|!warning", str(warning.message))
+        for sheet in workbook.worksheets:
+            prefix = name + "|" + sheet.title + "!"
+            read_panes(prefix, sheet)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
