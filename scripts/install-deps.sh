@@ -9,7 +9,7 @@ build_pkgs=(build-essential cmake pkg-config git zlib1g-dev libzip-dev libdeflat
             libgtest-dev libgmock-dev libbenchmark-dev)
 test_pkgs=(clang libclang-rt-14-dev libxml2-utils libxml2-dev libreoffice-calc-nogui gnumeric jing
            xvfb xdotool x11-apps imagemagick unzip python3-pandas python3-odf python3-openpyxl
-           python3-uno python3-lxml
+           python3-uno python3-lxml python3-pil poppler-utils
            strace groff-base doxygen)
 bench_pkgs=(libxlsxwriter-dev python3-odf gnuplot-nox time pigz)
 

@@ -30,6 +30,8 @@ const std::string kLegendStyle = "ch3";
 const std::string kPlotStyle = "ch4";
 const std::string kXAxisStyle = "ch5";
 const std::string kYAxisStyle = "ch6";
+const std::string kWallStyle = "chwall";
+const std::string kGridStyle = "chgrid";
 const std::string kXFormat = "N1";
 const std::string kYFormat = "N2";
 
@@ -113,7 +115,11 @@ class TKODSChartWriter {
                          WriteODSDataStyle(out_.Writer(), kYFormat, chart_.YAxis().NumberFormat());
     Style(kChartStyle, {}, {{"draw:stroke", "none"}});
     Style(kTitleStyle, {}, {});
-    Style(kLegendStyle, {}, {});
+    // A plain wall, light grid lines and a legend without a frame, as the other format's
+    // readers show a chart by default.
+    Style(kLegendStyle, {}, {{"draw:stroke", "none"}, {"draw:fill", "none"}});
+    Style(kWallStyle, {}, {{"draw:stroke", "none"}, {"draw:fill", "none"}});
+    Style(kGridStyle, {}, {{"svg:stroke-color", "#d9d9d9"}});
     WritePlotStyle();
     WriteAxisStyle(kXAxisStyle, chart_.XAxis(), xFormat ? kXFormat : std::string());
     WriteAxisStyle(kYAxisStyle, chart_.YAxis(), yFormat ? kYFormat : std::string());
@@ -229,7 +235,7 @@ class TKODSChartWriter {
     }
     for (std::size_t i = 0; i < SeriesCount(); ++i)
       WriteSeries(planned_.series[i], i);
-    out_.Empty("chart:wall", kOnNewLine);
+    out_.Empty("chart:wall", {{"chart:style-name", kWallStyle}}, kOnNewLine);
     out_.Empty("chart:floor", kOnNewLine);
     out_.End();
   }
@@ -244,8 +250,12 @@ class TKODSChartWriter {
     if (categories && range.IsSet())
       out_.Empty("chart:categories",
                  {{"table:cell-range-address", plan_.Reference(range, position_)}}, kOnNewLine);
-    if (axis.MajorGridlines()) out_.Empty("chart:grid", {{"chart:class", "major"}}, kOnNewLine);
-    if (axis.MinorGridlines()) out_.Empty("chart:grid", {{"chart:class", "minor"}}, kOnNewLine);
+    if (axis.MajorGridlines())
+      out_.Empty("chart:grid", {{"chart:style-name", kGridStyle}, {"chart:class", "major"}},
+                 kOnNewLine);
+    if (axis.MinorGridlines())
+      out_.Empty("chart:grid", {{"chart:style-name", kGridStyle}, {"chart:class", "minor"}},
+                 kOnNewLine);
     out_.End();
   }
 

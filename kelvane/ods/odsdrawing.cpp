@@ -66,10 +66,12 @@ TKODSFrames::TKODSFrames(const TKDrawingPlan& drawings, const TKSheet& sheet, st
     else
       shapes_.push_back(frame);
   };
+  int32_t number = 0;
   for (const TKPlannedImage& image : drawings.Images(position))
-    place(*image.image, {0, 0, image.image, nullptr, image.media, 0});
+    place(*image.image, {0, 0, image.image, nullptr, image.media, 0, ++number});
+  number = 0;
   for (const TKPlannedChart& chart : drawings.Charts(position))
-    place(*chart.chart, {0, 0, nullptr, &chart, 0, 0});
+    place(*chart.chart, {0, 0, nullptr, &chart, 0, 0, ++number});
   std::stable_sort(inCells_.begin(), inCells_.end(), [](const TKFrame& a, const TKFrame& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
   });
@@ -99,8 +101,7 @@ void TKODSFrames::WriteFrame(TKElementWriter& out, const TKFrame& frame, bool in
       frame.image != nullptr ? frame.image->Height() : frame.chart->chart->Height();
   std::string name = object.Name();
   if (name.empty())
-    name = frame.image != nullptr ? "Picture " + DecimalText(frame.z + 1)
-                                  : "Chart " + DecimalText(frame.z + 1);
+    name = (frame.image != nullptr ? "Picture " : "Chart ") + DecimalText(frame.number);
   TKAttributes& attrs = out.NewList();
   // In a cell the position is the offset into it; in table:shapes it is from the table's
   // corner. A frame sized with the cells ends in a cell too.

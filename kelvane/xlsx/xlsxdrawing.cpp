@@ -38,18 +38,6 @@ std::string EMU(double points) {
   return DecimalText(static_cast<int64_t>(std::llround(points * kEMUPerPoint)));
 }
 
-const char* EditAs(TKAnchorMode mode) {
-  switch (mode) {
-    case KAMove:
-      return "oneCell";
-    case KAAbsolute:
-      return "absolute";
-    case KAMoveAndSize:
-      break;
-  }
-  return "twoCell";
-}
-
 void WriteMarker(TKElementWriter& out, const std::string& name, const TKCellPoint& point) {
   out.Start(name, kInline);
   out.Element("xdr:col", DecimalText(point.column), kInline);
@@ -59,11 +47,30 @@ void WriteMarker(TKElementWriter& out, const std::string& name, const TKCellPoin
   out.End();
 }
 
+// An object sized with the cells spans them from cell to cell; one that moves with its
+// cell has its own size; one fixed on the sheet its own place and size. The readers then
+// show the last two exactly, whatever width they give a column.
 void StartAnchor(TKElementWriter& out, const TKSheet& sheet, const TKDrawingObject& object,
                  double width, double height) {
-  out.Start("xdr:twoCellAnchor", {{"editAs", EditAs(object.AnchorMode())}}, kInline);
-  WriteMarker(out, "xdr:from", savedetail::StartOf(sheet, object));
-  WriteMarker(out, "xdr:to", savedetail::EndOf(sheet, object, width, height));
+  switch (object.AnchorMode()) {
+    case KAMoveAndSize:
+      out.Start("xdr:twoCellAnchor", kInline);
+      WriteMarker(out, "xdr:from", savedetail::StartOf(sheet, object));
+      WriteMarker(out, "xdr:to", savedetail::EndOf(sheet, object, width, height));
+      return;
+    case KAMove:
+      out.Start("xdr:oneCellAnchor", kInline);
+      WriteMarker(out, "xdr:from", savedetail::StartOf(sheet, object));
+      break;
+    case KAAbsolute:
+      out.Start("xdr:absoluteAnchor", kInline);
+      out.Empty("xdr:pos",
+                {{"x", EMU(savedetail::ColumnLeft(sheet, object.Column()) + object.OffsetX())},
+                 {"y", EMU(savedetail::RowTop(sheet, object.Row()) + object.OffsetY())}},
+                kInline);
+      break;
+  }
+  out.Empty("xdr:ext", {{"cx", EMU(width)}, {"cy", EMU(height)}}, kInline);
 }
 
 void WriteTransform(TKElementWriter& out, const std::string& name, const TKSheet& sheet,
@@ -131,10 +138,9 @@ void WriteChartFrame(TKElementWriter& out, const TKSheet& sheet, const TKChart& 
   WriteTransform(out, "xdr:xfrm", sheet, chart, 0, 0);
   out.Start("a:graphic", kInline);
   out.Start("a:graphicData", {{"uri", kChartNamespace}}, kInline);
-  out.Empty(
-      "c:chart",
-      {{"xmlns:c", kChartNamespace}, {"xmlns:r", kRelationshipsNamespace}, {"r:id", chartId}},
-      kInline);
+  out.Empty("c:chart",
+            {{"xmlns:c", kChartNamespace}, {"xmlns:r", kRelationshipsNamespace}, {"r:id", chartId}},
+            kInline);
   out.End();
   out.End();
   out.End();

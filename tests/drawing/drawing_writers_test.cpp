@@ -125,19 +125,29 @@ TEST_F(DrawingWriters, XLSXChartHoldsReferencesAndCachedValues) {
   EXPECT_NE(scatter.find("<c:tx><c:v>South given as text</c:v></c:tx>"), std::string::npos);
   EXPECT_NE(scatter.find("<c:xVal><c:numRef><c:f>Report!$B$2:$B$7</c:f>"), std::string::npos);
   EXPECT_EQ(Count(package.Part("xl/charts/chart5.xml"), "<c:ser>"), 1);  // a pie: one series
-  // The drawing anchors: the logo from A9 + 4 pt, 60 x 30 pt, moved and sized with cells.
+  // The drawing anchors: the logo from A9 + 4 pt at its natural 60 x 30 pt.
   const std::string& drawing = package.Part("xl/drawings/drawing1.xml");
-  EXPECT_NE(drawing.find("<xdr:twoCellAnchor editAs=\"twoCell\"><xdr:from><xdr:col>0</"
-                         "xdr:col><xdr:colOff>50800</xdr:colOff><xdr:row>8</"
-                         "xdr:row><xdr:rowOff>50800</xdr:rowOff></xdr:from><xdr:to><xdr:col>1</"
-                         "xdr:col><xdr:colOff>50800</xdr:colOff><xdr:row>10</"
-                         "xdr:row><xdr:rowOff>107950</xdr:rowOff></xdr:to>"),
+  EXPECT_NE(drawing.find("<xdr:oneCellAnchor><xdr:from><xdr:col>0</xdr:col><xdr:colOff>50800</"
+                         "xdr:colOff><xdr:row>8</xdr:row><xdr:rowOff>50800</xdr:rowOff></"
+                         "xdr:from><xdr:ext cx=\"762000\" cy=\"381000\"/>"),
             std::string::npos)
       << drawing;
   EXPECT_NE(drawing.find("descr=\"The company logo\""), std::string::npos);
   const std::string& other = package.Part("xl/drawings/drawing2.xml");
-  EXPECT_EQ(Count(other, "editAs=\"oneCell\""), 1);
-  EXPECT_EQ(Count(other, "editAs=\"absolute\""), 1);
+  EXPECT_EQ(Count(other, "<xdr:twoCellAnchor>"), 7);  // the charts and the logo again
+  // The logo again from I13 at 90 x 45 pt: 42 pt into J (48 pt columns), 6.75 pt into row
+  // 16 (12.75 pt rows).
+  EXPECT_NE(other.find("<xdr:to><xdr:col>9</xdr:col><xdr:colOff>533400</xdr:colOff><xdr:row>15</"
+                       "xdr:row><xdr:rowOff>85725</xdr:rowOff></xdr:to>"),
+            std::string::npos);
+  // The photo at I2 + 2 pt at its own 64 x 48 pt; the GIF at its place and twice its size.
+  EXPECT_NE(other.find("<xdr:oneCellAnchor><xdr:from><xdr:col>8</xdr:col><xdr:colOff>25400</"
+                       "xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>25400</xdr:rowOff></"
+                       "xdr:from><xdr:ext cx=\"812800\" cy=\"609600\"/>"),
+            std::string::npos)
+      << other;
+  EXPECT_EQ(Count(other, "<xdr:absoluteAnchor><xdr:pos "), 1);
+  EXPECT_NE(other.find("<xdr:ext cx=\"609600\" cy=\"304800\"/>"), std::string::npos);
   EXPECT_EQ(Count(other, "<a:hlinkClick "), 1);
 }
 
@@ -160,10 +170,14 @@ TEST_F(DrawingWriters, ODSMembersAreListedAndFramesStandWhereTheyFollowTheCells)
   EXPECT_EQ(package.Part("Pictures/image1.png"), ReadFile(drawingtest::ImagePath("logo.png")));
   EXPECT_EQ(members.count("Pictures/image4.png"), 0u);
   const std::string& content = package.Part("content.xml");
-  // The logo in its cell A9, ending in B11: 60 x 30 pt from 4 pt into a 60 pt column and
-  // a 12.75 pt row.
-  EXPECT_NE(content.find("<draw:frame table:end-cell-address=\"Report.B11\" "
-                         "table:end-x=\"0.1411cm\" table:end-y=\"0.2999cm\""),
+  // The logo in its cell A9 at its own size; the logo again in I13, sized with the cells
+  // to J16: 90 x 45 pt, 42 pt into J (48 pt columns), 6.75 pt into row 16 (12.75 pt rows).
+  EXPECT_NE(content.find("><draw:frame draw:z-index=\"0\" draw:name=\"Logo\" "
+                         "draw:style-name=\"gr1\" svg:width=\"2.1167cm\" "
+                         "svg:height=\"1.0583cm\" svg:x=\"0.1411cm\" svg:y=\"0.1411cm\">"),
+            std::string::npos);
+  EXPECT_NE(content.find("<draw:frame table:end-cell-address=\"&apos;All charts&apos;.J16\" "
+                         "table:end-x=\"1.4817cm\" table:end-y=\"0.2381cm\""),
             std::string::npos);
   // The GIF fixed on the sheet: in table:shapes, at its place from the table's corner.
   const std::size_t shapes = content.find("<table:shapes>");

@@ -60,11 +60,15 @@ void BuildDrawingWorkbook(TKelvane& workbook) {
   logo.SetAnchor(0, 8, 4, 4);
   logo.SetName("Logo");
   logo.SetDescription("The company logo");
+  // Moved with its cell at its own size, as the chart: the formats then show both at the
+  // same size whatever width a reader gives a column.
+  logo.SetAnchorMode(KAMove);
 
   TKChart& chart = report.Drawings().AddChart();
   chart.SetAnchor(0, 11);
   chart.SetSize(300, 180);
   chart.SetName("Sales");
+  chart.SetAnchorMode(KAMove);
   chart.SetTitle("Sales by month");
   chart.XAxis().SetTitle("Month");
   chart.YAxis().SetTitle("Units");

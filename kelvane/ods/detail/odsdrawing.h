@@ -51,6 +51,7 @@ class TKODSFrames {
     const savedetail::TKPlannedChart* chart;
     int32_t media;
     int32_t z;
+    int32_t number;  // among the sheet's pictures, or its charts: 1 onward
   };
   void WriteFrame(detail::TKElementWriter& out, const TKFrame& frame, bool inCell) const;
 
