@@ -261,6 +261,51 @@ TEST(XLSXStyles, FontFillBorderAlignmentAndProtectionOfAStyle) {
   }
 }
 
+// A background colour without a pattern fills the cell, as ODS shows it.
+TEST(XLSXStyles, ColourWithoutAPatternIsASolidFill) {
+  const struct {
+    TGraphicsColor color;
+    TKCellPattern pattern;
+    const char* fill;
+  } cases[] = {
+      {0x0000FF00, KPNone,
+       "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FF00\"/></patternFill></fill>"},
+      {clWindow, KPNone, "<fill><patternFill patternType=\"none\"/></fill>"},
+      {0x0000FF00, KPGray50,
+       "<fill><patternFill patternType=\"mediumGray\"><fgColor rgb=\"FF000000\"/>"
+       "<bgColor rgb=\"FF00FF00\"/></patternFill></fill>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fill);
+    OneCell one;
+    one.workbook.Styles().SetCount(1);
+    one.workbook.Styles().Items(0).SetBGColor(c.color);
+    one.workbook.Styles().Items(0).SetCellPattern(c.pattern);
+    one.workbook.Styles().Items(0).SetPatternColor(clBlack);
+    const std::string styles = SavedPackage(one.workbook).Part("xl/styles.xml");
+    // Fills 0 and 1 are reserved, 2 the default style's: style 0 has the fourth.
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i)
+      at = styles.find("<fill>", at + 1);
+    EXPECT_EQ(styles.compare(at, std::string(c.fill).size(), c.fill), 0) << styles.substr(at);
+  }
+}
+
+// Times of day are serials below 1 on either day before 1900; links are URIs.
+TEST(XLSXCells, TimesOfDayAreSerialsAndLinkTargetsURIs) {
+  OneCell one;
+  one.cell->SetCellType(KLDateTime);
+  one.cell->SetData("1899-12-30T06:00");
+  one.cell->SetHRef("http://a.b/x y#1#2");
+  const TKPackage package = SavedPackage(one.workbook);
+  EXPECT_NE(CellB2(package.Part(kSheet)).find("<v>0.25</v>"), std::string::npos)
+      << package.Part(kSheet);
+  EXPECT_NE(package.Part("xl/worksheets/_rels/sheet1.xml.rels")
+                .find("Target=\"http://a.b/x%20y#1%232\" TargetMode=\"External\""),
+            std::string::npos)
+      << package.Part("xl/worksheets/_rels/sheet1.xml.rels");
+}
+
 TEST(XLSXStyles, BorderLinesByStyleAndWeight) {
   const struct {
     TKBorderType line;
