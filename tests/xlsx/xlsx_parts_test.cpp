@@ -306,6 +306,56 @@ TEST(XLSXCells, TimesOfDayAreSerialsAndLinkTargetsURIs) {
       << package.Part("xl/worksheets/_rels/sheet1.xml.rels");
 }
 
+// Readers refuse an empty section of a header or footer (openpyxl drops the whole text).
+TEST(XLSXWorksheet, HeaderSectionsThatHoldNothingAreLeftOut) {
+  const struct {
+    const char* data;
+    const char* written;  // the oddHeader element, or "" for no headerFooter at all
+  } cases[] = {
+      {"Report", "<oddHeader>&amp;CReport</oddHeader>"},
+      {"&LLeft&C&RRight", "<oddHeader>&amp;LLeft&amp;RRight</oddHeader>"},
+      {"&C", ""},
+      {"&L&C&R", ""},
+      {"\x01\x02", ""},
+      {"&C\xEF\xBF\xBE", ""},
+      {"&C&&", "<oddHeader>&amp;C&amp;&amp;</oddHeader>"},
+      {"&C&&L", "<oddHeader>&amp;C&amp;&amp;L</oddHeader>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    OneCell one;
+    one.workbook.Sheets().Sheet(0)->SheetOptions().SetHeaderData(c.data);
+    const std::string sheet = one.Sheet();
+    if (*c.written == '\0')
+      EXPECT_EQ(sheet.find("<headerFooter>"), std::string::npos) << sheet;
+    else
+      EXPECT_NE(sheet.find(std::string("<headerFooter>") + c.written + "</headerFooter>"),
+                std::string::npos)
+          << sheet;
+  }
+}
+
+// What readers refuse or drop: indentation past 250 levels, a covered cell's comment.
+TEST(XLSXWorksheet, IndentationWithinReadersRangeAndCoveredCellsWithoutComments) {
+  OneCell one;
+  one.workbook.Styles().SetCount(1);
+  one.workbook.Styles().Items(0).Alignment().SetIndent(300);
+  TKSheet& sheet = *one.workbook.Sheets().Sheet(0);
+  sheet.Cell(0, 0)->SetCellStyle(0);
+  sheet.MergeCells().AddRectXY(0, 0, 1, 1);
+  for (TKCell* cell : {sheet.Cell(0, 0), sheet.Cell(1, 1)}) {
+    cell->SetComment("note");
+    cell->SetShowComment(true);
+    cell->SetHRef("https://example.org/");
+  }
+  const TKPackage package = SavedPackage(one.workbook);
+  EXPECT_NE(package.Part("xl/styles.xml").find("indent=\"250\""), std::string::npos);
+  const std::string& comments = package.Part("xl/comments1.xml");
+  EXPECT_NE(comments.find("ref=\"A1\""), std::string::npos) << comments;
+  EXPECT_EQ(comments.find("ref=\"B2\""), std::string::npos) << comments;
+  EXPECT_EQ(package.Part(kSheet).find("<hyperlink ref=\"B2\""), std::string::npos);
+}
+
 TEST(XLSXStyles, BorderLinesByStyleAndWeight) {
   const struct {
     TKBorderType line;
