@@ -4,9 +4,15 @@
 #include <string>
 #include <vector>
 
+<<<<<<< HEAD
+#include "kelvane/ods/detail/odsdrawing.h"
+=======
+#include "kelvane/ods/detail/odsencryption.h"
+>>>>>>> main
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/toolkit/errors.h"
 #include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
@@ -19,13 +25,14 @@ constexpr TKODSMember kWriteOrder[] = {TKODSMember::Content, TKODSMember::Meta,
                                        TKODSMember::Settings, TKODSMember::Styles};
 
 // The member writers report a missing stream only, which a save never passes.
-void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
+void WriteMember(TKODSMember member, const detail::TKPreparedSave& save,
+                 savedetail::TKDrawingPlan& drawings, TStream* stream) {
   const TKSaveOptions& options = save.options;
   const TTextConverter& converter = options.TextConverter;
   switch (member) {
     case TKODSMember::Content:
-      (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
-                            options.CodePageName, options.Bom);
+      WriteODSContentWithDrawings(save.workbook, stream, save.indexes, save.names, converter,
+                                  options.CodePageName, options.Bom, drawings);
       break;
     case TKODSMember::Meta:
       (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
@@ -44,6 +51,28 @@ void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePl
                    TStream* stream) {
   const TKSaveOptions& options = save.options;
   (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
+}
+
+// The members the drawings bring, written after content.xml, which fills the values of
+// streamed rows that charts show: each picture once (stored: it is compressed already),
+// then each chart object's content and styles. addPicture(name, bytes) and
+// addMember(name) (which gives the member's stream) make the entries.
+template <typename AddPicture, typename AddMember>
+void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawingPlan& drawings,
+                         AddPicture addPicture, AddMember addMember) {
+  if (drawings.Empty()) return;
+  drawings.Finish();
+  const TKSaveOptions& options = save.options;
+  for (const savedetail::TKMedia& media : drawings.Media())
+    addPicture(ODSPicturePath(media), media.image->Bytes());
+  for (std::size_t p = 0; p < drawings.SheetCount(); ++p)
+    for (const savedetail::TKPlannedChart& chart : drawings.Charts(p)) {
+      const std::string object = ODSChartObjectName(chart);
+      WriteODSChartContent(&addMember(object + "/content.xml"), options.TextConverter,
+                           options.CodePageName, options.Bom, drawings, p, chart);
+      WriteODSChartStyles(&addMember(object + "/styles.xml"), options.TextConverter,
+                          options.CodePageName, options.Bom);
+    }
 }
 
 // The files of one folder save: each is written in full beside the file of its name, and
@@ -68,27 +97,80 @@ class TKFolderFiles {
   std::vector<std::unique_ptr<TReplacingFileStream>> files_;
 };
 
+// The members but the manifest encrypted, their keys derived while they are written; the
+// manifest, written last, says how each was encrypted. A part the plan holds that is not
+// written here is a fault of the plan: left unencrypted, it would leave the package half
+// protected.
+void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
+                           const detail::TKPackagePlan& plan) {
+  const TKSaveOptions& options = save.options;
+  constexpr std::size_t kCount = std::size(kWriteOrder);
+  if (plan.Parts().size() != kCount)
+    throw EKelvaneError("an encrypted ODS package holds only its four members");
+  std::vector<ods::TKMemberKey> keys =
+      ods::StartMemberKeys(options.Password, options.SpinCount, kCount);
+  std::vector<TStream*> streams;
+  for (const TKODSMember member : kWriteOrder) {
+    streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
+    WriteMember(member, save, streams.back());
+  }
+  std::vector<ods::TKMemberEncryption> encrypted;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    ods::TKMemberKey& key = keys[i];
+    const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*streams[i], ods::kChecksumHead);
+    const crypto::TKSecret checksum =
+        crypto::Digest(crypto::kSha256, entry.head.data(), entry.head.size());
+    encrypted.push_back({ODSMemberName(kWriteOrder[i]), entry.size, crypto::Base64(checksum),
+                         crypto::Base64(key.iv.data(), key.iv.size()),
+                         crypto::Base64(key.salt.data(), key.salt.size()), options.SpinCount});
+    package.SetEntryKey(*streams[i], key.key.get(), key.iv.data());
+  }
+  (void)ods::WriteManifest(&package.AddDeflated(kODSManifestName), plan, options.TextConverter,
+                           options.CodePageName, options.Bom, encrypted);
+}
+
 }  // namespace
 
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                     const TKSaveOptions& options) {
+  // A folder cannot be encrypted; writing it in the clear would betray the password's intent.
+  if (!options.Password.empty())
+    throw EKelvaneError("an ODS folder cannot be encrypted: save an ODS package for a password");
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
-  const detail::TKPackagePlan plan = ODSPackagePlan();
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
   TKFolderFiles files;
   files.Write(folder + kODSMimeTypeName, [](TStream& file) {
     file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   });
   for (const TKODSMember member : kWriteOrder)
     files.Write(folder + ODSMemberName(member),
-                [&](TStream& file) { WriteMember(member, save, &file); });
+                [&](TStream& file) { WriteMember(member, save, drawings, &file); });
   const std::string manifest = kODSManifestName;
   std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
   files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
+  // A member's folder ("Pictures", "Object 1") that cannot be created shows as the error of
+  // its file.
+  const auto memberFile = [&](const std::string& name) -> TStream& {
+    std::string memberFolder = folder + name.substr(0, name.rfind('/'));
+    if (!EnsureFolderPath(memberFolder)) ForceDirectories(memberFolder);
+    TStream* stream = nullptr;
+    files.Write(folder + name, [&](TStream& file) { stream = &file; });
+    return *stream;
+  };
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) {
+        memberFile(name).WriteBuffer(bytes.data(), bytes.size());
+      },
+      memberFile);
   files.Commit();
   return 0;
 }
@@ -97,16 +179,34 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                   const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   if (!save.HasSheets()) return 2;
+  if (!options.Password.empty()) ods::CheckEncryption(options.Password, options.SpinCount);
   if (!FileFolderExists(fileName)) return 1;
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
   TKZipPackage package(fileName, save.threads);
-  const detail::TKPackagePlan plan = ODSPackagePlan();
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
   package.AddStored(kODSMimeTypeName, kODSMimeType);
+<<<<<<< HEAD
   for (const TKODSMember member : kWriteOrder)
-    WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+    WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
   WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
+      [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
+=======
+  if (options.Password.empty()) {
+    for (const TKODSMember member : kWriteOrder)
+      WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+    WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+  } else {
+    WriteEncryptedMembers(package, save, plan);
+  }
+>>>>>>> main
   package.Commit();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
+#include "kelvane/xlsx/detail/xlsxencryption.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/utf8.h"
 #include "kelvane/zip/detail/package.h"
@@ -47,6 +48,32 @@ void WritePart(TStream& stream, const TKPartFormat& format, WriteBody writeBody)
   writer.Finish();
 }
 
+// The media, each stored once, then every sheet's drawing with its relationships and its
+// charts, whose cached values the sheets filled while they were written.
+void WriteDrawingParts(TKZipPackage& package, savedetail::TKDrawingPlan& drawings,
+                       const std::vector<TKSheetPart>& sheets, const TKPartFormat& format) {
+  if (drawings.Empty()) return;
+  drawings.Finish();
+  for (const TKSheetPart& sheet : sheets) {
+    if (sheet.drawingsPart < 0) continue;
+    const TKDrawingIds ids = PlanDrawingParts(sheet);
+    const detail::TKPackagePlan& plan = *sheet.plan;
+    WritePart(package.AddDeflated(plan.Part(sheet.drawingsPart).name), format,
+              [&](TKsspXMLWriter& writer) {
+                WriteDrawing(writer, drawings, sheet.position, *sheet.sheet, ids);
+              });
+    WritePart(
+        package.AddDeflated(plan.RelationshipPartName(sheet.drawingsPart)), format,
+        [&](TKsspXMLWriter& writer) { WriteRelationships(writer, plan, sheet.drawingsPart); });
+    for (const savedetail::TKPlannedChart& chart : drawings.Charts(sheet.position))
+      WritePart(package.AddDeflated(ChartPartName(chart)), format, [&](TKsspXMLWriter& writer) {
+        WriteChart(writer, drawings, sheet.position, chart);
+      });
+  }
+  for (const savedetail::TKMedia& media : drawings.Media())
+    package.AddStored(MediaPartName(media), media.image->Bytes());
+}
+
 void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIntArray& indexes,
                 const TKLSaveStrArray& names, const TKPartFormat& format) {
   std::vector<TKSheetPart> sheets(indexes.size());
@@ -61,6 +88,13 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
     sheets[i].index = indexes[i];
     sheets[i].name = validNames[i];
     sheets[i].number = static_cast<int32_t>(i) + 1;
+  }
+  // Drawings are checked before any part is written.
+  savedetail::TKDrawingPlan drawings(workbook, indexes, validNames,
+                                     savedetail::TKPackageFormat::XLSX);
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    sheets[i].drawings = &drawings;
+    sheets[i].position = i;
   }
   const auto activeTab = static_cast<int32_t>(detail::ActiveSheetPosition(workbook, indexes));
 
@@ -98,6 +132,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
                 WriteCommentDrawing(writer, sheet, sheet.number, commentFont);
               });
   }
+  WriteDrawingParts(package, drawings, sheets, format);
   PlanProperties(plan);
 
   WritePart(contentTypes, format, [&](TKsspXMLWriter& writer) { WriteContentTypes(writer, plan); });
@@ -123,11 +158,19 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
+  if (!options.Password.empty()) CheckEncryption(options.Password, options.SpinCount);
   if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName, save.threads);
   WriteParts(package, workbook, save.indexes, save.names,
              TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
-  package.Commit();
+  if (options.Password.empty()) {
+    package.Commit();
+    return 0;
+  }
+  // The file appears only once the encrypted package is complete.
+  TReplacingFileStream file(fileName);
+  WriteEncryptedPackage(package, options.Password, options.SpinCount, file);
+  file.Commit();
   return 0;
 }
 
@@ -135,11 +178,15 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream, const TKSaveOpti
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
+  if (!options.Password.empty()) CheckEncryption(options.Password, options.SpinCount);
   if (stream == nullptr) return 0;
   TKZipPackage package("stream", save.threads);
   WriteParts(package, workbook, save.indexes, save.names,
              TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
-  package.Commit(*stream);
+  if (options.Password.empty())
+    package.Commit(*stream);
+  else
+    WriteEncryptedPackage(package, options.Password, options.SpinCount, *stream);
   return 0;
 }
 
