@@ -1,6 +1,7 @@
 // The document model: workbook, sheets, cells, options, merged areas and styles.
 #pragma once
 
+#include "kelvane/model/cellref.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
