@@ -2,7 +2,9 @@
 // names.
 #pragma once
 
+#include "kelvane/model/cellref.h"
 #include "kelvane/model/definednames.h"
+#include "kelvane/model/drawing.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
