@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsfolderfiles.h"
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
@@ -46,28 +47,6 @@ void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePl
   (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
 }
 
-// The files of one folder save: each is written in full beside the file of its name, and
-// none replaces its file before all of them are written and closed. A failure on the way
-// (reported with the file's name and the system's reason) leaves the old files as they were.
-class TKFolderFiles {
- public:
-  template <typename Body>
-  void Write(const std::string& fileName, const Body& body) {
-    TReplacingFileStream& file =
-        *files_.emplace_back(std::make_unique<TReplacingFileStream>(fileName));
-    body(file);
-  }
-  void Commit() {
-    for (const std::unique_ptr<TReplacingFileStream>& file : files_)
-      file->Close();
-    for (const std::unique_ptr<TReplacingFileStream>& file : files_)
-      file->Commit();
-  }
-
- private:
-  std::vector<std::unique_ptr<TReplacingFileStream>> files_;
-};
-
 }  // namespace
 
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
@@ -77,18 +56,12 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
   const detail::TKPackagePlan plan = ODSPackagePlan();
-  TKFolderFiles files;
-  files.Write(folder + kODSMimeTypeName, [](TStream& file) {
-    file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
-  });
+  detail::TKODSFolderFiles files(folder, options.Sync);
+  files.Add(kODSMimeTypeName)
+      .WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   for (const TKODSMember member : kWriteOrder)
-    files.Write(folder + ODSMemberName(member),
-                [&](TStream& file) { WriteMember(member, save, &file); });
-  const std::string manifest = kODSManifestName;
-  std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
-  // A folder that cannot be created shows as the error of the manifest file.
-  if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
-  files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
+    WriteMember(member, save, &files.Add(ODSMemberName(member)));
+  WriteManifest(save, plan, &files.Add(kODSManifestName));
   files.Commit();
   return 0;
 }
@@ -102,6 +75,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
   TKZipPackage package(fileName, save.threads);
+  package.SetSync(options.Sync);
   const detail::TKPackagePlan plan = ODSPackagePlan();
   package.AddStored(kODSMimeTypeName, kODSMimeType);
   for (const TKODSMember member : kWriteOrder)

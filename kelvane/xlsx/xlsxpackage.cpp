@@ -124,6 +124,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   CheckSheetSizes(workbook, save.indexes, save.names);
   if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName, save.threads);
+  package.SetSync(options.Sync);
   WriteParts(package, workbook, save.indexes, save.names,
              TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
   package.Commit();

@@ -34,9 +34,11 @@ class TKZipPackage {
   // Adds an entry deflated as it is written through the returned stream, which stays valid
   // until Commit or the destruction of the package.
   TStream& AddDeflated(const std::string& entryName);
-  // Ends every deflated entry and writes the file; libzip writes a temporary file beside it
-  // and renames it only on success. Throws EFileError naming the file on failure (and
-  // rethrows a failure of a deflating worker). Call once.
+  // Whether Commit flushes the file and its folder to the disk (the default).
+  void SetSync(bool sync) { sync_ = sync; }
+  // Ends every deflated entry and writes the file: a new file beside it (libzip's), put in
+  // its place as TReplacingFileStream does, only on success. Throws EFileError naming the file on
+  // failure (and rethrows a failure of a deflating worker). Call once.
   void Commit();
   // The same package written to stream instead of the file (the file name only names the
   // package in errors). Nothing reaches the stream before the archive is complete.
@@ -52,6 +54,7 @@ class TKZipPackage {
 
   std::string fileName_;
   unsigned workers_;
+  bool sync_ = true;
   std::vector<std::unique_ptr<TKEntry>> entries_;
 };
 
