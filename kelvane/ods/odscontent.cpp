@@ -15,8 +15,10 @@
 #include "kelvane/model/detail/rowcells.h"
 #include "kelvane/ods/detail/odsformats.h"
 #include "kelvane/ods/detail/odsframe.h"
+#include "kelvane/ods/detail/odsnames.h"
 #include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/linktarget.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/detail/elements.h"
@@ -71,9 +73,13 @@ const std::string kTextStyleName = "text:style-name";
 const std::string kDefaultDateStyle = "Ndate";
 const std::string kDefaultDateTimeStyle = "Ndatetime";
 
-// A length in millimetres as centimetres with at most three decimals ("0.###").
+// A width or height in millimetres as centimetres with at most three decimals ("0.###").
+// The format takes only lengths above zero: a size of zero or below (which the model can
+// hold) is the shortest length it can write.
 std::string CentimetreText(double mm) {
-  return FormatDecimals(mm / 10, 3) + "cm";
+  std::string text = FormatDecimals(mm / 10, 3);
+  if (text == "0" || text[0] == '-') text = "0.001";
+  return text + "cm";
 }
 
 // Whether text needs space elements to keep its blanks: readers collapse a run of blanks
@@ -302,6 +308,8 @@ class TKODSContentWriter {
     out_.Start("office:spreadsheet", kOnNewLine);
     for (const SheetEntry& entry : sheets_)
       WriteTable(entry);
+    if (!sheets_.empty())
+      WriteODSNamedExpressions(out_, workbook_, kWorkbookScope, sheets_.front().name);
   }
 
   struct SheetEntry {
@@ -560,28 +568,53 @@ class TKODSContentWriter {
 
   void WriteTable(const SheetEntry& entry) {
     const TKSheet& sheet = *entry.sheet;
+    const TKSheetOptions& options = sheet.SheetOptions();
+    const std::string printRange = ODSPrintRange(entry.name, options);
     out_.Start("table:table",
                {{"table:name", entry.name},
                 {kStyleName, entry.tableStyle},
-                {kProtected, kTrue, sheet.Protected()}},
+                {kProtected, kTrue, sheet.Protected()},
+                {"table:print-ranges", printRange, !printRange.empty()}},
                kBlock);
-    for (int32_t j = 0; j < sheet.ColumnCount(); ++j)
+    // Print titles are the rows and columns of the header groups.
+    const TKSpan titleColumns =
+        TitleSpan(options.HasPrintTitleColumns(), options.PrintTitleFirstColumn(),
+                  options.PrintTitleLastColumn(), sheet.ColumnCount());
+    for (int32_t j = 0; j < sheet.ColumnCount(); ++j) {
+      if (j == titleColumns.first) out_.Start("table:table-header-columns", kBlock);
       WriteColumn(*sheet.Columns(j), entry.columnStyles[static_cast<std::size_t>(j)]);
+      if (j == titleColumns.last) out_.End();
+    }
     // A table holds at least one column and one row of at least one cell.
     if (sheet.ColumnCount() == 0) out_.Empty(kTableColumn, kOnNewLine | kVerbatim);
+    const TKSpan titleRows = TitleSpan(options.HasPrintTitleRows(), options.PrintTitleFirstRow(),
+                                       options.PrintTitleLastRow(), sheet.RowCount());
     TKMergeScanner merges(sheet.MergeCells());
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       merges.StartRow(r);
       const int32_t style = streaming_ ? NumberRowStyle(sheet, *sheet.Rows(r))
                                        : entry.rowStyles[static_cast<std::size_t>(r)];
+      if (r == titleRows.first) out_.Start("table:table-header-rows", kBlock);
       WriteRow(sheet, r, style, merges);
+      if (r == titleRows.last) out_.End();
     }
     if (sheet.RowCount() == 0) {
       out_.Start(kTableRow, kBlock | kVerbatim);
       out_.Empty(kTableCell, kOnNewLine);
       out_.End();
     }
+    WriteODSNamedExpressions(out_, workbook_, entry.index, entry.name);
     out_.End();
+  }
+
+  // Title rows or columns first..last inside the count the table has; {-1, -1} for none.
+  struct TKSpan {
+    int32_t first;
+    int32_t last;
+  };
+  static TKSpan TitleSpan(bool has, int32_t first, int32_t last, int32_t count) {
+    if (!has || first >= count) return {-1, -1};
+    return {first, std::min(last, count - 1)};
   }
 
   void WriteColumn(const TKColOptions& column, int32_t styleNumber) {
@@ -626,14 +659,15 @@ class TKODSContentWriter {
     // cell, readers take them for text.
     out_.Start(name, cellAttrs_, kOnNewLine);
     if (cell.ShowComment()) WriteAnnotation(cell);
-    if (isBoolean)
-      // What the value shows, as readers that take a boolean's text for its value expect.
-      WriteParagraphs(TextToBool(cell.Data(), false) ? "TRUE" : "FALSE");
-    else if (!cell.DataView().empty()) {
+    // A boolean shows its value, as readers that take a boolean's text for its value
+    // expect; a link keeps it as the link's text.
+    const std::string text =
+        isBoolean ? (TextToBool(cell.Data(), false) ? "TRUE" : "FALSE") : cell.Data();
+    if (!text.empty()) {
       if (cell.HRef().empty())
-        WriteParagraphs(cell.Data());
+        WriteParagraphs(text);
       else
-        WriteLinkParagraph(cell.Data(), cell.HRef(), cell.HRefScreenTip());
+        WriteLinkParagraph(text, cell.HRef(), cell.HRefScreenTip());
     }
     out_.End();
   }
@@ -791,7 +825,9 @@ class TKODSContentWriter {
                           const std::string& screenTip) {
     out_.Start(kParagraph, kInline);
     out_.Element(kLink, LinkText(text),
-                 {{kLinkType, kSimple}, {kHRef, href}, {kTitle, screenTip, !screenTip.empty()}},
+                 {{kLinkType, kSimple},
+                  {kHRef, detail::LinkTargetURI(href)},
+                  {kTitle, screenTip, !screenTip.empty()}},
                  kInline);
     out_.End();
   }

@@ -6,8 +6,11 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/detail/datestyles.h"
+#include "kelvane/spreadsheetml/detail/namedrange.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
@@ -83,13 +86,16 @@ constexpr uint16_t kDefaultHeaderMargin = 13;
 
 class WorksheetWriter {
  public:
-  WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, const TKSheet& sheet)
+  WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, int32_t sheetIndex)
       : out_(writer),
-        sheet_(sheet),
+        workbook_(workbook),
+        sheet_(*workbook.Sheets().Sheet(sheetIndex)),
+        sheetIndex_(sheetIndex),
         styleCount_(workbook.Styles().Count()),
-        columnCount_(sheet.ColumnCount()),
-        rowCount_(sheet.RowCount()),
-        merges_(sheet.MergeCells()) {
+        columnCount_(sheet_.ColumnCount()),
+        rowCount_(sheet_.RowCount()),
+        merges_(sheet_.MergeCells()),
+        dateStyles_(workbook) {
     for (int32_t type = KLNumber; type <= KLError; ++type)
       typeAttributes_[static_cast<std::size_t>(type)].Add(
           kType, CellTypeText(static_cast<TKCellType>(type)), false);
@@ -102,6 +108,7 @@ class WorksheetWriter {
 
   void Write(const std::string& sheetName) {
     WriteWorksheetStart(sheetName);
+    WriteNames(sheetName);
     WriteTableStart();
     WriteColumns();
     WriteRows();
@@ -130,6 +137,30 @@ class WorksheetWriter {
                 {"ss:Protected", kOne, sheet_.Protected()},
                 {"ss:RightToLeft", kOne, sheet_.RightToLeft()}},
                kBlock);
+  }
+
+  // The sheet's own names, its print area and its print titles, which the format holds as
+  // names of the sheet.
+  void WriteNames(const std::string& sheetName) {
+    const TKDefinedNames& names = workbook_.DefinedNames();
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    std::string area = detail::PrintAreaFormula(sheetName, options);
+    if (!area.empty()) area = FormulaToR1C1(area, 0, 0);
+    const std::string titles = detail::PrintTitlesR1C1(sheetName, options);
+    bool opened = false;
+    auto write = [&](const std::string& name, const std::string& refersTo, bool hidden) {
+      if (!opened) out_.Start("Names", kBlock);
+      opened = true;
+      sml::WriteNamedRange(out_, name, refersTo, hidden);
+    };
+    for (int32_t i = 0; i < names.Count(); ++i) {
+      const TKDefinedName& name = names.Items(i);
+      if (name.Scope == sheetIndex_)
+        write(name.Name, FormulaToR1C1(name.Formula, 0, 0), name.Hidden);
+    }
+    if (!area.empty()) write("Print_Area", area, false);
+    if (!titles.empty()) write("Print_Titles", titles, false);
+    if (opened) out_.End();
   }
 
   void WriteTableStart() {
@@ -234,10 +265,18 @@ class WorksheetWriter {
       if (!cell.HRefScreenTip().empty())
         cellAttributes_.Add(kHRefScreenTip, cell.HRefScreenTip(), false);
     }
-    if (ValidStyle(cell.CellStyle()))
-      cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
-
     const bool hasData = !cell.DataView().empty() || hasFormula;
+    const TKCellType type = hasData ? ValueOf(cell) : KLString;
+    if (type == KLDateTime && !cell.DataView().empty()) {
+      const std::string* dateStyle = dateStyles_.DateStyleID(cell.CellStyle(), hasTime_);
+      if (dateStyle != nullptr)
+        cellAttributes_.Add(kStyleID, *dateStyle, false);
+      else if (ValidStyle(cell.CellStyle()))
+        cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
+    } else if (ValidStyle(cell.CellStyle())) {
+      cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
+    }
+
     const bool dataPart = hasData || c == columnCount_ - 1;
     commentAttributes_.Clear();
     const bool commentPart = cell.ShowComment();
@@ -261,10 +300,31 @@ class WorksheetWriter {
 
     OpenRow();
     out_.Start(kCell, cellAttributes_, kBlock);
-    if (hasData) WriteData(cell.Data(), WrittenCellType(cell));
+    if (hasData) WriteData(value_, type);
     if (commentPart) WriteComment(cell);
     out_.End();  // Cell
     CellWritten();
+  }
+
+  // The type the cell's Data is written with, its text in value_: numbers, date-times and
+  // booleans in the format's notation, whatever form Data has them in. A number or a date
+  // the format cannot read stays text.
+  TKCellType ValueOf(const TKCell& cell) {
+    value_.assign(cell.DataView());
+    hasTime_ = false;
+    if (value_.empty()) return WrittenCellType(cell);
+    switch (WrittenCellType(cell)) {
+      case KLNumber:
+        NumberDataText(cell.DataView(), value_);
+        return KLNumber;
+      case KLDateTime:
+        return sml::DateTimeText(cell.Data(), value_, hasTime_) ? KLDateTime : KLString;
+      case KLBoolean:
+        value_ = TextToBool(value_, false) ? kOne : kZero;
+        return KLBoolean;
+      default:
+        return WrittenCellType(cell);
+    }
   }
 
   // The text arrives escaped from the markup scanner, so the writer must not escape it.
@@ -484,12 +544,15 @@ class WorksheetWriter {
   }
 
   TKElementWriter out_;
+  const TKelvane& workbook_;
   const TKSheet& sheet_;
+  const int32_t sheetIndex_;
   const int32_t styleCount_;
   const int32_t columnCount_;
   const int32_t rowCount_;
   std::vector<std::string> styleIDs_;
   TKMergeScanner merges_;
+  const sml::TKDateStyles dateStyles_;
   TKAttributes rowAttributes_;  // a row's list, until its first written cell opens it
   TKAttributes cellAttributes_;
   std::array<TKAttributes, KLError + 1> typeAttributes_;  // ss:Type alone, one per cell type
@@ -497,6 +560,8 @@ class WorksheetWriter {
   TKAttributes commentAttributes_;
   std::string number_;
   std::string escaped_;
+  std::string value_;     // the Data text of the cell being written
+  bool hasTime_ = false;  // its date-time has a time of day
   int32_t cellsWritten_ = 0;
   bool cellSkipped_ = false;
   bool rowOpen_ = false;
@@ -510,7 +575,7 @@ void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workboo
                                  int32_t sheetIndex, const std::string& sheetName) {
   const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndex);
   if (sheet == nullptr) return;
-  WorksheetWriter(writer, workbook, *sheet).Write(sheetName);
+  WorksheetWriter(writer, workbook, sheetIndex).Write(sheetName);
 }
 
 }  // namespace kelvane
