@@ -21,29 +21,36 @@ TKODSFolderFiles::TKODSFolderFiles(const std::string& folder, bool sync)
     throw EFileError("Cannot write folder \"" + folder + "\": " + std::strerror(errno));
 }
 
-int TKODSFolderFiles::ManifestFolder(const std::string& shown) {
-  if (manifestFd_.Valid()) return manifestFd_.Get();
-  const std::string name = shown.substr(0, shown.find('/'));
-  const std::string file = folder_ + shown;
-  // A folder that cannot be created shows as the error of the file it would hold.
-  if (::mkdirat(folderFd_.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+int TKODSFolderFiles::SubFolder(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return folderFd_.Get();
+  const std::string path = name.substr(0, slash);
+  if (const auto known = subFolders_.find(path); known != subFolders_.end())
+    return known->second.Get();
+  // Each level is made and opened relative to the one above; a folder that cannot be
+  // created shows as the error of the file it would hold.
+  const std::string file = folder_ + name;
+  const std::size_t up = path.rfind('/');
+  const int parent = up == std::string::npos ? folderFd_.Get() : SubFolder(path);
+  const std::string level = up == std::string::npos ? path : path.substr(up + 1);
+  if (::mkdirat(parent, level.c_str(), 0777) != 0 && errno != EEXIST)
     throw EFileError("Cannot create file \"" + file + "\": " + std::strerror(errno));
-  manifestFd_ = TKFd(::openat(folderFd_.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
-  if (!manifestFd_.Valid()) {
+  TKFd opened(::openat(parent, level.c_str(), kFolderFlags | O_NOFOLLOW));
+  if (!opened.Valid()) {
     const int error = errno;
     struct stat entry {};
-    if (::fstatat(folderFd_.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(parent, level.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(entry.st_mode))
-      throw EFileError("Cannot create file \"" + file + "\": " + name +
+      throw EFileError("Cannot create file \"" + file + "\": " + path +
                        " is a symbolic link, which is not followed");
     throw EFileError("Cannot create file \"" + file + "\": " + std::strerror(error));
   }
-  return manifestFd_.Get();
+  return subFolders_.emplace(path, std::move(opened)).first->second.Get();
 }
 
 TStream& TKODSFolderFiles::Add(const std::string& name) {
+  const int folder = SubFolder(name);
   const std::size_t slash = name.rfind('/');
-  const int folder = slash == std::string::npos ? folderFd_.Get() : ManifestFolder(name);
   const std::string entry = slash == std::string::npos ? name : name.substr(slash + 1);
   return *files_.emplace_back(std::make_unique<TKReplacementStream>(
       std::make_unique<TKFileReplacement>(folder, entry, folder_ + name, sync_)));
@@ -56,7 +63,8 @@ void TKODSFolderFiles::Commit() {
     file->Commit(false);
   if (!sync_) return;
   ::fsync(folderFd_.Get());
-  if (manifestFd_.Valid()) ::fsync(manifestFd_.Get());
+  for (const auto& [path, fd] : subFolders_)
+    ::fsync(fd.Get());
 }
 
 }  // namespace kelvane::detail
