@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsdrawing.h"
 #include "kelvane/ods/detail/odsencryption.h"
 #include "kelvane/ods/detail/odsfolderfiles.h"
 #include "kelvane/ods/detail/odsplan.h"
@@ -22,13 +23,14 @@ constexpr TKODSMember kWriteOrder[] = {TKODSMember::Content, TKODSMember::Meta,
                                        TKODSMember::Settings, TKODSMember::Styles};
 
 // The member writers report a missing stream only, which a save never passes.
-void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
+void WriteMember(TKODSMember member, const detail::TKPreparedSave& save,
+                 savedetail::TKDrawingPlan& drawings, TStream* stream) {
   const TKSaveOptions& options = save.options;
   const TTextConverter& converter = options.TextConverter;
   switch (member) {
     case TKODSMember::Content:
-      (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
-                            options.CodePageName, options.Bom);
+      WriteODSContentWithDrawings(save.workbook, stream, save.indexes, save.names, converter,
+                                  options.CodePageName, options.Bom, drawings);
       break;
     case TKODSMember::Meta:
       (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
@@ -49,12 +51,34 @@ void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePl
   (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
 }
 
+// The members the drawings bring, written after content.xml, which fills the values of
+// streamed rows that charts show: each picture once (stored: it is compressed already),
+// then each chart object's content and styles. addPicture(name, bytes) and
+// addMember(name) (which gives the member's stream) make the entries.
+template <typename AddPicture, typename AddMember>
+void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawingPlan& drawings,
+                         AddPicture addPicture, AddMember addMember) {
+  if (drawings.Empty()) return;
+  drawings.Finish();
+  const TKSaveOptions& options = save.options;
+  for (const savedetail::TKMedia& media : drawings.Media())
+    addPicture(ODSPicturePath(media), media.image->Bytes());
+  for (std::size_t p = 0; p < drawings.SheetCount(); ++p)
+    for (const savedetail::TKPlannedChart& chart : drawings.Charts(p)) {
+      const std::string object = ODSChartObjectName(chart);
+      WriteODSChartContent(&addMember(object + "/content.xml"), options.TextConverter,
+                           options.CodePageName, options.Bom, drawings, p, chart);
+      WriteODSChartStyles(&addMember(object + "/styles.xml"), options.TextConverter,
+                          options.CodePageName, options.Bom);
+    }
+}
+
 // The members but the manifest encrypted, their keys derived while they are written; the
 // manifest, written last, says how each was encrypted. A part the plan holds that is not
 // written here is a fault of the plan: left unencrypted, it would leave the package half
 // protected.
 void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
-                           const detail::TKPackagePlan& plan) {
+                           savedetail::TKDrawingPlan& drawings, const detail::TKPackagePlan& plan) {
   const TKSaveOptions& options = save.options;
   constexpr std::size_t kCount = std::size(kWriteOrder);
   if (plan.Parts().size() != kCount)
@@ -64,7 +88,7 @@ void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& 
   std::vector<TStream*> streams;
   for (const TKODSMember member : kWriteOrder) {
     streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
-    WriteMember(member, save, streams.back());
+    WriteMember(member, save, drawings, streams.back());
   }
   std::vector<ods::TKMemberEncryption> encrypted;
   for (std::size_t i = 0; i < kCount; ++i) {
@@ -92,13 +116,22 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
-  const detail::TKPackagePlan plan = ODSPackagePlan();
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
   detail::TKODSFolderFiles files(folder, options.Sync);
   files.Add(kODSMimeTypeName)
       .WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   for (const TKODSMember member : kWriteOrder)
-    WriteMember(member, save, &files.Add(ODSMemberName(member)));
+    WriteMember(member, save, drawings, &files.Add(ODSMemberName(member)));
   WriteManifest(save, plan, &files.Add(kODSManifestName));
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) {
+        files.Add(name).WriteBuffer(bytes.data(), bytes.size());
+      },
+      [&](const std::string& name) -> TStream& { return files.Add(name); });
   files.Commit();
   return 0;
 }
@@ -112,16 +145,23 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
   TKZipPackage package(fileName, save.threads);
   package.SetSync(options.Sync);
-  const detail::TKPackagePlan plan = ODSPackagePlan();
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
   package.AddStored(kODSMimeTypeName, kODSMimeType);
   if (options.Password.empty()) {
     for (const TKODSMember member : kWriteOrder)
-      WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+      WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
     WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+    WriteDrawingMembers(
+        save, drawings,
+        [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
+        [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
   } else {
-    WriteEncryptedMembers(package, save, plan);
+    WriteEncryptedMembers(package, save, drawings, plan);
   }
   package.Commit();
   return 0;
