@@ -78,7 +78,7 @@ void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawi
 // written here is a fault of the plan: left unencrypted, it would leave the package half
 // protected.
 void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
-                           savedetail::TKDrawingPlan& drawings, const detail::TKPackagePlan& plan) {
+                           const detail::TKPackagePlan& plan, savedetail::TKDrawingPlan& drawings) {
   const TKSaveOptions& options = save.options;
   constexpr std::size_t kCount = std::size(kWriteOrder);
   if (plan.Parts().size() != kCount)
@@ -161,7 +161,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
         [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
         [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
   } else {
-    WriteEncryptedMembers(package, save, drawings, plan);
+    WriteEncryptedMembers(package, save, plan, drawings);
   }
   package.Commit();
   return 0;
