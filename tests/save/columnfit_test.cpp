@@ -86,7 +86,8 @@ TEST_F(ColumnFit, WidthsFollowTheFontsAndTheLongestLine) {
   fitter.Add(5, *Cell("<Font html:Size=\"20\">Total</Font>", KLString));
   const double regular = TextWidth("Total");
   EXPECT_DOUBLE_EQ(fitter.Width(0), FittedColumnWidth(regular));
-  EXPECT_DOUBLE_EQ(fitter.Width(1), FittedColumnWidth(2 * regular));
+  EXPECT_DOUBLE_EQ(fitter.Width(1), FittedColumnWidth(TextWidth("Total", 20)));
+  EXPECT_GT(TextWidth("Total", 20), 2 * regular);  // other sizes draw a little wider
   EXPECT_DOUBLE_EQ(fitter.Width(2), FittedColumnWidth(TextWidth("Total", 10, true)));
   EXPECT_DOUBLE_EQ(fitter.Width(3), FittedColumnWidth(TextWidth("much longer line")));
   EXPECT_DOUBLE_EQ(fitter.Width(4), fitter.Width(2));
