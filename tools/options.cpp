@@ -17,71 +17,87 @@ Writes one spreadsheet with one sheet per INPUT. The format follows OUTPUT:
   NAME.xml    Excel 2003 XML Spreadsheet (SpreadsheetML)
   NAME.ods    OpenDocument spreadsheet, a ZIP package
   NAME.xlsx   Office Open XML spreadsheet (.xlsx), a ZIP package
-  FOLDER/     OpenDocument spreadsheet unpacked into FOLDER (created when missing)
+  FOLDER/     OpenDocument spreadsheet unpacked into FOLDER (created when
+              missing)
 The extensions are matched in any case. An INPUT of "-" reads standard input.
 
 Options:
-  -d, --delimiter C      field delimiter, one byte (default ","); "\t" means TAB
-  -n, --sheet-name NAME  name of the next input's sheet (repeatable, in input order);
-                         by default a sheet is named after its file without the
-                         extension ("stdin" for -); equal names are made unique;
-                         []*?:/\ and a leading apostrophe become "_"
-      --header           the first row is a header: its fields stay text and are bold,
-                         and every column gets a width that fits its longest text
+  -d, --delimiter C      field delimiter, one byte (default ","); "\t" is TAB
+  -n, --sheet-name NAME  name of the next input's sheet (repeatable, in input
+                         order); by default a sheet is named after its file
+                         without the extension ("stdin" for -); equal names
+                         are made unique; []*?:/\ and a leading apostrophe
+                         become "_"
+      --header           the first row is a header: its fields stay text and
+                         are bold, and every column gets a width that fits
+                         its longest text
       --text             every field stays text (no number cells)
-      --no-types         decide each field on its own (a number or text) instead of
-                         typing each column as a whole
-      --type N=TYPE      column N (1 for the first) is of TYPE, whatever its fields:
-                         text, number, date, datetime, boolean or auto (repeatable;
-                         a field that is no TYPE stays text)
-  -q, --quiet            no progress bar (one is shown on standard error, when that is
-                         a terminal and the conversion takes a while)
+      --no-types         decide each field on its own (a number or text)
+                         instead of typing each column as a whole
+      --type N=TYPE      column N (1 for the first) is of TYPE: text, number,
+                         date, datetime, boolean or auto (repeatable; a field
+                         that is no TYPE stays text)
+  -q, --quiet            no progress bar (one is shown on standard error, when
+                         that is a terminal and the conversion takes a while)
   -h, --help             show this help
       --version          show the version
 
-CSV: fields are separated by the delimiter, records end at CR LF, LF or CR. A field in
-double quotes may hold delimiters, line breaks and doubled quotes ("" is one quote);
-text after its closing quote is kept as written. A line break inside a field is stored
-as one line feed. A UTF-8 byte-order mark is skipped; ill-formed UTF-8 is replaced by
-U+FFFD (said once, with the file and line of the first).
-Rows shorter than the widest row leave empty cells; an empty line is an empty row.
+CSV: fields are separated by the delimiter, records end at CR LF, LF or CR. A
+field in double quotes may hold delimiters, line breaks and doubled quotes (""
+is one quote); text after its closing quote is kept as written. A line break
+inside a field is stored as one line feed. A UTF-8 byte-order mark is skipped;
+ill-formed UTF-8 is replaced by U+FFFD (said once, with the file and line of
+the first). Rows shorter than the widest row leave empty cells; an empty line
+is an empty row.
 
 Numbers: a field is a number when it is, as a whole,
   [+|-] (DIGITS [. [DIGITS]] | . DIGITS) [(e|E) [+|-] DIGITS]
-for example 42, -3.5, 1., .5, +1e5, 1e+05; any other field is text (1,5, 1 000, 0x1F,
-"1.5 kg", inf). Integers with leading zeros stay text (007, -01; 0 and 0.5 are numbers),
-and so do values no double can hold (1e999, 1e-999) and digits a double does not hold
-exactly (1234567890123456789 would show as 1234567890123456768), so that a cell shows
-what the file says.
+for example 42, -3.5, 1., .5, +1e5, 1e+05; any other field is text (1,5,
+1 000, 0x1F, "1.5 kg", inf). Integers with leading zeros stay text (007, -01;
+0 and 0.5 are numbers), and so do values no double can hold (1e999, 1e-999)
+and digits a double does not hold exactly (1234567890123456789 would show as
+1234567890123456768), so that a cell shows what the file says.
 
-Column types: the first reading of each INPUT types every column as a whole, so that a
-column reads the same in every row. A column whose every field (the header's aside) is
-a number becomes number cells; one of ISO dates (2026-03-09) date cells shown as
-yyyy-mm-dd, one of dates and date-times (2026-03-09T14:30, 2026-03-09 14:30:05.25)
-date-time cells shown as yyyy-mm-dd hh:mm:ss; one of TRUE and FALSE (any case) boolean
-cells. In any other column every field stays text: zip codes such as 01234 and 12345 stay
-text in every row. Empty fields stay empty and do not count. --no-types turns this off,
---type sets a column's type, --text keeps everything text.
+Column types: the first reading of each INPUT types every column as a whole,
+so that a column reads the same in every row. A column whose every field (the
+header aside) is a number becomes number cells; one of ISO dates (2026-03-09)
+date cells shown as yyyy-mm-dd; one of dates and date-times (2026-03-09T14:30,
+2026-03-09 14:30:05.25) date-time cells shown as yyyy-mm-dd hh:mm:ss; one of
+TRUE and FALSE (any case) boolean cells. In any other column every field stays
+text: zip codes such as 01234 and 12345 stay text in every row. Empty fields
+do not count. --no-types turns this off, --type sets a column's type, --text
+keeps everything text.
 
 Column widths with --header: each column fits the widest line of its fields as
-LibreOffice shows them in the default font (Arial 10 pt, the header bold), at least 24
-and at most 360 points.
+LibreOffice shows them in the default font (Arial 10 pt, the header bold), at
+least 24 and at most 360 points.
 
 Exit status:
   0   converted
-  1   another failure (out of memory, an input with more than 2147483647 rows or columns,
-      a failed write of --help or --version)
-  2   an INPUT is missing or cannot be read, or became shorter while it was read
-  3   an INPUT has an unterminated quoted field (the message gives file and line)
+  1   another failure (out of memory, an input with more than 2147483647 rows
+      or columns, a failed write of --help or --version)
+  2   an INPUT is missing or cannot be read, or became shorter while it was
+      read
+  3   an INPUT has an unterminated quoted field (the message gives file and
+      line)
   4   OUTPUT has an unknown extension or cannot be written
   64  usage error (unknown option, missing argument, bad delimiter)
-A failed conversion leaves no partial OUTPUT behind and an existing OUTPUT untouched.
+A failed conversion leaves no partial OUTPUT behind and an existing OUTPUT
+untouched.
 
-OUTPUT is written in a hidden staging folder beside it and renamed into place, after it
-has been flushed to the disk: it is replaced, not rewritten in place. A replaced file
-keeps its owner, group and mode where the process may set them; other hard links to it
-keep the old contents. The staging folders (.kelvane-convert-PID-XXXXXX) of runs that
-were killed are removed by the next run that writes into the same folder.
+OUTPUT is written in a hidden staging folder beside it and renamed into place,
+after it has been flushed to the disk: it is replaced, not rewritten in place.
+A replaced file keeps its owner, group and mode where the process may set them;
+other hard links to it keep the old contents. The staging folders
+(.kelvane-convert-PID-XXXXXX) of runs that were killed are removed by the next
+run that writes into the same folder.
+
+Environment:
+  KELVANE_THREADS  how many threads compress a NAME.ods or NAME.xlsx beside the
+                   one that writes it (0: none); by default one fewer than the
+                   CPUs the process may run on, at most 3
+  TMPDIR           the folder of the temporary files that hold large members
+                   while they are written and standard input (default /tmp)
 
 Example:
   kelvane-convert --header sales.csv costs.csv report.ods
