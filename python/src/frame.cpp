@@ -224,8 +224,24 @@ struct Pending {
   int64_t mergeColumn;
 };
 
-int64_t IntOr(const py::handle& value, int64_t fallback) {
-  return value.is_none() ? fallback : value.cast<int64_t>();
+// One attribute of a formatted cell, read from its __dict__ when it has one (pandas'
+// cells do), which is quicker than a lookup through its class; a new reference.
+py::object Attribute(PyObject* cell, PyObject* dict, PyObject* name) {
+  if (dict != nullptr) {
+    if (PyObject* value = PyDict_GetItemWithError(dict, name); value != nullptr)
+      return py::reinterpret_borrow<py::object>(value);
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+  PyObject* value = PyObject_GetAttr(cell, name);
+  if (value == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(value);
+}
+
+int64_t IntOr(const py::object& value, int64_t fallback) {
+  if (value.is_none()) return fallback;
+  const long long number = PyLong_AsLongLong(value.ptr());
+  if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return number;
 }
 
 void WriteCells(SheetRef& ref, const py::iterable& cells, int64_t startRow, int64_t startColumn,
@@ -237,14 +253,18 @@ void WriteCells(SheetRef& ref, const py::iterable& cells, int64_t startRow, int6
   int64_t lastColumn = -1;
   py::object lastStyle = py::none();
   int32_t lastIndex = -1;
-  for (const py::handle cell : cells) {
-    Pending item{startRow + cell.attr(rowName).cast<int64_t>(),
-                 startColumn + cell.attr(colName).cast<int64_t>(),
-                 py::reinterpret_borrow<py::object>(cell.attr(valName)),
+  const py::iterator iterator = py::iter(cells);
+  while (PyObject* next = PyIter_Next(iterator.ptr())) {
+    const auto cell = py::reinterpret_steal<py::object>(next);
+    PyObject** slot = _PyObject_GetDictPtr(next);
+    PyObject* dict = slot != nullptr ? *slot : nullptr;
+    Pending item{startRow + IntOr(Attribute(next, dict, rowName.ptr()), 0),
+                 startColumn + IntOr(Attribute(next, dict, colName.ptr()), 0),
+                 Attribute(next, dict, valName.ptr()),
                  -1,
                  -1,
                  -1};
-    const py::object style = cell.attr(styleName);
+    const py::object style = Attribute(next, dict, styleName.ptr());
     if (!style.is_none()) {
       if (!style.is(lastStyle) && !style.equal(lastStyle)) {
         lastIndex = styleOf(style).cast<int32_t>();
@@ -252,8 +272,8 @@ void WriteCells(SheetRef& ref, const py::iterable& cells, int64_t startRow, int6
       }
       item.style = lastIndex;
     }
-    const int64_t mergeStart = IntOr(cell.attr(mergeStartName), -1);
-    const int64_t mergeEnd = IntOr(cell.attr(mergeEndName), -1);
+    const int64_t mergeStart = IntOr(Attribute(next, dict, mergeStartName.ptr()), -1);
+    const int64_t mergeEnd = IntOr(Attribute(next, dict, mergeEndName.ptr()), -1);
     if (mergeStart >= 0 && mergeEnd >= 0) {
       item.mergeRow = startRow + mergeStart;
       item.mergeColumn = startColumn + mergeEnd;
@@ -264,6 +284,7 @@ void WriteCells(SheetRef& ref, const py::iterable& cells, int64_t startRow, int6
     lastColumn = std::max({lastColumn, item.column, item.mergeColumn});
     pending.push_back(std::move(item));
   }
+  if (PyErr_Occurred()) throw py::error_already_set();
   if (pending.empty()) return;
   ref.Reserve(static_cast<int32_t>(lastColumn + 1), static_cast<int32_t>(lastRow + 1));
   ValueFormats cellFormats = formats;

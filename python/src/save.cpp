@@ -91,6 +91,7 @@ int Unlocked(const Book& book, Save save) {
   std::exception_ptr failure;
   int status = 0;
   {
+    const Book::SaveScope scope(book);
     py::gil_scoped_release release;
     try {
       status = save();

@@ -122,6 +122,7 @@ void BindStreamed(py::module_& m) {
       [](const std::shared_ptr<Book>& book, const std::string& name, py::object iterable,
          std::optional<int64_t> rows, std::optional<int64_t> columns, int32_t style,
          std::vector<int32_t> columnStyles) {
+        book->CheckIdle();
         py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(iterable.ptr()));
         if (!iterator) throw py::error_already_set();
         if (!rows) {

@@ -192,3 +192,23 @@ def test_streamed_sheet_errors_reach_the_caller(tmp_path):
     with pytest.raises(TypeError, match="nrows="):
         kelvane.Workbook().add_streamed_sheet("NoLength", iter([[1]]))
     assert not any(tmp_path.iterdir())
+
+
+def test_the_workbook_refuses_changes_while_it_is_saved(tmp_path):
+    book = kelvane.Workbook()
+    other = book.add_sheet("Other")
+
+    def rows():
+        yield [1]  # taken when the sheet is added
+        # Runs inside the save, which has released the GIL: another thread could do this.
+        other.write(0, 0, "changed")
+        yield [2]
+
+    streamed = book.add_streamed_sheet("Rows", rows(), nrows=2)
+    with pytest.raises(RuntimeError, match="being saved"):
+        book.save(tmp_path / "a.xlsx")
+    with pytest.raises(TypeError, match="streamed sheet"):
+        streamed.value(0, 0)
+    # Once the save has ended, changes are taken again.
+    other.write(0, 0, "after")
+    assert other[0, 0] == "after"
