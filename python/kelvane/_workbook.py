@@ -380,6 +380,19 @@ class Workbook:
         self._sheets.append(sheet)
         return sheet
 
+    def add_frame_sheet(self, name: Optional[str], df: Any, startrow: int = 0,
+                        startcol: int = 0, **kwargs: Any) -> Sheet:
+        """Appends a sheet holding a pandas DataFrame (or Series) as DataFrame.to_excel lays
+        it out, whose cells are read from the frame's column buffers while the workbook is
+        saved: the frame is not copied into the workbook, so the save needs little memory
+        beyond the frame's. The frame must not change until the workbook is saved. Takes
+        to_excel's arguments, as Sheet.write_frame does; the sheet's cells cannot be
+        written or read, its other settings are set as on any sheet."""
+        from ._frame import add_frame_sheet
+        if name is None:
+            name = f"Sheet{len(self._sheets) + 1}"
+        return add_frame_sheet(self, name, df, startrow, startcol, **kwargs)
+
     @property
     def sheets(self) -> List[Sheet]:
         """The sheets, in order."""

@@ -77,5 +77,6 @@ void BindBook(py::module_& module);
 void BindSave(py::module_& module);
 void BindFrame(py::module_& module);
 void BindStreamed(py::module_& module);
+void BindFrameSource(py::module_& module);
 
 }  // namespace kelvane::python
