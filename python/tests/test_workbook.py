@@ -4,6 +4,7 @@ import errno
 import io
 import os
 import zipfile
+from pathlib import Path
 
 import pandas as pd
 import pytest
@@ -212,3 +213,24 @@ def test_the_workbook_refuses_changes_while_it_is_saved(tmp_path):
     # Once the save has ended, changes are taken again.
     other.write(0, 0, "after")
     assert other[0, 0] == "after"
+
+
+def test_the_type_stubs_name_the_public_api():
+    import ast
+    import inspect
+
+    stub = ast.parse((Path(kelvane.__file__).parent / "__init__.pyi").read_text())
+    names = {node.name for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
+    names |= {t.id for node in stub.body if isinstance(node, (ast.AnnAssign, ast.Assign))
+              for t in ([node.target] if isinstance(node, ast.AnnAssign) else node.targets)
+              if isinstance(t, ast.Name)}
+    assert set(kelvane.__all__) - names == set()
+    for cls in (kelvane.Workbook, kelvane.Sheet, kelvane.Style):
+        stubbed = next(n for n in stub.body if isinstance(n, ast.ClassDef) and n.name == cls.__name__)
+        members = {n.name for n in stubbed.body if isinstance(n, ast.FunctionDef)} | \
+            {n.target.id for n in stubbed.body if isinstance(n, ast.AnnAssign)}
+        public = {name for name, _ in inspect.getmembers(cls) if not name.startswith("_")}
+        assert public - members == set(), cls.__name__
+        for name, member in inspect.getmembers(cls):
+            if not name.startswith("_") and callable(member):
+                assert member.__doc__, f"{cls.__name__}.{name} has no docstring"
