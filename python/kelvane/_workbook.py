@@ -408,14 +408,16 @@ class Workbook:
 
     def save(self, target: Union[str, os.PathLike, Any], format: Optional[str] = None, *,
              threads: Optional[int] = None, sheets: Optional[Sequence[Union[int, str]]] = None,
-             sheet_names: Optional[Sequence[str]] = None) -> None:
+             sheet_names: Optional[Sequence[str]] = None, password: Optional[str] = None,
+             ) -> None:
         """Saves the workbook to a path or a binary file object.
 
         format is "xlsx", "ods" (the package), "xml" (SpreadsheetML 2003) or "ods-folder";
         by default it follows the path's extension. threads sets the deflate worker threads
         of this save (None: automatic, 0: none). sheets chooses the sheets saved (indexes
-        or names), sheet_names the names they are saved under. The GIL is released while
-        the file is written; a failed save leaves no partial file.
+        or names), sheet_names the names they are saved under. password encrypts an
+        .xlsx package (it must be given to open the file; other formats refuse one). The
+        GIL is released while the file is written; a failed save leaves no partial file.
         """
         path: Optional[str] = None
         if isinstance(target, (str, os.PathLike)):
@@ -428,10 +430,14 @@ class Workbook:
         chosen = self._format(path, format)
         indexes = self._sheet_indexes(sheets)
         names = [str(n) for n in (sheet_names or ())]
+        secret = "" if password is None else str(password)
+        if password is not None and not secret:
+            raise ValueError("an empty password protects nothing")
         if path is not None:
-            _kelvane.save(self._book, path, chosen, indexes, names, threads)
+            _kelvane.save(self._book, path, chosen, indexes, names, threads, secret)
         else:
-            target.write(_kelvane.save_bytes(self._book, chosen, indexes, names, threads))
+            target.write(_kelvane.save_bytes(self._book, chosen, indexes, names, threads,
+                                             secret))
 
     def to_bytes(self, format: str = "xlsx", *, threads: Optional[int] = None) -> bytes:
         """The saved file's bytes."""

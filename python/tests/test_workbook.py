@@ -234,3 +234,24 @@ def test_the_type_stubs_name_the_public_api():
         for name, member in inspect.getmembers(cls):
             if not name.startswith("_") and callable(member):
                 assert member.__doc__, f"{cls.__name__}.{name} has no docstring"
+
+
+def test_password_encrypts_an_xlsx_package(tmp_path, read_xlsx):
+    msoffcrypto = pytest.importorskip("msoffcrypto")
+    book = kelvane.Workbook()
+    book.add_sheet("Secret").write(0, 0, "hidden value")
+    book.save(tmp_path / "s.xlsx", password="pa55 wörd")
+    raw = (tmp_path / "s.xlsx").read_bytes()
+    assert raw.startswith(bytes.fromhex("D0CF11E0A1B11AE1")) and b"hidden value" not in raw
+    office = msoffcrypto.OfficeFile(io.BytesIO(raw))
+    office.load_key(password="pa55 wörd")
+    plain = io.BytesIO()
+    office.decrypt(plain)
+    (tmp_path / "plain.xlsx").write_bytes(plain.getvalue())
+    assert read_xlsx(tmp_path / "plain.xlsx")["Secret"]["A1"].value == "hidden value"
+    for target, format in ((tmp_path / "s.ods", None), (io.BytesIO(), "xml")):
+        with pytest.raises(ValueError, match=".xlsx files only"):
+            book.save(target, format, password="x")
+    with pytest.raises(ValueError, match="empty password"):
+        book.save(tmp_path / "e.xlsx", password="")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["plain.xlsx", "s.xlsx"]
