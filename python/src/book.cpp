@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "values.h"
@@ -266,6 +267,15 @@ void BindBook(py::module_& m) {
           py::arg("horizontal"), py::arg("vertical"), py::arg("wrap"), py::arg("indent"),
           py::arg("rotate"), py::arg("shrink"), py::arg("vertical_text"), py::arg("number_format"),
           py::arg("protect"), py::arg("hide_formula"))
+      .def(
+          "define_name",
+          [](Book& book, const std::string& name, std::string formula, int32_t scope,
+             bool hidden) {
+            book.CheckIdle();
+            if (!formula.empty() && formula.front() != '=') formula.insert(formula.begin(), '=');
+            book.Workbook().DefinedNames().Add(name, formula, scope, hidden);
+          },
+          py::arg("name"), py::arg("formula"), py::arg("scope"), py::arg("hidden"))
       .def("style_number_format",
            [](const Book& book, int32_t index) {
              return book.Workbook().Styles().Items(index).NumberFormat();
@@ -454,8 +464,61 @@ void BindBook(py::module_& m) {
       .KELVANE_PAGE_OPTION("first_page_number", int32_t, StartPageNumber)
       .KELVANE_PAGE_OPTION("header", std::string, HeaderData)
       .KELVANE_PAGE_OPTION("footer", std::string, FooterData)
-      .KELVANE_PAGE_OPTION("paper_size", uint8_t, PaperSize);
+      .KELVANE_PAGE_OPTION("paper_size", uint8_t, PaperSize)
+      .KELVANE_PAGE_OPTION("zoom", uint16_t, Zoom)
+      .KELVANE_PAGE_OPTION("show_grid_lines", bool, ShowGridLines)
+      .KELVANE_PAGE_OPTION("show_headings", bool, ShowHeadings)
+      .KELVANE_PAGE_OPTION("show_formulas", bool, ShowFormulas)
+      .KELVANE_PAGE_OPTION("print_scale", uint16_t, PrintScale)
+      .KELVANE_PAGE_OPTION("print_grid_lines", bool, PrintGridLines)
+      .KELVANE_PAGE_OPTION("print_headings", bool, PrintHeadings)
 #undef KELVANE_PAGE_OPTION
+      .def("fit_to_pages",
+           [](SheetRef& ref, uint16_t wide, uint16_t tall) {
+             ref.Edit()->SheetOptions().SetFitToPages(wide, tall);
+           })
+      .def("split_panes",
+           [](SheetRef& ref, double x, double y) {
+             if (!(std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0))
+               throw py::value_error("split positions are finite numbers of points >= 0");
+             ref.Edit()->SheetOptions().SetSplitPanes(x, y);
+           })
+      .def("print_area",
+           [](SheetRef& ref, int64_t firstRow, int64_t firstColumn, int64_t lastRow,
+              int64_t lastColumn) {
+             for (const auto& [index, limit, what] :
+                  {std::tuple{firstRow, kMaxRows, "first row"}, {lastRow, kMaxRows, "last row"},
+                   {firstColumn, kMaxColumns, "first column"},
+                   {lastColumn, kMaxColumns, "last column"}})
+               CheckIndex(index, limit, what);
+             ref.Edit()->SheetOptions().SetPrintArea(
+                 TRect{static_cast<int32_t>(std::min(firstColumn, lastColumn)),
+                       static_cast<int32_t>(std::min(firstRow, lastRow)),
+                       static_cast<int32_t>(std::max(firstColumn, lastColumn)),
+                       static_cast<int32_t>(std::max(firstRow, lastRow))});
+           })
+      .def("print_titles",
+           [](SheetRef& ref, std::optional<std::pair<int64_t, int64_t>> rows,
+              std::optional<std::pair<int64_t, int64_t>> columns) {
+             TKSheetOptions& options = ref.Edit()->SheetOptions();
+             if (rows) {
+               CheckIndex(rows->first, kMaxRows, "first title row");
+               CheckIndex(rows->second, kMaxRows, "last title row");
+               options.SetPrintTitleRows(static_cast<int32_t>(rows->first),
+                                         static_cast<int32_t>(rows->second));
+             }
+             if (columns) {
+               CheckIndex(columns->first, kMaxColumns, "first title column");
+               CheckIndex(columns->second, kMaxColumns, "last title column");
+               options.SetPrintTitleColumns(static_cast<int32_t>(columns->first),
+                                            static_cast<int32_t>(columns->second));
+             }
+           })
+      .def_property(
+          "visibility", [](const SheetRef& ref) { return static_cast<int>(ref.sheet->Visibility()); },
+          [](SheetRef& ref, int value) {
+            ref.Edit()->SetVisibility(static_cast<TKSheetVisibility>(value));
+          });
 }
 
 }  // namespace kelvane::python

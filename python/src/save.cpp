@@ -108,11 +108,11 @@ int Unlocked(const Book& book, Save save) {
   return status;
 }
 
-// Only .xlsx packages are encrypted: a password for another format is refused rather than
-// leaving the file readable.
+// The packages are encrypted, SpreadsheetML and folders cannot be: a password for them is
+// refused rather than leaving the file readable.
 void CheckPassword(Format format, const SaveRequest& request) {
-  if (!request.password.empty() && format != Format::kXlsx)
-    throw py::value_error("a password protects .xlsx files only");
+  if (!request.password.empty() && format != Format::kXlsx && format != Format::kOds)
+    throw py::value_error("a password protects .xlsx and .ods packages only");
 }
 
 void Save(const Book& book, const std::string& path, const std::string& formatName,

@@ -236,7 +236,7 @@ def test_the_type_stubs_name_the_public_api():
                 assert member.__doc__, f"{cls.__name__}.{name} has no docstring"
 
 
-def test_password_encrypts_an_xlsx_package(tmp_path, read_xlsx):
+def test_password_encrypts_the_packages(tmp_path, read_xlsx):
     msoffcrypto = pytest.importorskip("msoffcrypto")
     book = kelvane.Workbook()
     book.add_sheet("Secret").write(0, 0, "hidden value")
@@ -249,9 +249,13 @@ def test_password_encrypts_an_xlsx_package(tmp_path, read_xlsx):
     office.decrypt(plain)
     (tmp_path / "plain.xlsx").write_bytes(plain.getvalue())
     assert read_xlsx(tmp_path / "plain.xlsx")["Secret"]["A1"].value == "hidden value"
-    for target, format in ((tmp_path / "s.ods", None), (io.BytesIO(), "xml")):
-        with pytest.raises(ValueError, match=".xlsx files only"):
+    book.save(tmp_path / "s.ods", password="pa55 wörd")
+    with zipfile.ZipFile(tmp_path / "s.ods") as package:
+        assert b"manifest:encryption-data" in package.read("META-INF/manifest.xml")
+        assert b"hidden value" not in package.read("content.xml")
+    for target, format in ((tmp_path / "s.xml", None), (tmp_path / "folder", "ods-folder")):
+        with pytest.raises(ValueError, match=".xlsx and .ods packages only"):
             book.save(target, format, password="x")
     with pytest.raises(ValueError, match="empty password"):
         book.save(tmp_path / "e.xlsx", password="")
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["plain.xlsx", "s.xlsx"]
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["plain.xlsx", "s.ods", "s.xlsx"]
