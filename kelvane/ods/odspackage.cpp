@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
-<<<<<<< HEAD
 #include "kelvane/ods/detail/odsdrawing.h"
-=======
 #include "kelvane/ods/detail/odsencryption.h"
->>>>>>> main
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
@@ -102,7 +99,7 @@ class TKFolderFiles {
 // written here is a fault of the plan: left unencrypted, it would leave the package half
 // protected.
 void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
-                           const detail::TKPackagePlan& plan) {
+                           const detail::TKPackagePlan& plan, savedetail::TKDrawingPlan& drawings) {
   const TKSaveOptions& options = save.options;
   constexpr std::size_t kCount = std::size(kWriteOrder);
   if (plan.Parts().size() != kCount)
@@ -112,7 +109,7 @@ void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& 
   std::vector<TStream*> streams;
   for (const TKODSMember member : kWriteOrder) {
     streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
-    WriteMember(member, save, streams.back());
+    WriteMember(member, save, drawings, streams.back());
   }
   std::vector<ods::TKMemberEncryption> encrypted;
   for (std::size_t i = 0; i < kCount; ++i) {
@@ -190,23 +187,17 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   detail::TKPackagePlan plan = ODSPackagePlan();
   PlanODSDrawingMembers(plan, drawings);
   package.AddStored(kODSMimeTypeName, kODSMimeType);
-<<<<<<< HEAD
-  for (const TKODSMember member : kWriteOrder)
-    WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
-  WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
-  WriteDrawingMembers(
-      save, drawings,
-      [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
-      [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
-=======
   if (options.Password.empty()) {
     for (const TKODSMember member : kWriteOrder)
-      WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+      WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
     WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+    WriteDrawingMembers(
+        save, drawings,
+        [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
+        [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
   } else {
-    WriteEncryptedMembers(package, save, plan);
+    WriteEncryptedMembers(package, save, plan, drawings);
   }
->>>>>>> main
   package.Commit();
   return 0;
 }
