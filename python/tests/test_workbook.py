@@ -66,7 +66,14 @@ def test_sheet_features_read_back_by_openpyxl(tmp_path, read_xlsx):
     sheet.set_row(4, hidden=True)
     sheet.tab_color = "green"
     sheet.freeze_panes(1, 2)
-    sheet.page_setup(landscape=True, margins=(10, 15, 10, 15), header="Page &P")
+    sheet.page_setup(landscape=True, margins=(10, 15, 10, 15), header="Page &P", fit_to=(1, 0),
+                     print_grid_lines=True)
+    sheet.view(zoom=150, grid_lines=False)
+    sheet.print_area(0, 0, 5, 2)
+    sheet.print_titles(rows=(0, 1))
+    book.add_sheet("Hidden").visibility = "hidden"
+    book.define_name("Rate", "0.19")
+    book.define_name("Local", "=Layout!$B$4:$B$5", sheet="Layout")
     book.save(tmp_path / "f.xlsx")
     cells = read_xlsx(tmp_path / "f.xlsx")["Layout"]
     assert [str(r) for r in cells.merged_cells.ranges] == ["A1:C2"]
@@ -81,6 +88,16 @@ def test_sheet_features_read_back_by_openpyxl(tmp_path, read_xlsx):
     assert cells.sheet_properties.tabColor.rgb.endswith("008000")
     assert cells.page_setup.orientation == "landscape"
     assert cells.freeze_panes == "C2" and sheet.frozen == (1, 2)
+    assert cells.sheet_view.zoomScale == 150 and cells.sheet_view.showGridLines is False
+    assert cells.page_setup.fitToWidth == 1 and cells.print_options.gridLines
+    assert cells.print_area == ["$A$1:$C$6"] and cells.print_title_rows == "$1:$2"
+    workbook = read_xlsx(tmp_path / "f.xlsx")
+    assert workbook["Hidden"].sheet_state == "hidden" and book["Hidden"].visibility == "hidden"
+    assert workbook.defined_names["Rate"].attr_text == "0.19"
+    with pytest.raises(kelvane.Error, match="A1"):
+        book.define_name("A1", "=1")
+    with pytest.raises(ValueError, match="visibility"):
+        sheet.visibility = "gone"
     assert sheet.merged_ranges == [(0, 0, 1, 2)] and sheet.formula(2, 0) == "=SUM(B4:B5)"
     # The cached value shows in readers that do not compute.
     values = pd.read_excel(tmp_path / "f.xlsx", header=None)
