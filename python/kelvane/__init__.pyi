@@ -41,6 +41,17 @@ class Style:
 
 HEADER_STYLE: Style
 
+class Chart:
+    type: str
+    subtype: Optional[str]
+    title: str
+    def __init__(self, type: str = ..., *, subtype: Optional[str] = ..., title: str = ...,
+                 legend: Optional[str] = ..., data_labels: bool = ..., markers: bool = ...,
+                 lines: bool = ..., x_axis: Optional[dict] = ...,
+                 y_axis: Optional[dict] = ...) -> None: ...
+    def add_series(self, values: Any, categories: Any = ..., *, name: Optional[str] = ...,
+                   name_cell: Any = ..., color: Any = ..., sheet: Any = ...) -> None: ...
+
 class DocumentProperties:
     author: str
     last_author: str
@@ -118,6 +129,17 @@ class Sheet:
     def print_titles(self, rows: Optional[Tuple[int, int]] = ...,
                      cols: Optional[Tuple[int, int]] = ...) -> None: ...
     def freeze_panes(self, row: int, col: int = ...) -> None: ...
+    def insert_image(self, row: Any, col: Any = ..., image: Any = ..., *,
+                     x_offset: float = ..., y_offset: float = ..., x_scale: float = ...,
+                     y_scale: float = ..., width: Optional[float] = ...,
+                     height: Optional[float] = ..., move_with_cells: bool = ...,
+                     size_with_cells: bool = ..., description: str = ..., url: str = ...,
+                     name: str = ...) -> Tuple[int, int]: ...
+    def insert_chart(self, row: Any, col: Any = ..., chart: Optional[Chart] = ..., *,
+                     x_offset: float = ..., y_offset: float = ..., width: float = ...,
+                     height: float = ..., move_with_cells: bool = ...,
+                     size_with_cells: bool = ..., description: str = ...,
+                     name: str = ...) -> None: ...
     def set_active_cell(self, row: int, col: int) -> None: ...
 
 class Workbook:

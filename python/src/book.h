@@ -78,5 +78,7 @@ void BindSave(py::module_& module);
 void BindFrame(py::module_& module);
 void BindStreamed(py::module_& module);
 void BindFrameSource(py::module_& module);
+/// Adds insert_image and insert_chart to the SheetRef class BindBook made.
+void BindDrawings(py::module_& module);
 
 }  // namespace kelvane::python
