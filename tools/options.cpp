@@ -27,6 +27,16 @@ Options:
       --header           the first row is a header: its fields stay text and are bold,
                          and every column gets a width that fits its longest text
       --text             every field stays text (no number cells)
+      --password-file FILE
+                         encrypt OUTPUT (NAME.xlsx or NAME.ods) with the password in
+                         FILE: its bytes, UTF-8, one trailing line feed dropped.
+                         Without this option the environment variable
+                         KELVANE_PASSWORD gives the password, when it is set. A
+                         password is never taken on the command line, where other
+                         users of the machine can read it (--password is refused).
+                         Encryption: AES-256, the key derived from the password in
+                         100,000 rounds of hashing; the file opens with the password
+                         only
   -q, --quiet            no progress bar (one is shown on standard error, when that is
                          a terminal and the conversion takes a while)
   -h, --help             show this help
@@ -53,10 +63,12 @@ Exit status:
   0   converted
   1   another failure (out of memory, an input with more than 2147483647 rows or columns,
       a failed write of --help or --version)
-  2   an INPUT is missing or cannot be read, or became shorter while it was read
+  2   an INPUT or the --password-file is missing or cannot be read, or an INPUT
+      became shorter while it was read
   3   an INPUT has an unterminated quoted field (the message gives file and line)
   4   OUTPUT has an unknown extension or cannot be written
-  64  usage error (unknown option, missing argument, bad delimiter)
+  64  usage error (unknown option, missing argument, bad delimiter, a password given
+      for an output that cannot be encrypted (NAME.xml, FOLDER/), an empty password)
 A failed conversion leaves no partial OUTPUT behind and an existing OUTPUT untouched.
 
 OUTPUT is written in a hidden staging folder beside it and renamed into place, after it
@@ -65,8 +77,9 @@ keeps its owner, group and mode where the process may set them; other hard links
 keep the old contents. The staging folders (.kelvane-convert-PID-XXXXXX) of runs that
 were killed are removed by the next run that writes into the same folder.
 
-Example:
+Examples:
   kelvane-convert --header sales.csv costs.csv report.ods
+  kelvane-convert --password-file ~/.report-password sales.csv report.xlsx
 )";
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
@@ -88,16 +101,22 @@ char ParseDelimiter(std::string_view value) {
 }
 
 // Values getopt_long returns for the options without a short form.
-enum LongOnly : int { kHeader = 256, kText, kVersion };
+enum LongOnly : int { kHeader = 256, kText, kVersion, kPasswordFile, kPassword };
 
 // ":" first: a missing value is reported as ':' rather than '?'.
 constexpr const char* kShortOptions = ":d:n:qh";
 
 constexpr option kLongOptions[] = {
-    {"delimiter", required_argument, nullptr, 'd'}, {"sheet-name", required_argument, nullptr, 'n'},
-    {"header", no_argument, nullptr, kHeader},      {"text", no_argument, nullptr, kText},
-    {"quiet", no_argument, nullptr, 'q'},           {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},    {nullptr, 0, nullptr, 0},
+    {"delimiter", required_argument, nullptr, 'd'},
+    {"sheet-name", required_argument, nullptr, 'n'},
+    {"header", no_argument, nullptr, kHeader},
+    {"text", no_argument, nullptr, kText},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"password-file", required_argument, nullptr, kPasswordFile},
+    {"password", optional_argument, nullptr, kPassword},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool IsKnownOption(int value) {
@@ -162,6 +181,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       case 'q':
         options.quiet = true;
         break;
+      case kPasswordFile:
+        options.passwordFile = optarg;
+        if (options.passwordFile.empty()) throw UsageError("--password-file needs a file name");
+        break;
+      case kPassword:
+        // Not echoed: what follows may be the password.
+        throw UsageError(
+            "a password is not taken on the command line, where other users can read it; "
+            "use --password-file FILE or the environment variable KELVANE_PASSWORD");
       case 'h':
         line.action = Action::kHelp;
         break;

@@ -30,6 +30,7 @@ struct Options {
   bool header = false;
   bool textOnly = false;
   bool quiet = false;
+  std::string passwordFile;  // --password-file: the file that holds the password
 };
 
 enum class Action { kConvert, kHelp, kVersion };
