@@ -69,6 +69,7 @@ void TKSheet::Assign(const TPersistent* source) {
   selected_ = other->Selected();
   visibility_ = other->Visibility();
   sheetOptions_.Assign(&other->SheetOptions());
+  drawings_ = other->Drawings();
   mergeCells_.Clear();
   const TKMergeCells& areas = other->MergeCells();
   for (int32_t i = 0; i < areas.Count(); ++i)

@@ -12,6 +12,7 @@
 
 #include "kelvane/export.h"
 #include "kelvane/model/celltext.h"
+#include "kelvane/model/drawing.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
@@ -238,7 +239,7 @@ class KELVANE_API TKSheet : public TPersistent {
   explicit TKSheet(TKelvane* workbook);
   ~TKSheet() override;
 
-  /// Copies another sheet's grid, options, flags and merged areas; keeps this Workbook.
+  /// Copies another sheet's grid, options, flags, merged areas and drawings; keeps Workbook.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKSheet"; }
 
@@ -291,14 +292,17 @@ class KELVANE_API TKSheet : public TPersistent {
   /// writer then reads each row once, in order, and copies what it keeps of a cell.
   virtual bool StreamsRows() const { return false; }
 
-  /// Frees every cell and options object; counts 0. Name, flags, defaults, merged areas
-  /// and sheet options stay.
+  /// Frees every cell and options object; counts 0. Name, flags, defaults, merged areas,
+  /// sheet options and drawings stay.
   virtual void Clear();
 
   TKMergeCells& MergeCells() { return mergeCells_; }
   const TKMergeCells& MergeCells() const { return mergeCells_; }
   TKSheetOptions& SheetOptions() { return sheetOptions_; }
   const TKSheetOptions& SheetOptions() const { return sheetOptions_; }
+  /// The sheet's images and charts.
+  TKDrawings& Drawings() { return drawings_; }
+  const TKDrawings& Drawings() const { return drawings_; }
 
   const std::string& Name() const { return name_; }
   void SetName(std::string value) { name_ = std::move(value); }
@@ -331,6 +335,7 @@ class KELVANE_API TKSheet : public TPersistent {
   bool protected_ = false;
   bool rightToLeft_ = false;
   TKSheetOptions sheetOptions_;
+  TKDrawings drawings_;
   bool selected_ = false;
   TKSheetVisibility visibility_ = KSheetVisible;
 };

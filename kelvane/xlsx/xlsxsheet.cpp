@@ -124,6 +124,7 @@ class TKWorksheetWriter {
                 [this](int32_t r) { return sheet_.Rows(r)->PageBreak(); });
     WriteBreaks("colBreaks", sheet_.ColumnCount(), 1048575,
                 [this](int32_t c) { return sheet_.Columns(c)->PageBreak(); });
+    if (part_.HasDrawing()) out_.Empty("drawing", {{"r:id", PlanDrawing(part_)}}, kInline);
     if (!part_.comments.empty())
       out_.Empty("legacyDrawing", {{"r:id", PlanComments(part_)}}, kInline);
     out_.End();
@@ -271,6 +272,8 @@ class TKWorksheetWriter {
         rowOpened = true;
       };
       if (customHeight || style != 0 || row.Hidden()) openRow();
+      // The values of a streamed row that a chart shows are taken while the row is current.
+      if (offerRows_) part_.drawings->OfferRow(part_.position, r);
       const modeldetail::TRowCells cells(sheet_, r);
       for (int32_t c = 0; c < columns; ++c) {
         const TKCell& cell = cells[c];
@@ -474,6 +477,8 @@ class TKWorksheetWriter {
   std::string value_;
   std::string formula_;
   const bool streamed_ = sheet_.StreamsRows();
+  const bool offerRows_ =
+      streamed_ && part_.drawings != nullptr && part_.drawings->WantsRows(part_.position);
 };
 
 }  // namespace

@@ -85,6 +85,7 @@ inline std::vector<CopyingRowSource*> StreamedCopy(const TKelvane& model, TKelva
     sheet->SheetOptions().Assign(&from.SheetOptions());
     for (int32_t m = 0; m < from.MergeCells().Count(); ++m)
       sheet->MergeCells().AddRect(from.MergeCells().Items(m));
+    sheet->Drawings() = from.Drawings();
     target.Sheets().Add(std::move(sheet));
   }
   return sources;
