@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
-<<<<<<< HEAD
 #include "kelvane/ods/detail/odsdrawing.h"
-=======
 #include "kelvane/ods/detail/odsencryption.h"
->>>>>>> main
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/preparedsave.h"
@@ -97,33 +94,48 @@ class TKFolderFiles {
   std::vector<std::unique_ptr<TReplacingFileStream>> files_;
 };
 
-// The members but the manifest encrypted, their keys derived while they are written; the
-// manifest, written last, says how each was encrypted. A part the plan holds that is not
-// written here is a fault of the plan: left unencrypted, it would leave the package half
-// protected.
+// Every member but the mimetype and the manifest encrypted, pictures and chart objects too,
+// each with its own key, derived while the members are written; the manifest, written
+// last, says how each was encrypted. A planned part without its encrypted member, or a
+// member the plan does not list, would leave the package half protected: an error.
 void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
-                           const detail::TKPackagePlan& plan) {
+                           savedetail::TKDrawingPlan& drawings, const detail::TKPackagePlan& plan) {
   const TKSaveOptions& options = save.options;
-  constexpr std::size_t kCount = std::size(kWriteOrder);
-  if (plan.Parts().size() != kCount)
-    throw EKelvaneError("an encrypted ODS package holds only its four members");
+  const std::size_t count = plan.Parts().size();
   std::vector<ods::TKMemberKey> keys =
-      ods::StartMemberKeys(options.Password, options.SpinCount, kCount);
-  std::vector<TStream*> streams;
-  for (const TKODSMember member : kWriteOrder) {
-    streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
-    WriteMember(member, save, streams.back());
-  }
+      ods::StartMemberKeys(options.Password, options.SpinCount, count);
+  std::vector<std::pair<std::string, TStream*>> members;
+  const auto addMember = [&](const std::string& name) -> TStream& {
+    members.emplace_back(name, &package.AddEncrypted(name));
+    return *members.back().second;
+  };
+  for (const TKODSMember member : kWriteOrder)
+    WriteMember(member, save, drawings, &addMember(ODSMemberName(member)));
+  // Pictures are deflated too before they are encrypted: a reader inflates every encrypted
+  // member.
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) {
+        addMember(name).WriteBuffer(bytes.data(), bytes.size());
+      },
+      addMember);
+  if (members.size() != count)
+    throw EKelvaneError("the encrypted ODS package would hold a member in the clear");
   std::vector<ods::TKMemberEncryption> encrypted;
-  for (std::size_t i = 0; i < kCount; ++i) {
-    ods::TKMemberKey& key = keys[i];
-    const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*streams[i], ods::kChecksumHead);
+  for (auto& [name, stream] : members) {
+    std::size_t index = count;
+    for (std::size_t p = 0; p < count; ++p)
+      if (plan.Parts()[p].name == name) index = p;
+    if (index == count)
+      throw EKelvaneError("the encrypted ODS package would hold a member in the clear");
+    ods::TKMemberKey& key = keys[index];
+    const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*stream, ods::kChecksumHead);
     const crypto::TKSecret checksum =
         crypto::Digest(crypto::kSha256, entry.head.data(), entry.head.size());
-    encrypted.push_back({ODSMemberName(kWriteOrder[i]), entry.size, crypto::Base64(checksum),
+    encrypted.push_back({name, entry.size, crypto::Base64(checksum),
                          crypto::Base64(key.iv.data(), key.iv.size()),
                          crypto::Base64(key.salt.data(), key.salt.size()), options.SpinCount});
-    package.SetEntryKey(*streams[i], key.key.get(), key.iv.data());
+    package.SetEntryKey(*stream, key.key.get(), key.iv.data());
   }
   (void)ods::WriteManifest(&package.AddDeflated(kODSManifestName), plan, options.TextConverter,
                            options.CodePageName, options.Bom, encrypted);
@@ -190,7 +202,11 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   detail::TKPackagePlan plan = ODSPackagePlan();
   PlanODSDrawingMembers(plan, drawings);
   package.AddStored(kODSMimeTypeName, kODSMimeType);
-<<<<<<< HEAD
+  if (!options.Password.empty()) {
+    WriteEncryptedMembers(package, save, drawings, plan);
+    package.Commit();
+    return 0;
+  }
   for (const TKODSMember member : kWriteOrder)
     WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
   WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
@@ -198,15 +214,6 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
       save, drawings,
       [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
       [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
-=======
-  if (options.Password.empty()) {
-    for (const TKODSMember member : kWriteOrder)
-      WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
-    WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
-  } else {
-    WriteEncryptedMembers(package, save, plan);
-  }
->>>>>>> main
   package.Commit();
   return 0;
 }
