@@ -162,6 +162,13 @@ std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& i
   return sources;
 }
 
+// The staging step flushes the result to the disk itself, once, before it is renamed.
+TKSaveOptions StagedSaveOptions() {
+  TKSaveOptions options;
+  options.Sync = false;
+  return options;
+}
+
 int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
          const TKSaveOptions& saveOptions, ProgressBar& progress, const std::string& label) {
   switch (kind) {
@@ -187,7 +194,7 @@ int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
     }
     case OutputKind::kOdsFolder: {
       WriteTicker ticker(progress, label);
-      return SaveODSToFolder(workbook, staging.Target());
+      return SaveODSToFolder(workbook, staging.Target(), StagedSaveOptions());
     }
     case OutputKind::kXlsxPackage: {
       WriteTicker ticker(progress, label);
@@ -200,7 +207,10 @@ int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
 // The save options of the output: its password, wiped when the save is over.
 class SecretOptions {
  public:
-  explicit SecretOptions(std::string password) { options_.Password = std::move(password); }
+  explicit SecretOptions(std::string password) {
+    options_ = StagedSaveOptions();
+    options_.Password = std::move(password);
+  }
   SecretOptions(const SecretOptions&) = delete;
   SecretOptions& operator=(const SecretOptions&) = delete;
   ~SecretOptions() { WipePassword(options_.Password); }
