@@ -138,11 +138,15 @@ TEST(ConvertPassword, TheFileOrTheEnvironmentGivesThePassword) {
   folder.Write("two-lines.txt", "secret\n\n");
   {
     const ScopedPassword environment("from-the-environment");
-    ASSERT_EQ(Convert(folder, {"--password-file", "password.txt", "in.csv", "file.xlsx"}).exitCode,
-              0);
     ASSERT_EQ(
-        Convert(folder, {"--password-file", "two-lines.txt", "in.csv", "lines.xlsx"}).exitCode, 0);
-    ASSERT_EQ(Convert(folder, {"in.csv", "environment.xlsx"}).exitCode, 0);
+        Convert(folder, {"--header", "--password-file", "password.txt", "in.csv", "file.xlsx"})
+            .exitCode,
+        0);
+    ASSERT_EQ(
+        Convert(folder, {"--header", "--password-file", "two-lines.txt", "in.csv", "lines.xlsx"})
+            .exitCode,
+        0);
+    ASSERT_EQ(Convert(folder, {"--header", "in.csv", "environment.xlsx"}).exitCode, 0);
     ASSERT_EQ(Convert(folder, {"in.csv", "environment.ods"}).exitCode, 0);
   }
   EXPECT_EQ(Decrypt(folder / "file.xlsx", "p\xC3\xA4ss word"), kCells);
