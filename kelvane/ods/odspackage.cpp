@@ -1,4 +1,5 @@
 // The two entry points: members as files of a folder, or as the entries of one ZIP file.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -73,48 +74,48 @@ void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawi
     }
 }
 
-// Every member but the mimetype and the manifest encrypted, pictures and chart objects too,
-// each with its own key, derived while the members are written; the manifest, written
-// last, says how each was encrypted. A planned part without its encrypted member, or a
-// member the plan does not list, would leave the package half protected: an error.
+// The members but the manifest encrypted, their keys derived while they are written: the
+// four, then the drawings' pictures and chart objects; the manifest, written last, says how
+// each was encrypted. A part the plan holds that is not written here is a fault of the
+// plan: left unencrypted, it would leave the package half protected.
 void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
-                           savedetail::TKDrawingPlan& drawings, const detail::TKPackagePlan& plan) {
+                           const detail::TKPackagePlan& plan, savedetail::TKDrawingPlan& drawings) {
   const TKSaveOptions& options = save.options;
-  const std::size_t count = plan.Parts().size();
-  std::vector<ods::TKMemberKey> keys =
-      ods::StartMemberKeys(options.Password, options.SpinCount, count);
-  std::vector<std::pair<std::string, TStream*>> members;
-  const auto addMember = [&](const std::string& name) -> TStream& {
-    members.emplace_back(name, &package.AddEncrypted(name));
-    return *members.back().second;
+  std::vector<std::string> planned;
+  for (const detail::TKPackagePlan::TKPart& part : plan.Parts())
+    if (!part.name.ends_with("/")) planned.push_back(part.name);  // a chart object's folder
+  std::vector<std::string> names;
+  std::vector<TStream*> streams;
+  const auto add = [&](const std::string& name) -> TStream& {
+    names.push_back(name);
+    streams.push_back(&package.AddEncrypted(name));
+    return *streams.back();
   };
   for (const TKODSMember member : kWriteOrder)
-    WriteMember(member, save, drawings, &addMember(ODSMemberName(member)));
-  // Pictures are deflated too before they are encrypted: a reader inflates every encrypted
-  // member.
+    WriteMember(member, save, drawings, &add(ODSMemberName(member)));
   WriteDrawingMembers(
       save, drawings,
       [&](const std::string& name, const std::string& bytes) {
-        addMember(name).WriteBuffer(bytes.data(), bytes.size());
+        add(name).WriteBuffer(bytes.data(), bytes.size());
       },
-      addMember);
-  if (members.size() != count)
-    throw EKelvaneError("the encrypted ODS package would hold a member in the clear");
+      add);
+  std::vector<std::string> written = names;
+  std::sort(written.begin(), written.end());
+  std::sort(planned.begin(), planned.end());
+  if (written != planned)
+    throw EKelvaneError("an encrypted ODS package would hold members its plan does not list");
+  std::vector<ods::TKMemberKey> keys =
+      ods::StartMemberKeys(options.Password, options.SpinCount, names.size());
   std::vector<ods::TKMemberEncryption> encrypted;
-  for (auto& [name, stream] : members) {
-    std::size_t index = count;
-    for (std::size_t p = 0; p < count; ++p)
-      if (plan.Parts()[p].name == name) index = p;
-    if (index == count)
-      throw EKelvaneError("the encrypted ODS package would hold a member in the clear");
-    ods::TKMemberKey& key = keys[index];
-    const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*stream, ods::kChecksumHead);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ods::TKMemberKey& key = keys[i];
+    const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*streams[i], ods::kChecksumHead);
     const crypto::TKSecret checksum =
         crypto::Digest(crypto::kSha256, entry.head.data(), entry.head.size());
-    encrypted.push_back({name, entry.size, crypto::Base64(checksum),
+    encrypted.push_back({names[i], entry.size, crypto::Base64(checksum),
                          crypto::Base64(key.iv.data(), key.iv.size()),
                          crypto::Base64(key.salt.data(), key.salt.size()), options.SpinCount});
-    package.SetEntryKey(*stream, key.key.get(), key.iv.data());
+    package.SetEntryKey(*streams[i], key.key.get(), key.iv.data());
   }
   (void)ods::WriteManifest(&package.AddDeflated(kODSManifestName), plan, options.TextConverter,
                            options.CodePageName, options.Bom, encrypted);
@@ -167,18 +168,17 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   detail::TKPackagePlan plan = ODSPackagePlan();
   PlanODSDrawingMembers(plan, drawings);
   package.AddStored(kODSMimeTypeName, kODSMimeType);
-  if (!options.Password.empty()) {
-    WriteEncryptedMembers(package, save, drawings, plan);
-    package.Commit();
-    return 0;
+  if (options.Password.empty()) {
+    for (const TKODSMember member : kWriteOrder)
+      WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
+    WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+    WriteDrawingMembers(
+        save, drawings,
+        [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
+        [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
+  } else {
+    WriteEncryptedMembers(package, save, plan, drawings);
   }
-  for (const TKODSMember member : kWriteOrder)
-    WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
-  WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
-  WriteDrawingMembers(
-      save, drawings,
-      [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
-      [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
   package.Commit();
   return 0;
 }
