@@ -16,6 +16,7 @@
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
 #include "kelvane/model/rowcol.h"
+#include "kelvane/model/sheetfeatures.h"
 #include "kelvane/toolkit/graphics.h"
 #include "kelvane/toolkit/persistent.h"
 
@@ -231,7 +232,8 @@ class KELVANE_API TKSheet : public TPersistent {
   explicit TKSheet(TKelvane* workbook);
   ~TKSheet() override;
 
-  /// Copies another sheet's grid, options, flags and merged areas; keeps this Workbook.
+  /// Copies another sheet's grid, options, flags and features (merged areas, autofilter,
+  /// validations, conditional formats); keeps this Workbook.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKSheet"; }
 
@@ -290,6 +292,10 @@ class KELVANE_API TKSheet : public TPersistent {
 
   TKMergeCells& MergeCells() { return mergeCells_; }
   const TKMergeCells& MergeCells() const { return mergeCells_; }
+  /// The range-based features: merged areas (also reached through MergeCells), the
+  /// autofilter, data validations and conditional formats. Clear leaves them.
+  TKSheetFeatures& Features() { return features_; }
+  const TKSheetFeatures& Features() const { return features_; }
   TKSheetOptions& SheetOptions() { return sheetOptions_; }
   const TKSheetOptions& SheetOptions() const { return sheetOptions_; }
 
@@ -315,7 +321,8 @@ class KELVANE_API TKSheet : public TPersistent {
   TGraphicsColor tabColor_ = clWindow;
   double defaultRowHeight_ = 12.75;
   double defaultColumnWidth_ = 48;
-  TKMergeCells mergeCells_;
+  TKSheetFeatures features_;
+  TKMergeCells mergeCells_;  // over features_.MergedAreas
   bool protected_ = false;
   bool rightToLeft_ = false;
   TKSheetOptions sheetOptions_;

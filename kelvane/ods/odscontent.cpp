@@ -13,6 +13,7 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
+#include "kelvane/ods/detail/odsfeatures.h"
 #include "kelvane/ods/detail/odsformats.h"
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/detail/odspagesetup.h"
@@ -301,6 +302,10 @@ class TKODSContentWriter {
     out_.Start("office:spreadsheet", kOnNewLine);
     for (const SheetEntry& entry : sheets_)
       WriteTable(entry);
+    std::vector<odsdetail::TKODSSheetRef> written;
+    for (const SheetEntry& entry : sheets_)
+      written.emplace_back(entry.sheet, &entry.name);
+    odsdetail::WriteODSDatabaseRanges(out_, written);
   }
 
   struct SheetEntry {

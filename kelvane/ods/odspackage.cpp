@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/zip/detail/package.h"
 
@@ -77,6 +78,7 @@ class TKFolderFiles {
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                     const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::ODS);
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
@@ -99,6 +101,7 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
 int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                   const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::ODS);
   if (!save.HasSheets()) return 2;
   if (!FileFolderExists(fileName)) return 1;
   // Each member is deflated as it is written; content.xml, the large one, goes on being

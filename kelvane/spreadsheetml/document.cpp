@@ -1,6 +1,7 @@
 // The SpreadsheetML document: entry points and the document head.
 #include <memory>
 
+#include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
@@ -81,6 +82,7 @@ void WriteSpreadsheetMLHead(TKsspXMLWriter& writer, const TKelvane& workbook,
 int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
                               const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::SpreadsheetML);
   if (!save.HasSheets()) return 2;
   // Without a stream nothing can be written; the save still counts as done.
   if (stream == nullptr) return 0;
@@ -93,6 +95,7 @@ int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileNam
                             const TKSaveOptions& options) {
   // Checked before the file is touched, so that an existing file keeps its content.
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::SpreadsheetML);
   if (!save.HasSheets()) return 2;
 
   // The document goes to a new file beside the old one, which it replaces only once it is

@@ -8,6 +8,7 @@
 #include "kelvane/model/detail/rowcells.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/detail/features.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
@@ -102,12 +103,14 @@ class WorksheetWriter {
 
   void Write(const std::string& sheetName) {
     WriteWorksheetStart(sheetName);
+    sml::WriteWorksheetNames(out_, sheet_, sheetName);
     WriteTableStart();
     WriteColumns();
     WriteRows();
     out_.End();  // Table
     WriteWorksheetOptions();
     WritePageBreaks();
+    sml::WriteWorksheetFeatures(out_, sheet_);
     out_.End();  // Worksheet
   }
 

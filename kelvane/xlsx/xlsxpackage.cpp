@@ -8,6 +8,7 @@
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsx.h"
 
+#include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
@@ -114,6 +115,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
 int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                    const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::XLSX);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
   if (!FileFolderExists(fileName)) return 1;
@@ -126,6 +128,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
 
 int SaveXLSXToStream(const TKelvane& workbook, TStream* stream, const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::XLSX);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
   if (stream == nullptr) return 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
@@ -370,6 +371,44 @@ void WriteAppProperties(TKsspXMLWriter& writer, const TKelvane& workbook,
   out.End();
 }
 
+namespace {
+
+// 'Sheet name'!$A$1:$D$20: the name always quoted, its apostrophes doubled.
+std::string AbsoluteSheetRange(const std::string& sheet, const TRect& range) {
+  std::string text = "'";
+  for (const char ch : sheet)
+    text += ch == '\'' ? std::string("''") : std::string(1, ch);
+  text += "'!";
+  const auto cell = [&](int32_t column, int32_t row) {
+    text += "$" + ColumnLetters(column, true) + "$" + DecimalText(int64_t{row} + 1);
+  };
+  cell(range.Left, range.Top);
+  text += ":";
+  cell(range.Right, range.Bottom);
+  return text;
+}
+
+// The names of the workbook: each autofilter's range as the hidden sheet-local
+// _xlnm._FilterDatabase, as the format's own programs keep it. Other defined names (print
+// areas and titles, names of the workbook or a sheet) join this list, sorted by name.
+void WriteDefinedNames(TKElementWriter& out, const std::vector<TKSheetPart>& parts) {
+  bool opened = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const TKAutoFilter& filter = parts[i].sheet->Features().AutoFilter;
+    if (filter.Empty()) continue;
+    if (!opened) out.Start("definedNames", kInline | kVerbatim);
+    opened = true;
+    out.Element("definedName", AbsoluteSheetRange(parts[i].name, filter.Range),
+                {{"name", "_xlnm._FilterDatabase"},
+                 {"localSheetId", DecimalText(static_cast<int64_t>(i))},
+                 {"hidden", "1"}},
+                kInline);
+  }
+  if (opened) out.End();
+}
+
+}  // namespace
+
 void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
                    const std::vector<TKSheetPart>& parts, int32_t activeTab) {
   const TKelvaneDocumentProperties& properties = workbook.DocumentProperties();
@@ -394,6 +433,7 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
               kInline);
   }
   out.End();
+  WriteDefinedNames(out, parts);
   // Cached results are what the model holds, perhaps stale: readers recompute on opening.
   out.Empty("calcPr", {{"refMode", "R1C1", properties.ModeR1C1()}, {"fullCalcOnLoad", "1"}},
             kInline);

@@ -33,6 +33,23 @@ def read_panes(prefix, sheet):
     emit(prefix + "panes", "frozen %d,%d" % (unfrozen[0] - frozen[0], unfrozen[1] - frozen[1]))
 
 
+def read_filters(prefix, sheet):
+    found = sheet.findall("gnm:Filters/gnm:Filter", NS)
+    if not found:
+        emit(prefix + "autofilter", "none")
+        return
+    for flt in found:
+        emit(prefix + "autofilter", flt.get("Area"))
+        fields = []
+        for field in flt.findall("gnm:Field", NS):
+            kind = field.get("Type")
+            if kind == "bucket":
+                fields.append("%s bucket %s" % (field.get("Index"), field.get("count")))
+            else:
+                fields.append("%s %s %s" % (field.get("Index"), kind, field.get("Op0")))
+        emit(prefix + "autofilter.criteria", "; ".join(sorted(fields)))
+
+
 def main(paths):
     folder = tempfile.mkdtemp()
     try:
@@ -52,6 +69,7 @@ def main(paths):
             for sheet in root.findall("gnm:Sheets/gnm:Sheet", NS):
                 prefix = name + "|" + sheet.find("gnm:Name", NS).text + "!"
                 read_panes(prefix, sheet)
+                read_filters(prefix, sheet)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
