@@ -134,6 +134,14 @@ void KeepOwnerAndMode(int file, const struct stat& old) {
   ::fchmod(file, old.st_mode & 01777);
 }
 
+// The same for the file name in newFolder, replacing the regular file name in oldFolder.
+void KeepOwnerAndModeAt(int oldFolder, int newFolder, const char* name) {
+  const auto old = StatAt(oldFolder, name, false);
+  if (!old || !S_ISREG(old->st_mode)) return;
+  const UniqueFd file(::openat(newFolder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.Valid()) KeepOwnerAndMode(file.Get(), *old);
+}
+
 // "/proc/self/fd/N": a path to the open folder that does not look up its name again.
 std::string DescriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
@@ -196,8 +204,14 @@ constexpr int kWakeSignal = SIGUSR1;
 
 InterruptCleanup::InterruptCleanup(std::function<void()> cleanup) : cleanup_(std::move(cleanup)) {
   sigemptyset(&signals_);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, kWakeSignal})
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored when the program started (nohup, a shell's background job) stays
+    // ignored: it is not taken from the system's handling.
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
     sigaddset(&signals_, signal);
+  }
+  sigaddset(&signals_, kWakeSignal);
   ::pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
   watcher_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
 }
@@ -332,9 +346,13 @@ void StagedOutput::PrepareFolder() {
     // Every member must be replaceable before any of them is replaced.
     for (const char* name : kOdsFiles)
       if (IsFolderAt(home_.Get(), name, false)) Fail(std::string(name) + " is a folder");
-    if (StatAt(home_.Get(), kManifestFolder, false) &&
-        !IsFolderAt(home_.Get(), kManifestFolder, true))
-      Fail(std::string(kManifestFolder) + " is not a folder");
+    // A link is never followed out of OUTPUT: another user who may write in it could point
+    // META-INF at a folder of theirs choosing.
+    if (const auto meta = StatAt(home_.Get(), kManifestFolder, false)) {
+      if (S_ISLNK(meta->st_mode))
+        Fail(std::string(kManifestFolder) + " is a symbolic link, which is not followed");
+      if (!S_ISDIR(meta->st_mode)) Fail(std::string(kManifestFolder) + " is not a folder");
+    }
     if (IsFolderAt(home_.Get(), kManifest, false)) Fail(std::string(kManifest) + " is a folder");
   } else {
     homePath_ = ParentOf(final);
@@ -357,6 +375,9 @@ UniqueFd StagedOutput::CreateTargetFile() const {
 }
 
 void StagedOutput::Commit() {
+  // An interrupt that arrives meanwhile waits for the commit to finish (or to be undone)
+  // before it removes the staging folder: never half of each.
+  const std::lock_guard lock(removing_);
   if (kind_ != OutputKind::kOdsFolder)
     CommitFile();
   else if (folderExists_)
@@ -389,14 +410,22 @@ void StagedOutput::CommitNewFolder() {
   if (result != 0 && (errno == EINVAL || errno == ENOSYS))
     result = ::renameat(home_.Get(), stagingName_.c_str(), home_.Get(), finalName_.c_str());
   if (result != 0) FailErrno(errno);
-  {
-    const std::lock_guard lock(removing_);
-    stagingName_.clear();  // it is OUTPUT now
-  }
+  stagingName_.clear();  // it is OUTPUT now
   SyncFolder(home_.Get());
 }
 
+// Each new member takes the owner, group and mode of the regular file it replaces.
+void StagedOutput::KeepMembersOwnerAndMode() const {
+  for (const char* name : kOdsFiles)
+    KeepOwnerAndModeAt(home_.Get(), staging_.Get(), name);
+  const UniqueFd oldFolder(::openat(home_.Get(), kManifestFolder, kFolderFlags | O_NOFOLLOW));
+  const UniqueFd newFolder(::openat(staging_.Get(), kManifestFolder, kFolderFlags | O_NOFOLLOW));
+  if (oldFolder.Valid() && newFolder.Valid())
+    KeepOwnerAndModeAt(oldFolder.Get(), newFolder.Get(), kManifestName);
+}
+
 void StagedOutput::CommitMembers() {
+  KeepMembersOwnerAndMode();
   if (const int error = SyncTree(staging_.Get()); error != 0) FailErrno(error);
   struct Move {
     int fromFolder;
@@ -412,8 +441,9 @@ void StagedOutput::CommitMembers() {
     moves.push_back({staging_.Get(), name, home_.Get(), name, name});
   UniqueFd manifestFolder;
   UniqueFd stagedManifestFolder;
-  if (IsFolderAt(home_.Get(), kManifestFolder, true)) {
-    manifestFolder = UniqueFd(::openat(home_.Get(), kManifestFolder, kFolderFlags));
+  if (IsFolderAt(home_.Get(), kManifestFolder, false)) {
+    // Opened without following a link put there since: that one is replaced as an entry.
+    manifestFolder = UniqueFd(::openat(home_.Get(), kManifestFolder, kFolderFlags | O_NOFOLLOW));
     stagedManifestFolder =
         UniqueFd(::openat(staging_.Get(), kManifestFolder, kFolderFlags | O_NOFOLLOW));
     if (!manifestFolder.Valid() || !stagedManifestFolder.Valid())

@@ -39,7 +39,8 @@ class UniqueFd {
 };
 
 // While it lives, an interrupting signal (SIGINT, SIGTERM, SIGHUP) runs cleanup and then
-// ends the program as the signal would have. The signals are blocked in the creating
+// ends the program as the signal would have; one that was ignored when the program started
+// stays ignored. The signals are blocked in the creating
 // thread (and the threads it starts later) and taken by a watcher thread, so the cleanup
 // runs in ordinary code rather than in a signal handler.
 class InterruptCleanup {
@@ -66,7 +67,8 @@ class InterruptCleanup {
 // then renamed over the old ones, so other files in that folder stay; when one of them
 // cannot be replaced, those already replaced are put back. Until Commit, destruction (or
 // an interrupting signal, see InterruptCleanup) removes the staging folder and OUTPUT is
-// as it was.
+// as it was. Commit and that cleanup exclude each other: a signal during Commit waits until
+// the commit is complete or undone.
 //
 // Every step works relative to descriptors of the folders involved, opened once: another
 // user who can write in OUTPUT's folder cannot redirect the writes by swapping the staging
@@ -106,6 +108,7 @@ class StagedOutput {
   void CommitFile();
   void CommitNewFolder();
   void CommitMembers();
+  void KeepMembersOwnerAndMode() const;
 
   std::string output_;  // as given, for messages
   OutputKind kind_;

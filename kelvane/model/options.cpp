@@ -23,6 +23,15 @@ void TKSheetOptions::Assign(const TPersistent* source) {
   headerData_ = other->headerData_;
   footerData_ = other->footerData_;
   paperSize_ = other->paperSize_;
+  zoom_ = other->zoom_;
+  showGridLines_ = other->showGridLines_;
+  showHeadings_ = other->showHeadings_;
+  showFormulas_ = other->showFormulas_;
+  printScale_ = other->printScale_;
+  fitWide_ = other->fitWide_;
+  fitTall_ = other->fitTall_;
+  printGridLines_ = other->printGridLines_;
+  printHeadings_ = other->printHeadings_;
   paneState_ = other->paneState_;
   paneColumn_ = other->paneColumn_;
   paneRow_ = other->paneRow_;
@@ -31,6 +40,20 @@ void TKSheetOptions::Assign(const TPersistent* source) {
   topLeftColumn_ = other->topLeftColumn_;
   topLeftRow_ = other->topLeftRow_;
   activePane_ = other->activePane_;
+}
+
+void TKSheetOptions::SetZoom(uint16_t percent) {
+  if (percent >= kMinScalePercent && percent <= kMaxScalePercent) zoom_ = percent;
+}
+
+void TKSheetOptions::SetPrintScale(uint16_t percent) {
+  if (percent >= kMinScalePercent && percent <= kMaxScalePercent) printScale_ = percent;
+}
+
+void TKSheetOptions::SetFitToPages(uint16_t wide, uint16_t tall) {
+  if (wide > kMaxFitPages || tall > kMaxFitPages) return;
+  fitWide_ = wide;
+  fitTall_ = tall;
 }
 
 namespace {

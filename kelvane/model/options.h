@@ -10,6 +10,12 @@
 
 namespace kelvane {
 
+/// Bounds of the zoom and the print scale, in percent: what every format holds.
+inline constexpr uint16_t kMinScalePercent = 10;
+inline constexpr uint16_t kMaxScalePercent = 400;
+/// The most pages a sheet is fitted to on one axis.
+inline constexpr uint16_t kMaxFitPages = 32767;
+
 /// How a sheet's window is divided into panes (TKSheetOptions::PaneState).
 enum TKPaneState : int32_t {
   KPaneNone,    // one pane
@@ -31,6 +37,37 @@ class KELVANE_API TKSheetOptions : public TPersistent {
 
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKSheetOptions"; }
+
+  /// View: the magnification in percent; values outside kMinScalePercent..kMaxScalePercent
+  /// are ignored.
+  uint16_t Zoom() const { return zoom_; }
+  void SetZoom(uint16_t percent);
+  /// View: the grid lines between cells (default shown).
+  bool ShowGridLines() const { return showGridLines_; }
+  void SetShowGridLines(bool value) { showGridLines_ = value; }
+  /// View: the row numbers and column letters (default shown).
+  bool ShowHeadings() const { return showHeadings_; }
+  void SetShowHeadings(bool value) { showHeadings_ = value; }
+  /// View: cells show their formulas instead of their results (default off).
+  bool ShowFormulas() const { return showFormulas_; }
+  void SetShowFormulas(bool value) { showFormulas_ = value; }
+
+  /// Printing: the scale in percent when the sheet is not fitted to pages; values outside
+  /// kMinScalePercent..kMaxScalePercent are ignored.
+  uint16_t PrintScale() const { return printScale_; }
+  void SetPrintScale(uint16_t percent);
+  /// Printing: fits the sheet to wide pages across and tall pages down, 0 on an axis for
+  /// as many as that axis needs; (0, 0) prints at PrintScale. Values above kMaxFitPages are
+  /// ignored (the pair is left unchanged).
+  void SetFitToPages(uint16_t wide, uint16_t tall);
+  uint16_t FitToPagesWide() const { return fitWide_; }
+  uint16_t FitToPagesTall() const { return fitTall_; }
+  bool FitsToPages() const { return fitWide_ != 0 || fitTall_ != 0; }
+  /// Printing: the grid lines and the row and column headings on the page (default off).
+  bool PrintGridLines() const { return printGridLines_; }
+  void SetPrintGridLines(bool value) { printGridLines_ = value; }
+  bool PrintHeadings() const { return printHeadings_; }
+  void SetPrintHeadings(bool value) { printHeadings_ = value; }
 
   uint16_t ActiveCol() const { return activeCol_; }
   void SetActiveCol(uint16_t value) { activeCol_ = value; }
@@ -124,6 +161,15 @@ class KELVANE_API TKSheetOptions : public TPersistent {
   std::string headerData_;
   std::string footerData_;
   uint8_t paperSize_ = 9;
+  uint16_t zoom_ = 100;
+  bool showGridLines_ = true;
+  bool showHeadings_ = true;
+  bool showFormulas_ = false;
+  uint16_t printScale_ = 100;
+  uint16_t fitWide_ = 0;
+  uint16_t fitTall_ = 0;
+  bool printGridLines_ = false;
+  bool printHeadings_ = false;
 };
 
 class KELVANE_API TKelvaneDocumentProperties : public TPersistent {

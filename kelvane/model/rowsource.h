@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -57,6 +58,12 @@ class KELVANE_API TKRowSource {
 /// stay known (a source whose every row differs makes the sheet hold one options object per
 /// row). A pointer from Cell or Rows is valid until the sheet moves to another row.
 ///
+/// Such a sheet serves one save at a time: every writer of the library holds LockForSave
+/// for the length of its save, so a second save of the same workbook on another thread
+/// waits until the first is done, then reads the rows again from row 0 (which needs a
+/// source that can restart). Reading the sheet from two threads outside the writers is
+/// the caller's to order.
+///
 /// The shape is the source's: SetColumnCount, SetRowCount and Clear change nothing.
 /// Columns, column widths, merged areas, sheet options and the flags are the sheet's own,
 /// set as on any sheet. Assign onto a row-source sheet is refused (EConvertError); copying
@@ -88,6 +95,10 @@ class KELVANE_API TKRowSourceSheet : public TKSheet {
   const TKRowOptions* Rows(int32_t index) const override;
 
   int32_t RowCount() const override { return rowCount_; }
+  /// Held for the length of one save; see the class comment.
+  [[nodiscard]] std::unique_lock<std::mutex> LockForSave() const {
+    return std::unique_lock<std::mutex>(saving_);
+  }
   void SetColumnCount(int32_t count) override;
   void SetRowCount(int32_t count) override;
   void Clear() override;
@@ -110,6 +121,7 @@ class KELVANE_API TKRowSourceSheet : public TKSheet {
   mutable std::map<int32_t, TKRowOptions> keptOptions_;
   mutable int32_t current_ = -1;
   mutable bool failed_ = false;
+  mutable std::mutex saving_;
 };
 
 }  // namespace kelvane

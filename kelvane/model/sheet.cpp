@@ -69,8 +69,14 @@ void TKSheet::Assign(const TPersistent* source) {
       cells_.At(c, r)->Assign(other->Cell(c, r));
   }
   selected_ = other->Selected();
+  visibility_ = other->Visibility();
   sheetOptions_.Assign(&other->SheetOptions());
   features_ = other->features_;
+}
+
+void TKSheet::SetVisibility(TKSheetVisibility value) {
+  if (value == KSheetVisible || value == KSheetHidden || value == KSheetVeryHidden)
+    visibility_ = value;
 }
 
 TKCell* TKSheet::Cell(int32_t column, int32_t row) {

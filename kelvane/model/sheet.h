@@ -24,6 +24,10 @@ namespace kelvane {
 
 class TKelvane;
 
+/// Whether a sheet's tab is shown. A very hidden sheet is shown again only by a program,
+/// never from the reader's menus; formats without that state write it as hidden.
+enum TKSheetVisibility : int32_t { KSheetVisible, KSheetHidden, KSheetVeryHidden };
+
 /// One cell. Texts are bytes (by convention UTF-8) that the model does not interpret. The
 /// rarely used parts (formula, hyperlink, tool tip, comment, its author and the comment's
 /// two flags) live in a block that exists only once one of them is set, so an empty cell
@@ -309,6 +313,11 @@ class KELVANE_API TKSheet : public TPersistent {
   void SetRightToLeft(bool value) { rightToLeft_ = value; }
   bool Selected() const { return selected_; }
   void SetSelected(bool value) { selected_ = value; }
+  /// Visible by default; a value outside the enumeration is ignored. Every writer refuses
+  /// (EKelvaneError) a workbook whose written sheets are all hidden, which no reader opens,
+  /// and shows a visible sheet first when the selected one is hidden.
+  TKSheetVisibility Visibility() const { return visibility_; }
+  void SetVisibility(TKSheetVisibility value);
 
  private:
   TKelvane* workbook_;
@@ -327,6 +336,7 @@ class KELVANE_API TKSheet : public TPersistent {
   bool rightToLeft_ = false;
   TKSheetOptions sheetOptions_;
   bool selected_ = false;
+  TKSheetVisibility visibility_ = KSheetVisible;
 };
 
 }  // namespace kelvane

@@ -58,6 +58,7 @@ const std::string kLinkType = "xlink:type";
 const std::string kSimple = "simple";
 const std::string kTitle = "office:title";
 const std::string kTrue = "true";
+const std::string kFalse = "false";
 const std::string kFloat = "float";
 const std::string kBoolean = "boolean";
 const std::string kString = "string";
@@ -518,13 +519,15 @@ class TKODSContentWriter {
     out_.End();
   }
 
-  // One table style per distinct writing direction and master page, "ta1" onward; named
+  // One table style per distinct writing direction, visibility and master page, "ta1" onward; named
   // before the body, which uses the names.
   void NameTableStyles() {
     std::unordered_map<std::string, std::string> names;
     for (SheetEntry& entry : sheets_) {
       const std::string master = pages_.MasterPageName(entry.index);
-      const std::string key = (entry.sheet->RightToLeft() ? "r" : "l") + master;
+      std::string key = entry.sheet->RightToLeft() ? "r" : "l";
+      key += entry.sheet->Visibility() == KSheetVisible ? "v" : "h";
+      key += master;
       const auto [it, inserted] =
           names.try_emplace(key, NumberedName("ta", static_cast<int32_t>(names.size() + 1)));
       entry.tableStyle = it->second;
@@ -540,7 +543,7 @@ class TKODSContentWriter {
                   {"style:master-page-name", master}},
                  kBlock | kVerbatim);
       out_.Empty("style:table-properties",
-                 {{"table:display", kTrue},
+                 {{"table:display", entry->sheet->Visibility() == KSheetVisible ? kTrue : kFalse},
                   {"style:writing-mode", entry->sheet->RightToLeft() ? "rl-tb" : "lr-tb"}},
                  kOnNewLine | kVerbatim);
       out_.End();

@@ -4,6 +4,7 @@
 
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/detail/elements.h"
 
@@ -47,29 +48,38 @@ class TKODSSettingsWriter {
  public:
   explicit TKODSSettingsWriter(TKElementWriter& out) : out_(out) {}
 
-  // The view of the written sheets: each one's active cell and tab colour, and the sheet
-  // shown first (the first selected one, else the first one).
+  // The view of the written sheets: each one's active cell, zoom, grid and tab colour, the
+  // sheet shown first (ActiveSheetPosition) and, for the whole window, that sheet's
+  // headings and formulas.
   void WriteViewSettings(const TKelvane& workbook, const TKLSaveIntArray& sheetIndexes,
                          const TKLSaveStrArray& sheetNames) {
     StartNamed("config:config-item-set", "ooo:view-settings");
     StartNamed("config:config-item-map-indexed", "Views");
     out_.Start("config:config-item-map-entry", kBlock);
     Item("ViewId", "string", "view1");
-    const std::string* first = nullptr;
-    const std::string* selected = nullptr;
+    const std::size_t active = detail::ActiveSheetPosition(workbook, sheetIndexes);
+    const std::string* activeName = nullptr;
+    const TKSheet* activeSheet = nullptr;
+    bool opened = false;
     for (std::size_t p = 0; p < sheetIndexes.size() && p < sheetNames.size(); ++p) {
       const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndexes[p]);
       if (sheet == nullptr) continue;
-      if (first == nullptr) {
+      if (!opened) {
         StartNamed("config:config-item-map-named", "Tables");
-        first = &sheetNames[p];
+        opened = true;
       }
-      if (selected == nullptr && sheet->Selected()) selected = &sheetNames[p];
+      if (activeSheet == nullptr || p == active) {
+        activeName = &sheetNames[p];
+        activeSheet = sheet;
+      }
       WriteTable(*sheet, sheetNames[p]);
     }
-    if (first != nullptr) {
+    if (opened) {
       out_.End();
-      Item("ActiveTable", "string", selected != nullptr ? *selected : *first);
+      Item("ActiveTable", "string", *activeName);
+      const TKSheetOptions& options = activeSheet->SheetOptions();
+      if (!options.ShowHeadings()) Item("HasColumnRowHeaders", "boolean", "false");
+      if (options.ShowFormulas()) Item("ShowFormulas", "boolean", "true");
     }
     out_.End();  // map entry
     out_.End();  // Views
@@ -90,6 +100,12 @@ class TKODSSettingsWriter {
     StartNamed("config:config-item-map-entry", name);
     Item("CursorPositionX", "int", detail::DecimalText(sheet.SheetOptions().ActiveCol()));
     Item("CursorPositionY", "int", detail::DecimalText(sheet.SheetOptions().ActiveRow()));
+    const TKSheetOptions& options = sheet.SheetOptions();
+    if (options.Zoom() != 100) {
+      Item("ZoomType", "short", "0");
+      Item("ZoomValue", "int", detail::DecimalText(options.Zoom()));
+    }
+    if (!options.ShowGridLines()) Item("ShowGrid", "boolean", "false");
     WritePanes(sheet.SheetOptions());
     if (sheet.TabColor() != clWindow)
       Item("TabColor", "int", detail::DecimalText(SettingsColor(sheet.TabColor())));

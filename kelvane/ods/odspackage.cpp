@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
@@ -13,42 +14,37 @@ namespace kelvane {
 
 namespace {
 
-// The member writers as the entry points call them, in member order.
-enum TKODSMember { kContent, kMeta, kSettings, kStyles, kManifest, kMemberCount };
-
-constexpr std::array<const char*, kMemberCount> kEntryNames = {
-    "content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"};
-
-// The first member of every package, stored, so that a reader can tell the format from the
-// bytes at a fixed offset; the folder holds it too. The manifest does not list it.
-constexpr const char* kMimeTypeName = "mimetype";
-constexpr const char* kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+// The order the package writes its members in: content.xml, the large one, first, so that
+// its workers go on compressing while the small ones are written.
+constexpr TKODSMember kWriteOrder[] = {TKODSMember::Content, TKODSMember::Meta,
+                                       TKODSMember::Settings, TKODSMember::Styles};
 
 // The member writers report a missing stream only, which a save never passes.
 void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
   const TKSaveOptions& options = save.options;
   const TTextConverter& converter = options.TextConverter;
   switch (member) {
-    case kContent:
+    case TKODSMember::Content:
       (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
                             options.CodePageName, options.Bom);
       break;
-    case kMeta:
+    case TKODSMember::Meta:
       (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
-    case kSettings:
+    case TKODSMember::Settings:
       (void)WriteODSSettings(save.workbook, stream, save.indexes, save.names, converter,
                              options.CodePageName, options.Bom);
       break;
-    case kStyles:
+    case TKODSMember::Styles:
       (void)WriteODSStyles(save.workbook, stream, converter, options.CodePageName, options.Bom);
       break;
-    case kManifest:
-      (void)WriteODSManifest(stream, converter, options.CodePageName, options.Bom);
-      break;
-    case kMemberCount:
-      break;
   }
+}
+
+void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePlan& plan,
+                   TStream* stream) {
+  const TKSaveOptions& options = save.options;
+  (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
 }
 
 // The files of one folder save: each is written in full beside the file of its name, and
@@ -82,18 +78,19 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
+  const detail::TKPackagePlan plan = ODSPackagePlan();
   TKFolderFiles files;
-  files.Write(folder + kMimeTypeName, [](TStream& file) {
-    file.WriteBuffer(kMimeType, std::char_traits<char>::length(kMimeType));
+  files.Write(folder + kODSMimeTypeName, [](TStream& file) {
+    file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   });
-  for (const TKODSMember member : {kContent, kMeta, kSettings, kStyles})
-    files.Write(folder + kEntryNames[member],
+  for (const TKODSMember member : kWriteOrder)
+    files.Write(folder + ODSMemberName(member),
                 [&](TStream& file) { WriteMember(member, save, &file); });
-  std::string metaFolder = folder + "META-INF";
+  const std::string manifest = kODSManifestName;
+  std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
-  files.Write(metaFolder + "manifest.xml",
-              [&](TStream& file) { WriteMember(kManifest, save, &file); });
+  files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
   files.Commit();
   return 0;
 }
@@ -108,9 +105,11 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
   TKZipPackage package(fileName, save.threads);
-  package.AddStored(kMimeTypeName, kMimeType);
-  for (int member = 0; member < kMemberCount; ++member)
-    WriteMember(static_cast<TKODSMember>(member), save, &package.AddDeflated(kEntryNames[member]));
+  const detail::TKPackagePlan plan = ODSPackagePlan();
+  package.AddStored(kODSMimeTypeName, kODSMimeType);
+  for (const TKODSMember member : kWriteOrder)
+    WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+  WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
   package.Commit();
   return 0;
 }

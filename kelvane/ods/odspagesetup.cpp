@@ -39,14 +39,39 @@ constexpr std::array<TKPaper, 25> kPapers = {{
 
 // Everything of the options that shapes the printed page.
 using TKPageKey = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, bool, int32_t,
-                             uint16_t, uint16_t, std::string, std::string, uint8_t>;
+                             uint16_t, uint16_t, std::string, std::string, uint8_t, uint16_t,
+                             uint16_t, uint16_t, bool, bool>;
 
 TKPageKey PageKey(const TKSheetOptions& o) {
-  return {o.MarginBottom(),   o.MarginLeft(),          o.MarginTop(),
-          o.MarginRight(),    o.PortraitOrientation(), o.CenterHorizontal(),
-          o.CenterVertical(), o.StartPageNumber(),     o.HeaderMargin(),
-          o.FooterMargin(),   o.HeaderData(),          o.FooterData(),
-          o.PaperSize()};
+  return {o.MarginBottom(),        o.MarginLeft(),       o.MarginTop(),      o.MarginRight(),
+          o.PortraitOrientation(), o.CenterHorizontal(), o.CenterVertical(), o.StartPageNumber(),
+          o.HeaderMargin(),        o.FooterMargin(),     o.HeaderData(),     o.FooterData(),
+          o.PaperSize(),           o.PrintScale(),       o.FitToPagesWide(), o.FitToPagesTall(),
+          o.PrintGridLines(),      o.PrintHeadings()};
+}
+
+// What is printed besides the cells: the reader's defaults, with the grid and the
+// headings when asked for; empty (the attribute left out) for the defaults alone.
+std::string PrintedContent(const TKSheetOptions& options) {
+  if (!options.PrintGridLines() && !options.PrintHeadings()) return {};
+  std::string list = "charts drawings";
+  if (options.PrintGridLines()) list += " grid";
+  if (options.PrintHeadings()) list += " headers";
+  return list + " objects zero-values";
+}
+
+// The scale: a percentage, or a number of pages. The format counts the pages in all, so
+// a fit with an open axis (as many pages down as needed) cannot be said and is left out.
+void AddScale(TKAttributes& attrs, const TKSheetOptions& options) {
+  if (options.FitsToPages()) {
+    if (options.FitToPagesWide() != 0 && options.FitToPagesTall() != 0)
+      attrs.Add("style:scale-to-pages",
+                detail::DecimalText(int32_t{options.FitToPagesWide()} * options.FitToPagesTall()),
+                false);
+    return;
+  }
+  if (options.PrintScale() != 100)
+    attrs.Add("style:scale-to", detail::DecimalText(options.PrintScale()) + "%", false);
 }
 
 std::string Centimetres(double mm) {
@@ -225,6 +250,9 @@ void WritePageLayout(TKElementWriter& out, const TKSheetOptions& options, std::s
       options.StartPageNumber() > 0 ? detail::DecimalText(options.StartPageNumber()) : "continue",
       false);
   attrs.Add("style:table-centering", Centring(options), false);
+  AddScale(attrs, options);
+  const std::string printed = PrintedContent(options);
+  if (!printed.empty()) attrs.Add("style:print", printed, false);
   out.Empty("style:page-layout-properties", attrs, kOnNewLine);
   if (header)
     WriteHeaderStyle(out, "style:header-style", "fo:margin-bottom",

@@ -1,5 +1,6 @@
 // The preparation every save entry point shares.
 #include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 
 #include "kelvane/toolkit/threads.h"
 
@@ -20,10 +21,12 @@ TKSaveOptions PositionalOptions(const TKLSaveIntArray& sheetIndexes,
 
 TKPreparedSave PrepareSave(const TKelvane& workbook, const TKSaveOptions& options) {
   CheckCodePageName(options.CodePageName);
-  TKPreparedSave save{workbook, options, {}, {}, EffectiveSaveThreads(options.Threads)};
+  TKPreparedSave save{workbook, options, {}, {}, EffectiveSaveThreads(options.Threads), {}};
   int32_t count = 0;
   PrepareSheetLists(workbook, options.SheetIndexes, options.SheetNames, save.indexes, save.names,
                     count);
+  CheckSheetFeatures(workbook, save.indexes, save.names);
+  save.streamed = TKStreamedSheetsLock(workbook, save.indexes);
   return save;
 }
 

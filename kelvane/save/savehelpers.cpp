@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <system_error>
 
+#include "kelvane/model/rowsource.h"
 #include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/toolkit/errors.h"
@@ -141,6 +143,19 @@ bool PrepareSheetLists(const TKelvane& workbook, const std::vector<int32_t>& she
   }
   MakeNamesUnique(names, count);
   return true;
+}
+
+TKStreamedSheetsLock::TKStreamedSheetsLock(const TKelvane& workbook,
+                                           const TKLSaveIntArray& indexes) {
+  std::vector<const TKRowSourceSheet*> sheets;
+  for (const int32_t index : indexes)
+    if (const auto* sheet = dynamic_cast<const TKRowSourceSheet*>(workbook.Sheets().Sheet(index)))
+      sheets.push_back(sheet);
+  std::sort(sheets.begin(), sheets.end(), std::less<>());
+  sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+  locks_.reserve(sheets.size());
+  for (const TKRowSourceSheet* sheet : sheets)
+    locks_.push_back(sheet->LockForSave());
 }
 
 void WriteXMLHeader(TKsspXMLWriter& writer, const std::string& codePageName,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,18 @@ KELVANE_API bool PrepareSheetLists(const TKelvane& workbook,
                                    const std::vector<std::string>& sheetNames,
                                    TKLSaveIntArray& indexes, TKLSaveStrArray& names,
                                    int32_t& count);
+
+/// Held by an entry point for the length of one save: the row-source sheets among the
+/// chosen ones (TKRowSourceSheet::LockForSave), locked in one order so that two saves of
+/// overlapping selections cannot wait for each other.
+class KELVANE_API TKStreamedSheetsLock {
+ public:
+  TKStreamedSheetsLock() = default;  // locks nothing
+  TKStreamedSheetsLock(const TKelvane& workbook, const TKLSaveIntArray& indexes);
+
+ private:
+  std::vector<std::unique_lock<std::mutex>> locks_;
+};
 
 /// The byte-order mark (unconverted), then <?xml version="1.0" encoding="..."?>. Raises
 /// EKelvaneError, before writing anything, when the code page name is not valid.

@@ -307,8 +307,9 @@ class WorksheetWriter {
   void WriteWorksheetOptions() {
     out_.Start("WorksheetOptions", {{kXmlns, sml::kExcelNamespace}}, kBlock);
     WritePageSetup();
+    if (sheet_.SheetOptions().FitsToPages()) out_.Empty("FitToPage", kOnNewLine);
     WritePrint();
-    if (sheet_.Selected()) out_.Empty("Selected", kOnNewLine);
+    WriteView();
     WritePanes();
     if (sheet_.TabColor() != clWindow)
       // An index into the palette: readers take a colour value for an index past it.
@@ -351,15 +352,46 @@ class WorksheetWriter {
                kOnNewLine);
   }
 
+  // The printer's settings: fitting (0 pages on an axis: as many as it needs), paper,
+  // scale, and what is printed besides the cells.
   void WritePrint() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.PaperSize() == 0) return;
+    const bool scaled = options.PrintScale() != 100;
+    if (options.PaperSize() == 0 && !options.FitsToPages() && !scaled &&
+        !options.PrintGridLines() && !options.PrintHeadings())
+      return;
     out_.Start("Print", kBlock);
-    out_.Empty("ValidPrinterInfo", kOnNewLine);
-    out_.Element("PaperSizeIndex", Decimal(options.PaperSize()), kOnNewLine);
-    out_.Element("HorizontalResolution", "600", kOnNewLine);
-    out_.Element("VerticalResolution", "600", kOnNewLine);
+    if (options.FitsToPages()) {
+      out_.Element("FitWidth", Decimal(options.FitToPagesWide()), kOnNewLine);
+      out_.Element("FitHeight", Decimal(options.FitToPagesTall()), kOnNewLine);
+    }
+    if (options.PaperSize() != 0) {
+      out_.Empty("ValidPrinterInfo", kOnNewLine);
+      out_.Element("PaperSizeIndex", Decimal(options.PaperSize()), kOnNewLine);
+    }
+    if (scaled) out_.Element("Scale", Decimal(options.PrintScale()), kOnNewLine);
+    if (options.PaperSize() != 0) {
+      out_.Element("HorizontalResolution", "600", kOnNewLine);
+      out_.Element("VerticalResolution", "600", kOnNewLine);
+    }
+    if (options.PrintGridLines()) out_.Empty("Gridlines", kOnNewLine);
+    if (options.PrintHeadings()) out_.Empty("RowColHeadings", kOnNewLine);
     out_.End();
+  }
+
+  // Zoom, selection, visibility and what the window shows. A hidden sheet is never the
+  // selected one.
+  void WriteView() {
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    if (options.Zoom() != 100) out_.Element("Zoom", Decimal(options.Zoom()), kOnNewLine);
+    const TKSheetVisibility visibility = sheet_.Visibility();
+    if (sheet_.Selected() && visibility == KSheetVisible) out_.Empty("Selected", kOnNewLine);
+    if (visibility != KSheetVisible)
+      out_.Element("Visible", visibility == KSheetHidden ? "SheetHidden" : "SheetVeryHidden",
+                   kOnNewLine);
+    if (options.ShowFormulas()) out_.Empty("DisplayFormulas", kOnNewLine);
+    if (!options.ShowGridLines()) out_.Empty("DoNotDisplayGridlines", kOnNewLine);
+    if (!options.ShowHeadings()) out_.Empty("DoNotDisplayHeadings", kOnNewLine);
   }
 
   // The window's division and the cursor's pane. Panes are numbered 3 top left, 1 top

@@ -10,6 +10,7 @@
 
 #include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
@@ -56,55 +57,60 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
     for (std::string& name : repairedNames)
       RepairUTF8InPlace(name);
   const TKLSaveStrArray validNames = ValidSheetNames(repairedNames);
-  int32_t activeTab = -1;
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     sheets[i].sheet = workbook.Sheets().Sheet(indexes[i]);
     sheets[i].name = validNames[i];
-    if (activeTab < 0 && sheets[i].sheet->Selected()) activeTab = static_cast<int32_t>(i);
+    sheets[i].number = static_cast<int32_t>(i) + 1;
   }
-  if (activeTab < 0) activeTab = 0;
+  const auto activeTab = static_cast<int32_t>(detail::ActiveSheetPosition(workbook, indexes));
 
-  TStream& contentTypes = package.AddDeflated("[Content_Types].xml");
-  TStream& packageRelationships = package.AddDeflated("_rels/.rels");
-  TStream& app = package.AddDeflated("docProps/app.xml");
-  TStream& core = package.AddDeflated("docProps/core.xml");
-  TStream& workbookPart = package.AddDeflated("xl/workbook.xml");
-  TStream& workbookRelationships = package.AddDeflated("xl/_rels/workbook.xml.rels");
-  TStream& stylesPart = package.AddDeflated("xl/styles.xml");
-  TStream& stringsPart = package.AddDeflated("xl/sharedStrings.xml");
+  // The parts known before the sheet pass; the sheets add their comments as they go, the
+  // document properties come last.
+  detail::TKPackagePlan plan;
+  const int32_t workbookPart = PlanWorkbook(plan, sheets);
+
+  TStream& contentTypes = package.AddDeflated(kContentTypesPart);
+  TStream& packageRelationships =
+      package.AddDeflated(plan.RelationshipPartName(detail::TKPackagePlan::kPackage));
+  TStream& app = package.AddDeflated(kAppPropertiesPart);
+  TStream& core = package.AddDeflated(kCorePropertiesPart);
+  TStream& workbookStream = package.AddDeflated(plan.Part(workbookPart).name);
+  TStream& workbookRelationships = package.AddDeflated(plan.RelationshipPartName(workbookPart));
+  TStream& stylesPart = package.AddDeflated(kStylesPart);
+  TStream& stringsPart = package.AddDeflated(kSharedStringsPart);
 
   TKSharedStrings strings;
   TKCellFormats formats(workbook.Styles());
   const TFont& commentFont = workbook.Styles().DefaultStyle().Font();
-  for (std::size_t i = 0; i < sheets.size(); ++i) {
-    TKSheetPart& sheet = sheets[i];
-    const auto number = static_cast<int32_t>(i) + 1;
-    const std::string numberText = DecimalText(number);
-    WritePart(package.AddDeflated("xl/worksheets/sheet" + numberText + ".xml"), format,
-              [&](TKsspXMLWriter& writer) {
-                WriteWorksheet(writer, workbook, sheet, number - 1 == activeTab, strings, formats);
-              });
-    if (sheet.HasRelationships())
-      WritePart(package.AddDeflated("xl/worksheets/_rels/sheet" + numberText + ".xml.rels"), format,
-                [&](TKsspXMLWriter& writer) { WriteSheetRelationships(writer, sheet, number); });
-    if (sheet.comments.empty()) continue;
-    WritePart(package.AddDeflated("xl/comments" + numberText + ".xml"), format,
-              [&](TKsspXMLWriter& writer) { WriteComments(writer, sheet, commentFont); });
+  for (TKSheetPart& sheet : sheets) {
     WritePart(
-        package.AddDeflated("xl/drawings/vmlDrawing" + numberText + ".vml"), format,
-        [&](TKsspXMLWriter& writer) { WriteCommentDrawing(writer, sheet, number, commentFont); });
+        package.AddDeflated(plan.Part(sheet.planPart).name), format, [&](TKsspXMLWriter& writer) {
+          WriteWorksheet(writer, workbook, sheet, sheet.number - 1 == activeTab, strings, formats);
+        });
+    if (sheet.HasRelationships())
+      WritePart(package.AddDeflated(plan.RelationshipPartName(sheet.planPart)), format,
+                [&](TKsspXMLWriter& writer) { WriteRelationships(writer, plan, sheet.planPart); });
+    if (sheet.commentsPart < 0) continue;
+    WritePart(package.AddDeflated(plan.Part(sheet.commentsPart).name), format,
+              [&](TKsspXMLWriter& writer) { WriteComments(writer, sheet, commentFont); });
+    WritePart(package.AddDeflated(plan.Part(sheet.drawingPart).name), format,
+              [&](TKsspXMLWriter& writer) {
+                WriteCommentDrawing(writer, sheet, sheet.number, commentFont);
+              });
   }
+  PlanProperties(plan);
 
-  WritePart(contentTypes, format,
-            [&](TKsspXMLWriter& writer) { WriteContentTypes(writer, sheets); });
-  WritePart(packageRelationships, format, WritePackageRelationships);
+  WritePart(contentTypes, format, [&](TKsspXMLWriter& writer) { WriteContentTypes(writer, plan); });
+  WritePart(packageRelationships, format, [&](TKsspXMLWriter& writer) {
+    WriteRelationships(writer, plan, detail::TKPackagePlan::kPackage);
+  });
   WritePart(app, format,
             [&](TKsspXMLWriter& writer) { WriteAppProperties(writer, workbook, sheets); });
   WritePart(core, format, [&](TKsspXMLWriter& writer) { WriteCoreProperties(writer, workbook); });
-  WritePart(workbookPart, format,
+  WritePart(workbookStream, format,
             [&](TKsspXMLWriter& writer) { WriteWorkbook(writer, workbook, sheets, activeTab); });
   WritePart(workbookRelationships, format,
-            [&](TKsspXMLWriter& writer) { WriteWorkbookRelationships(writer, sheets); });
+            [&](TKsspXMLWriter& writer) { WriteRelationships(writer, plan, workbookPart); });
   WritePart(stylesPart, format, [&](TKsspXMLWriter& writer) { formats.Write(writer); });
   WritePart(stringsPart, format,
             [&](TKsspXMLWriter& writer) { WriteSharedStrings(writer, strings, formats); });

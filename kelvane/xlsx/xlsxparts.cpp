@@ -1,5 +1,5 @@
-// The small parts of the package: content types, relationships, document properties, the
-// workbook, shared strings; the part frame, sheet names and date serials.
+// The small parts of the package: document properties, the workbook, shared strings; the
+// part frame, sheet names and date serials.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,43 +23,12 @@ using detail::EqualsIgnoringAsciiCase;
 const std::string kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kPackageRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/package/2006/relationships";
-const std::string kOfficeRelationship =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 using detail::DecimalText;
 using detail::kInline;
 using detail::kOnNewLine;
 using detail::kVerbatim;
 using detail::TKElementWriter;
-
-void Relationship(TKElementWriter& out, const std::string& id, const std::string& type,
-                  const std::string& target, bool external) {
-  out.Empty("Relationship",
-            {{"Id", id}, {"Type", type}, {"Target", target}, {"TargetMode", "External", external}},
-            kInline);
-}
-
-void StartRelationships(TKElementWriter& out) {
-  out.Start("Relationships", {{"xmlns", kPackageRelationshipsNamespace}}, kOnNewLine);
-}
-
-void Override(TKElementWriter& out, const std::string& part, const std::string& type) {
-  out.Empty("Override",
-            {{"PartName", part}, {"ContentType", "application/vnd.openxmlformats-" + type}},
-            kInline);
-}
-
-void Default(TKElementWriter& out, const std::string& extension, const std::string& type) {
-  out.Empty("Default", {{"Extension", extension}, {"ContentType", type}}, kInline);
-}
-
-bool AnyComments(const std::vector<TKSheetPart>& parts) {
-  for (const TKSheetPart& part : parts)
-    if (!part.comments.empty()) return true;
-  return false;
-}
 
 // An application version the format accepts: XX.YYYY.
 bool IsAppVersion(const std::string& text) {
@@ -279,41 +248,6 @@ void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
   out.End();
 }
 
-void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts) {
-  TKElementWriter out(writer);
-  out.Start("Types", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types"}},
-            kOnNewLine);
-  Default(out, "rels", "application/vnd.openxmlformats-package.relationships+xml");
-  Default(out, "xml", "application/xml");
-  if (AnyComments(parts))
-    Default(out, "vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
-  Override(out, "/xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    Override(out, "/xl/worksheets/sheet" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
-             "officedocument.spreadsheetml.worksheet+xml");
-  Override(out, "/xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
-  Override(out, "/xl/sharedStrings.xml", "officedocument.spreadsheetml.sharedStrings+xml");
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    if (!parts[i].comments.empty())
-      Override(out, "/xl/comments" + DecimalText(static_cast<int64_t>(i) + 1) + ".xml",
-               "officedocument.spreadsheetml.comments+xml");
-  Override(out, "/docProps/core.xml", "package.core-properties+xml");
-  Override(out, "/docProps/app.xml", "officedocument.extended-properties+xml");
-  out.End();
-}
-
-void WritePackageRelationships(TKsspXMLWriter& writer) {
-  TKElementWriter out(writer);
-  StartRelationships(out);
-  Relationship(out, "rId1", kOfficeRelationship + "officeDocument", "xl/workbook.xml", false);
-  Relationship(out, "rId2",
-               "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-               "core-properties",
-               "docProps/core.xml", false);
-  Relationship(out, "rId3", kOfficeRelationship + "extended-properties", "docProps/app.xml", false);
-  out.End();
-}
-
 void WriteCoreProperties(TKsspXMLWriter& writer, const TKelvane& workbook) {
   const TKelvaneDocumentProperties& properties = workbook.DocumentProperties();
   TKElementWriter out(writer);
@@ -429,7 +363,13 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
   out.Start("sheets", kInline | kVerbatim);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string number = DecimalText(static_cast<int64_t>(i) + 1);
-    out.Empty("sheet", {{"name", parts[i].name}, {"sheetId", number}, {"r:id", "rId" + number}},
+    const TKSheetVisibility visibility = parts[i].sheet->Visibility();
+    out.Empty("sheet",
+              {{"name", parts[i].name},
+               {"sheetId", number},
+               {"state", visibility == KSheetHidden ? "hidden" : "veryHidden",
+                visibility != KSheetVisible},
+               {"r:id", parts[i].relationshipId}},
               kInline);
   }
   out.End();
@@ -437,36 +377,6 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
   // Cached results are what the model holds, perhaps stale: readers recompute on opening.
   out.Empty("calcPr", {{"refMode", "R1C1", properties.ModeR1C1()}, {"fullCalcOnLoad", "1"}},
             kInline);
-  out.End();
-}
-
-void WriteWorkbookRelationships(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts) {
-  TKElementWriter out(writer);
-  StartRelationships(out);
-  const auto count = static_cast<int64_t>(parts.size());
-  for (int64_t i = 1; i <= count; ++i)
-    Relationship(out, "rId" + DecimalText(i), kOfficeRelationship + "worksheet",
-                 "worksheets/sheet" + DecimalText(i) + ".xml", false);
-  Relationship(out, "rId" + DecimalText(count + 1), kOfficeRelationship + "styles", "styles.xml",
-               false);
-  Relationship(out, "rId" + DecimalText(count + 2), kOfficeRelationship + "sharedStrings",
-               "sharedStrings.xml", false);
-  out.End();
-}
-
-void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number) {
-  TKElementWriter out(writer);
-  StartRelationships(out);
-  int64_t id = 0;
-  for (const TKSheetPart::TKLink& link : part.externalLinks)
-    Relationship(out, "rId" + DecimalText(++id), kOfficeRelationship + "hyperlink",
-                 link.cell->HRef(), true);
-  if (!part.comments.empty()) {
-    Relationship(out, "rId" + DecimalText(++id), kOfficeRelationship + "comments",
-                 "../comments" + DecimalText(number) + ".xml", false);
-    Relationship(out, "rId" + DecimalText(++id), kOfficeRelationship + "vmlDrawing",
-                 "../drawings/vmlDrawing" + DecimalText(number) + ".vml", false);
-  }
   out.End();
 }
 

@@ -180,18 +180,18 @@ class TKWorksheetWriter {
     WriteBreaks("colBreaks", sheet_.ColumnCount(), 1048575,
                 [this](int32_t c) { return sheet_.Columns(c)->PageBreak(); });
     if (!part_.comments.empty())
-      out_.Empty(
-          "legacyDrawing",
-          {{"r:id", "rId" + DecimalText(static_cast<int64_t>(part_.externalLinks.size()) + 2)}},
-          kInline);
+      out_.Empty("legacyDrawing", {{"r:id", PlanComments(part_)}}, kInline);
     out_.End();
   }
 
  private:
   void WriteSheetProperties() {
-    if (sheet_.TabColor() == clWindow) return;
+    const bool fit = sheet_.SheetOptions().FitsToPages();
+    if (sheet_.TabColor() == clWindow && !fit) return;
     out_.Start("sheetPr", kInline | kVerbatim);
-    out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    if (sheet_.TabColor() != clWindow)
+      out_.Empty("tabColor", {{"rgb", "FF" + ColorToHex(sheet_.TabColor())}}, kInline);
+    if (fit) out_.Empty("pageSetUpPr", {{"fitToPage", kOne}}, kInline);
     out_.End();
   }
 
@@ -209,8 +209,12 @@ class TKWorksheetWriter {
     const bool active = options.ActiveCol() != 0 || options.ActiveRow() != 0;
     const bool panes = options.PaneState() != KPaneNone;
     TKAttributes& view = out_.NewList();
+    if (options.ShowFormulas()) view.Add("showFormulas", kOne, false);
+    if (!options.ShowGridLines()) view.Add("showGridLines", kZero, false);
+    if (!options.ShowHeadings()) view.Add("showRowColHeaders", kZero, false);
     if (selected) view.Add("tabSelected", kOne, false);
     if (sheet_.RightToLeft()) view.Add("rightToLeft", kOne, false);
+    if (options.Zoom() != 100) view.Add("zoomScale", DecimalText(options.Zoom()), false);
     view.Add("workbookViewId", kZero, false);
     if (!active && !panes) {
       out_.Empty("sheetView", view, kInline);
@@ -343,7 +347,6 @@ class TKWorksheetWriter {
 
   void AddLink(int32_t c, int32_t r, const TKCell& cell) {
     links_.push_back({CellRef(c, r), &cell});
-    if (cell.HRef()[0] != '#') part_.externalLinks.push_back(links_.back());
   }
 
   void StartCell(int32_t c, int32_t style, const std::string* type) {
@@ -486,7 +489,7 @@ class TKWorksheetWriter {
   void WriteLinks() {
     if (links_.empty()) return;
     out_.Start("hyperlinks", kInline | kVerbatim);
-    int32_t relationship = 0;
+    const std::string type = std::string(kOfficeRelationshipTypes) + "hyperlink";
     for (const TKSheetPart::TKLink& link : links_) {
       TKAttributes& attrs = out_.NewList();
       attrs.Add("ref", link.ref, false);
@@ -494,7 +497,7 @@ class TKWorksheetWriter {
       if (target[0] == '#')
         attrs.Add("location", target.substr(1), false);
       else
-        attrs.Add("r:id", "rId" + DecimalText(++relationship), false);
+        attrs.Add("r:id", part_.plan->RelateExternal(part_.planPart, target, type), false);
       if (!link.cell->HRefScreenTip().empty())
         attrs.Add("tooltip", link.cell->HRefScreenTip(), false);
       out_.Empty("hyperlink", attrs, kInline);
@@ -504,10 +507,13 @@ class TKWorksheetWriter {
 
   void WritePageSetUp() {
     const TKSheetOptions& options = sheet_.SheetOptions();
-    if (options.CenterHorizontal() || options.CenterVertical())
+    if (options.CenterHorizontal() || options.CenterVertical() || options.PrintGridLines() ||
+        options.PrintHeadings())
       out_.Empty("printOptions",
                  {{"horizontalCentered", kOne, options.CenterHorizontal()},
-                  {"verticalCentered", kOne, options.CenterVertical()}},
+                  {"verticalCentered", kOne, options.CenterVertical()},
+                  {"headings", kOne, options.PrintHeadings()},
+                  {"gridLines", kOne, options.PrintGridLines()}},
                  kInline);
     out_.Empty("pageMargins",
                {{"left", Inches(options.MarginLeft())},
@@ -518,9 +524,13 @@ class TKWorksheetWriter {
                 {"footer", Inches(options.FooterMargin())}},
                kInline);
     const bool firstPage = options.StartPageNumber() != 1;
+    const bool fit = options.FitsToPages();
     out_.Empty("pageSetup",
                {{"paperSize", DecimalText(options.PaperSize()), options.PaperSize() != 0},
+                {"scale", DecimalText(options.PrintScale()), options.PrintScale() != 100},
                 {"firstPageNumber", DecimalText(options.StartPageNumber()), firstPage},
+                {"fitToWidth", DecimalText(options.FitToPagesWide()), fit},
+                {"fitToHeight", DecimalText(options.FitToPagesTall()), fit},
                 {"orientation", options.PortraitOrientation() ? "portrait" : "landscape"},
                 {"useFirstPageNumber", kOne, firstPage}},
                kInline);

@@ -88,5 +88,34 @@ TEST(EntryPoints, NoSheetSelectedIsStatusTwoBeforeTheFolderIsLookedAt) {
   }
 }
 
+// A workbook whose written sheets are all hidden opens in no reader; the save refuses it and
+// leaves an existing file as it was. Writing the visible sheet alone is fine.
+TEST(EntryPoints, EverySheetHiddenRaisesBeforeTheFileIsTouched) {
+  TKelvane workbook;
+  BuildOneCell(workbook);
+  workbook.Sheets().SetCount(2);
+  workbook.Sheets().Sheet(0)->SetVisibility(KSheetHidden);
+  workbook.Sheets().Sheet(1)->SetVisibility(KSheetVeryHidden);
+  workbook.Sheets().Sheet(1)->SetName("Second");
+  testsupport::TempFolder folder;
+  for (const TFormat& format : kFormats) {
+    SCOPED_TRACE(format.name);
+    const std::string file = folder.File(format.fileName);
+    testsupport::WriteFile(file, "old");
+    EXPECT_THROW(format.save(workbook, file), EKelvaneError);
+    EXPECT_EQ(testsupport::ReadFile(file), "old");
+  }
+  TMemoryStream stream;
+  EXPECT_THROW((void)SaveXLSXToStream(workbook, &stream), EKelvaneError);
+  EXPECT_THROW((void)SaveSpreadsheetMLToStream(workbook, &stream), EKelvaneError);
+  EXPECT_THROW((void)SaveODSToFolder(workbook, folder.Path()), EKelvaneError);
+  EXPECT_FALSE(fs::exists(folder.File("content.xml")));
+  EXPECT_EQ(stream.Bytes(), "");
+  workbook.Sheets().Sheet(1)->SetVisibility(KSheetVisible);
+  EXPECT_EQ(SaveXLSXToStream(workbook, &stream, {1}), 0);
+  workbook.Sheets().Sheet(1)->SetVisibility(KSheetHidden);
+  EXPECT_THROW((void)SaveXLSXToStream(workbook, &stream, {1}), EKelvaneError);
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -66,6 +66,43 @@ TEST(SheetOptions, AssignCopiesAllFifteenValuesAndOwnsItsTexts) {
   EXPECT_EQ(copy.PaperSize(), 0);
 }
 
+TEST(SheetOptions, ViewAndPrintingKeepOnlyWhatEveryFormatHolds) {
+  TKSheetOptions o;
+  EXPECT_EQ(o.Zoom(), 100);
+  EXPECT_EQ(o.PrintScale(), 100);
+  EXPECT_TRUE(o.ShowGridLines() && o.ShowHeadings());
+  EXPECT_FALSE(o.ShowFormulas() || o.PrintGridLines() || o.PrintHeadings() || o.FitsToPages());
+  const struct {
+    uint16_t set;
+    uint16_t kept;
+  } scales[] = {{10, 10}, {400, 400}, {9, 400}, {401, 400}, {0, 400}, {75, 75}};
+  for (const auto& c : scales) {
+    o.SetZoom(c.set);
+    o.SetPrintScale(c.set);
+    EXPECT_EQ(o.Zoom(), c.kept) << c.set;
+    EXPECT_EQ(o.PrintScale(), c.kept) << c.set;
+  }
+  o.SetFitToPages(1, 0);
+  EXPECT_TRUE(o.FitsToPages());
+  o.SetFitToPages(kMaxFitPages + 1, 2);
+  EXPECT_EQ(o.FitToPagesWide(), 1);
+  EXPECT_EQ(o.FitToPagesTall(), 0);
+  o.SetShowGridLines(false);
+  o.SetShowHeadings(false);
+  o.SetShowFormulas(true);
+  o.SetPrintGridLines(true);
+  o.SetPrintHeadings(true);
+  TKSheetOptions copy;
+  copy.Assign(&o);
+  EXPECT_EQ(copy.Zoom(), 75);
+  EXPECT_EQ(copy.PrintScale(), 75);
+  EXPECT_EQ(copy.FitToPagesWide(), 1);
+  EXPECT_FALSE(copy.ShowGridLines() || copy.ShowHeadings());
+  EXPECT_TRUE(copy.ShowFormulas() && copy.PrintGridLines() && copy.PrintHeadings());
+  o.SetFitToPages(0, 0);
+  EXPECT_FALSE(o.FitsToPages());
+}
+
 TEST(DocumentProperties, StartsWithPlaceholdersAndTheCurrentTime) {
   const TDateTime before = Now();
   const TKelvaneDocumentProperties p;

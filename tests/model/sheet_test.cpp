@@ -292,6 +292,17 @@ TEST(Sheet, ClearEmptiesTheGridAndKeepsEverythingElse) {
   EXPECT_EQ(sheet.ColumnWidths(0), 70);
 }
 
+TEST(Sheet, VisibilityIgnoresUnknownValuesAndIsCopied) {
+  TKSheet sheet(nullptr);
+  EXPECT_EQ(sheet.Visibility(), KSheetVisible);
+  sheet.SetVisibility(KSheetVeryHidden);
+  sheet.SetVisibility(static_cast<TKSheetVisibility>(3));
+  EXPECT_EQ(sheet.Visibility(), KSheetVeryHidden);
+  TKSheet copy(nullptr);
+  copy.Assign(&sheet);
+  EXPECT_EQ(copy.Visibility(), KSheetVeryHidden);
+}
+
 TEST(Cell, AssignCopiesAllTenMembersAndOwnsItsTexts) {
   TKCell source;
   source.SetFormula("=R1C1+1");

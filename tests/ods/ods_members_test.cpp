@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kelvane/ods/detail/odsframe.h"
+#include "kelvane/ods/detail/odsplan.h"
 #include "ods_test_support.h"
 
 namespace kelvane {
@@ -33,6 +34,21 @@ TEST(ODSMembers, RichWorkbookMatchesGoldenFiles) {
   ExpectGolden(MetaOf(workbook), "meta.xml");
   ExpectGolden(SettingsOf(workbook), "settings.xml");
   ExpectGolden(ManifestOf(), "manifest.xml");
+}
+
+TEST(ODSMembers, AManifestListsWhatItsPlanHoldsAfterTheStandardMembers) {
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  plan.AddPart("Pictures/1.png", "image/png");
+  TMemoryStream stream;
+  ASSERT_EQ(WriteODSManifest(&stream, plan, {}, "UTF-8", ""), 0);
+  const std::string manifest(stream.Bytes());
+  EXPECT_EQ(ValuesBetween(manifest, "manifest:full-path=\"", "\""),
+            (std::vector<std::string>{"/", "meta.xml", "settings.xml", "content.xml", "styles.xml",
+                                      "Pictures/1.png"}));
+  EXPECT_NE(manifest.find("<manifest:file-entry manifest:media-type=\"image/png\" "
+                          "manifest:full-path=\"Pictures/1.png\"/>"),
+            std::string::npos)
+      << manifest;
 }
 
 std::vector<std::string> DeclaredPrefixes(const std::string& xml) {

@@ -1,7 +1,9 @@
 """Prints what Gnumeric holds of the sheet features (panes, autofilters, validations,
-conditional formats) of each file: ssconvert writes its own uncompressed XML, which is read
-here. Keys are prefixed with the file's name: "name.ods|Sheet!panes"; "name|!warning" for
-each message ssconvert gave. Usage: read_gnumeric.py FILE..."""
+conditional formats, visibility, view, print scale, defined names) of each file: ssconvert
+writes its own uncompressed XML, which is read here. Keys are prefixed with the file's name:
+"name.ods|Sheet!panes", "name.ods|Sheet!zoom", "name.ods|!name.NAME" (a workbook name),
+"name.ods|Sheet!name.NAME" (a sheet's); "name|!warning" for each message ssconvert gave.
+Usage: read_gnumeric.py FILE..."""
 import os
 import re
 import shutil
@@ -31,6 +33,27 @@ def read_panes(prefix, sheet):
     frozen = cell_position(freeze.get("FrozenTopLeft"))
     unfrozen = cell_position(freeze.get("UnfrozenTopLeft"))
     emit(prefix + "panes", "frozen %d,%d" % (unfrozen[0] - frozen[0], unfrozen[1] - frozen[1]))
+
+
+def read_view(prefix, sheet):
+    for key in ("Visibility", "DisplayFormulas", "HideGrid", "HideColHeader", "HideRowHeader"):
+        emit(prefix + key, sheet.get(key, ""))
+    emit(prefix + "zoom", sheet.findtext("gnm:Zoom", "", NS))
+    scale = sheet.find("gnm:PrintInformation/gnm:Scale", NS)
+    if scale is not None:
+        emit(prefix + "scale", scale.get("percentage") if scale.get("type") == "percentage"
+             else "%s x %s" % (scale.get("cols"), scale.get("rows")))
+
+
+def read_names(prefix, parent, sheet_name=None):
+    for name in parent.findall("gnm:Names/gnm:Name", NS):
+        key = name.findtext("gnm:name", "", NS)
+        value = name.findtext("gnm:value", "", NS)
+        # What Gnumeric makes of every sheet itself.
+        if sheet_name is not None and (key, value) in (("Print_Area", "#REF!"),
+                                                       ("Sheet_Title", '"%s"' % sheet_name)):
+            continue
+        emit(prefix + "name." + key, value)
 
 
 def read_filters(prefix, sheet):
@@ -66,10 +89,14 @@ def main(paths):
                 emit(name + "|!error", "ssconvert status %d" % run.returncode)
                 continue
             root = ET.parse(target).getroot()
+            read_names(name + "|!", root)
             for sheet in root.findall("gnm:Sheets/gnm:Sheet", NS):
-                prefix = name + "|" + sheet.find("gnm:Name", NS).text + "!"
+                sheet_name = sheet.find("gnm:Name", NS).text
+                prefix = name + "|" + sheet_name + "!"
                 read_panes(prefix, sheet)
                 read_filters(prefix, sheet)
+                read_view(prefix, sheet)
+                read_names(prefix, sheet, sheet_name)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -1,6 +1,6 @@
 """Prints what openpyxl reads from an .xlsx: cached values, formulas, number formats, fonts,
-comments, links, merges, sizes, hidden rows and columns, page set-up, document properties
-and every warning load_workbook gave. Usage: read_openpyxl.py FILE"""
+comments, links, merges, sizes, hidden rows and columns, page set-up, sheet states, views
+and printing, document properties and every warning load_workbook gave. Usage: read_openpyxl.py FILE"""
 import sys
 import warnings
 
@@ -107,6 +107,22 @@ def main(path):
             emit(name + "!rtl", "true")
         if sheet.protection.sheet:
             emit(name + "!protected", "true")
+        if sheet.sheet_state != "visible":
+            emit(name + "!state", sheet.sheet_state)
+        view = sheet.sheet_view
+        if view.zoomScale is not None and view.zoomScale != 100:
+            emit(name + "!view.zoom", view.zoomScale)
+        for key in ("showGridLines", "showRowColHeaders"):
+            if getattr(view, key) is False:
+                emit(name + "!view." + key, "false")
+        if view.showFormulas:
+            emit(name + "!view.showFormulas", "true")
+        setup_properties = sheet.sheet_properties.pageSetUpPr
+        if setup_properties is not None and setup_properties.fitToPage:
+            emit(name + "!page.fit", "%s x %s" % (setup.fitToWidth, setup.fitToHeight))
+        for key in ("gridLines", "headings"):
+            if getattr(sheet.print_options, key):
+                emit(name + "!print." + key, "true")
 
 
 if __name__ == "__main__":

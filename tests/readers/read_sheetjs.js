@@ -1,7 +1,8 @@
 // Prints what SheetJS reads from a workbook: "Sheet!A1<TAB>t:value" for every cell, with
 // ".f" (formula), ".w" (formatted text), ".z" (number format), ".c" (comments), ".l" (link)
 // and ".tip" (its screen tip) keys, ".h" and ".ch" (the HTML of a cell's and of a comment's
-// rich-text runs, where they have runs), "Sheet!merges" and "Sheet!autofilter". Usage: node read_sheetjs.js FILE
+// rich-text runs, where they have runs), "Sheet!merges", "Sheet!autofilter" and "Sheet!hidden"
+// (1 hidden, 2 very hidden). Usage: node read_sheetjs.js FILE
 "use strict";
 const path = require("path");
 const XLSX = require(path.join(__dirname, "node_modules", "xlsx"));
@@ -15,6 +16,9 @@ function emit(key, value) { lines.push(escape(key) + "\t" + escape(value)); }
 
 const workbook = XLSX.readFile(process.argv[2], {cellFormula: true, cellNF: true,
                                                  cellDates: true, cellStyles: true});
+(workbook.Workbook && workbook.Workbook.Sheets || []).forEach((entry) => {
+  if (entry.Hidden) emit(entry.name + "!hidden", String(entry.Hidden));
+});
 for (const name of workbook.SheetNames) {
   const sheet = workbook.Sheets[name];
   for (const ref of Object.keys(sheet)) {

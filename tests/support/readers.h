@@ -8,8 +8,9 @@
 // HTML of a cell's and a comment's rich-text runs), ".l" (link target),
 // ".tip" (its screen tip), openpyxl's ".font", ".fill", ".align", ".border", ".ca" (comment
 // author); per sheet "Sheet!merges" (sorted ranges), "Sheet!B:hidden", "Sheet!3:hidden",
-// sizes, page set-up; "!warning" for every warning the reader gave. Line breaks, tabs and
-// backslashes in texts are escaped as \n, \r, \t and \\.
+// sizes, page set-up, "Sheet!state" and the view and print keys; Gnumeric's keys are those of
+// tests/readers/read_gnumeric.py; "!warning" for every warning the reader gave. Line breaks, tabs
+// and backslashes in texts are escaped as \n, \r, \t and \\.
 #pragma once
 
 #include <stdio.h>
@@ -22,7 +23,8 @@
 
 namespace kelvane::testsupport {
 
-enum class Reader { Pandas, Openpyxl, SheetJS };
+// Gnumeric: the native file ssconvert writes from the file, keys prefixed "file|".
+enum class Reader { Pandas, Openpyxl, SheetJS, Gnumeric };
 
 inline std::string ShellQuoted(const std::string& text) {
   std::string out = "'";
@@ -44,6 +46,9 @@ inline std::map<std::string, std::string> ReadBack(Reader reader, const std::str
       break;
     case Reader::SheetJS:
       command = "node " + ShellQuoted(scripts + "read_sheetjs.js");
+      break;
+    case Reader::Gnumeric:
+      command = "/usr/bin/python3 " + ShellQuoted(scripts + "read_gnumeric.py");
       break;
   }
   command += " " + ShellQuoted(path) + " 2>&1";

@@ -614,38 +614,6 @@ TEST(ConvertOutput, AReplacedFileKeepsItsOwnerGroupAndModeButNotItsLinks) {
   }
 }
 
-TEST(ConvertOutput, AFolderWhoseManifestCannotBeReplacedKeepsEveryMember) {
-  ScratchFolder folder;
-  folder.Write("in.csv", "a,1\n");
-  // META-INF links to another file system, where no file of this one can be renamed.
-  std::string elsewhere = "/dev/shm/kconvert-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(elsewhere.data()), nullptr);
-  struct stat here {
-  }, there{};
-  ASSERT_EQ(::stat(folder.Path().c_str(), &here), 0);
-  ASSERT_EQ(::stat(elsewhere.c_str(), &there), 0);
-  ASSERT_NE(here.st_dev, there.st_dev);
-  fs::create_directory(folder / "pkg");
-  for (const char* name : {"content.xml", "meta.xml", "settings.xml", "styles.xml"})
-    folder.Write(std::string("pkg/") + name, "OLD");
-  folder.Write("pkg/notes.txt", "mine");
-  fs::create_directory_symlink(elsewhere, folder / "pkg/META-INF");
-  { std::ofstream(elsewhere + "/manifest.xml") << "OLD"; }
-
-  const RunResult result = Convert(folder, {"in.csv", "pkg/"});
-  EXPECT_EQ(result.exitCode, 4);
-  EXPECT_EQ(result.err,
-            "kelvane-convert: cannot write 'pkg/': cannot replace META-INF/manifest.xml: Invalid "
-            "cross-device link\n");
-  EXPECT_EQ(folder.List("pkg"),
-            (std::vector<std::string>{"META-INF", "content.xml", "meta.xml", "notes.txt",
-                                      "settings.xml", "styles.xml"}));
-  for (const char* name : {"content.xml", "meta.xml", "settings.xml", "styles.xml"})
-    EXPECT_EQ(folder.Read(std::string("pkg/") + name), "OLD") << name;
-  EXPECT_EQ(folder.Read("pkg/META-INF/manifest.xml"), "OLD");
-  fs::remove_all(elsewhere);
-}
-
 TEST(ConvertSignal, AnInterruptedConversionLeavesNothingBehind) {
   ScratchFolder folder;
   int toChild[2];

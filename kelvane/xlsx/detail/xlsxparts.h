@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelvane/model/kelvane.h"
+#include "kelvane/save/detail/packageplan.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/xml/detail/elements.h"
@@ -21,6 +22,20 @@ namespace kelvane::xlsx {
 // The format's grid: columns A to XFD, rows 1 to 1,048,576.
 constexpr int32_t kMaxColumns = 16384;
 constexpr int32_t kMaxRows = 1048576;
+
+// The relationship types of the office document parts: the folder, then "worksheet",
+// "hyperlink", "comments", "drawing", "image", ...
+inline constexpr std::string_view kOfficeRelationshipTypes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+// The content types of the format's parts: the prefix, then the part's own suffix.
+inline constexpr std::string_view kOfficeContentTypes = "application/vnd.openxmlformats-";
+
+// The parts every package holds besides the workbook and its sheets.
+inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
+inline constexpr const char* kStylesPart = "xl/styles.xml";
+inline constexpr const char* kSharedStringsPart = "xl/sharedStrings.xml";
+inline constexpr const char* kCorePropertiesPart = "docProps/core.xml";
+inline constexpr const char* kAppPropertiesPart = "docProps/app.xml";
 
 // How every part begins: the byte-order mark, the declaration, then the root on a line of
 // its own; everything inside the root follows without line breaks or indentation.
@@ -54,8 +69,8 @@ class TKSharedStrings {
   std::vector<std::string_view> texts_;
   std::deque<std::string> copies_;  // texts that are not the model's
   std::vector<int32_t> formats_;    // by text number
-  std::vector<uint64_t> hashes_;  // by text number
-  std::vector<int32_t> slots_;    // open addressing: text number, -1 free
+  std::vector<uint64_t> hashes_;    // by text number
+  std::vector<int32_t> slots_;      // open addressing: text number, -1 free
   uint64_t references_ = 0;
 };
 
@@ -94,16 +109,23 @@ class TKCellFormats {
 struct TKSheetPart {
   const TKSheet* sheet = nullptr;
   std::string name;
+  int32_t number = 0;  // 1 for the first sheet written: sheet1.xml, comments1.xml
+  // The package's plan, the sheet's part in it, and the workbook's id for it; the writer
+  // relates the sheet to its links and notes as it writes them.
+  detail::TKPackagePlan* plan = nullptr;
+  int32_t planPart = -1;
+  std::string relationshipId;
+  int32_t commentsPart = -1;  // planned once the sheet turns out to have comments
+  int32_t drawingPart = -1;
   struct TKLink {
     std::string ref;
     const TKCell* cell;
   };
-  std::vector<TKLink> externalLinks;                  // in relationship order, rId1 onward
   std::vector<std::pair<int32_t, int32_t>> comments;  // (column, row) of each comment
   std::vector<const TKCell*> commentCells;            // the cell of each comment
   // Copies of the cells with links or comments of a sheet that streams its rows.
   std::deque<TKCell> keptCells;
-  bool HasRelationships() const { return !externalLinks.empty() || !comments.empty(); }
+  bool HasRelationships() const { return !plan->Relationships(planPart).empty(); }
   // The cell that link and comment entries refer to: cell itself, or for a sheet that
   // streams its rows a copy that outlives the row.
   const TKCell& Keep(const TKCell& cell) {
@@ -116,7 +138,9 @@ struct TKSheetPart {
 // One worksheet; fills part's links and comments.
 void WriteWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPart& part,
                     bool selected, TKSharedStrings& strings, TKCellFormats& formats);
-void WriteSheetRelationships(TKsspXMLWriter& writer, const TKSheetPart& part, int32_t number);
+// Plans the comments part and the note drawing of part and relates the sheet to both;
+// returns the drawing's relationship id (the sheet's legacyDrawing).
+std::string PlanComments(TKSheetPart& part);
 // Comment texts in font, the workbook's default (as a reader shows a comment without runs).
 void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont& font);
 // The note boxes: each sized to its text in font, beside its cell as Excel places it.
@@ -132,14 +156,21 @@ void WriteRichText(detail::TKElementWriter& out, const std::string& text, const 
                    TKRichTextOf of);
 void WriteSharedStrings(TKsspXMLWriter& writer, const TKSharedStrings& strings,
                         const TKCellFormats& formats);
-void WriteContentTypes(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts);
-void WritePackageRelationships(TKsspXMLWriter& writer);
+// The workbook and its sheets, styles and shared strings, related as the format needs.
+// Returns the workbook's part; the sheets get their parts and ids.
+int32_t PlanWorkbook(detail::TKPackagePlan& plan, std::vector<TKSheetPart>& sheets);
+// The document properties, planned after every other part (the format's usual listing).
+void PlanProperties(detail::TKPackagePlan& plan);
+// [Content_Types].xml: a Default for rels, xml and each extension typed by it, then an
+// Override for every other part, in plan order.
+void WriteContentTypes(TKsspXMLWriter& writer, const detail::TKPackagePlan& plan);
+// The relationship part of source (a part or TKPackagePlan::kPackage).
+void WriteRelationships(TKsspXMLWriter& writer, const detail::TKPackagePlan& plan, int32_t source);
 void WriteCoreProperties(TKsspXMLWriter& writer, const TKelvane& workbook);
 void WriteAppProperties(TKsspXMLWriter& writer, const TKelvane& workbook,
                         const std::vector<TKSheetPart>& parts);
 void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
                    const std::vector<TKSheetPart>& parts, int32_t activeTab);
-void WriteWorkbookRelationships(TKsspXMLWriter& writer, const std::vector<TKSheetPart>& parts);
 
 // Sheet names as the format allows them: at most 31 characters, none of : \ / ? * [ ],
 // not beginning or ending with an apostrophe, not empty, unique ignoring ASCII case.
