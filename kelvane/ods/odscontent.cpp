@@ -18,6 +18,7 @@
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/linktarget.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/detail/elements.h"
@@ -72,9 +73,13 @@ const std::string kTextStyleName = "text:style-name";
 const std::string kDefaultDateStyle = "Ndate";
 const std::string kDefaultDateTimeStyle = "Ndatetime";
 
-// A length in millimetres as centimetres with at most three decimals ("0.###").
+// A width or height in millimetres as centimetres with at most three decimals ("0.###").
+// The format takes only lengths above zero: a size of zero or below (which the model can
+// hold) is the shortest length it can write.
 std::string CentimetreText(double mm) {
-  return FormatDecimals(mm / 10, 3) + "cm";
+  std::string text = FormatDecimals(mm / 10, 3);
+  if (text == "0" || text[0] == '-') text = "0.001";
+  return text + "cm";
 }
 
 // Whether text needs space elements to keep its blanks: readers collapse a run of blanks
@@ -631,14 +636,15 @@ class TKODSContentWriter {
     // cell, readers take them for text.
     out_.Start(name, cellAttrs_, kOnNewLine);
     if (cell.ShowComment()) WriteAnnotation(cell);
-    if (isBoolean)
-      // What the value shows, as readers that take a boolean's text for its value expect.
-      WriteParagraphs(TextToBool(cell.Data(), false) ? "TRUE" : "FALSE");
-    else if (!cell.DataView().empty()) {
+    // A boolean shows its value, as readers that take a boolean's text for its value
+    // expect; a link keeps it as the link's text.
+    const std::string text =
+        isBoolean ? (TextToBool(cell.Data(), false) ? "TRUE" : "FALSE") : cell.Data();
+    if (!text.empty()) {
       if (cell.HRef().empty())
-        WriteParagraphs(cell.Data());
+        WriteParagraphs(text);
       else
-        WriteLinkParagraph(cell.Data(), cell.HRef(), cell.HRefScreenTip());
+        WriteLinkParagraph(text, cell.HRef(), cell.HRefScreenTip());
     }
     out_.End();
   }
@@ -796,7 +802,9 @@ class TKODSContentWriter {
                           const std::string& screenTip) {
     out_.Start(kParagraph, kInline);
     out_.Element(kLink, LinkText(text),
-                 {{kLinkType, kSimple}, {kHRef, href}, {kTitle, screenTip, !screenTip.empty()}},
+                 {{kLinkType, kSimple},
+                  {kHRef, detail::LinkTargetURI(href)},
+                  {kTitle, screenTip, !screenTip.empty()}},
                  kInline);
     out_.End();
   }

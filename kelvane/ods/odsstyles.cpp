@@ -21,18 +21,19 @@ using detail::kOnNewLine;
 using detail::kVerbatim;
 using detail::TKElementWriter;
 
+// The widths LibreOffice shows for the same weights read from the other two formats, so
+// that each weight looks the same in every format: thin, medium, thick, and for weight 0
+// the hairline, the thinnest line that is still drawn.
 const char* WidthWord(uint8_t weight) {
   switch (weight) {
     case 0:
-      return "0pt";
+      return "0.06pt";
     case 1:
-      return "0.26pt";
+      return "0.74pt";
     case 2:
-      return "2.49pt";
-    case 3:
-      return "4pt";
+      return "1.76pt";
     default:
-      return "0.99pt";
+      return "2.49pt";
   }
 }
 
@@ -122,10 +123,11 @@ void AddBorders(TKAttributes& attrs, const TKBorder& border) {
     if (EdgeShown(border.Bottom()))
       attrs.Add("fo:border-bottom", BorderLineText(border.Bottom()), false);
   }
+  // DiagonalLeft falls from the top left corner, as the other formats draw it.
   if (EdgeShown(border.DiagonalLeft()))
-    attrs.Add("style:diagonal-bl-tr", BorderLineText(border.DiagonalLeft()), false);
+    attrs.Add("style:diagonal-tl-br", BorderLineText(border.DiagonalLeft()), false);
   if (EdgeShown(border.DiagonalRight()))
-    attrs.Add("style:diagonal-tl-br", BorderLineText(border.DiagonalRight()), false);
+    attrs.Add("style:diagonal-bl-tr", BorderLineText(border.DiagonalRight()), false);
 }
 
 void WriteTableCellProperties(TKElementWriter& out, const TKStyle& style,
@@ -179,7 +181,13 @@ void WriteTextProperties(TKElementWriter& out, TKAttributes& attrs, const TFont&
     attrs.Add("style:font-weight-complex", "bold", false);
   }
   if (styles.Contains(fsStrikeOut)) attrs.Add("style:text-line-through-type", "single", false);
-  if (styles.Contains(fsUnderline)) attrs.Add("style:text-underline-type", "single", false);
+  // The style of the line too: readers draw none for a type alone.
+  if (styles.Contains(fsUnderline)) {
+    attrs.Add("style:text-underline-type", "single", false);
+    attrs.Add("style:text-underline-style", "solid", false);
+    attrs.Add("style:text-underline-width", "auto", false);
+    attrs.Add("style:text-underline-color", "font-color", false);
+  }
   if (font.Color() != defaultFont.Color() || writeAll)
     attrs.Add("fo:color", ColorText(font.Color()), false);
   if (styles.Contains(fsItalic)) {

@@ -285,6 +285,11 @@ TKCellType WrittenCellType(const TKCell& cell) {
   return type;
 }
 
+TKCellPattern ShownCellPattern(const TKStyle& style) {
+  const TKCellPattern pattern = KnownCellPattern(style.CellPattern());
+  return pattern == KPNone && style.BGColor() != clWindow ? KPSolid : pattern;
+}
+
 bool IsStyleIndex(const TKStyles& styles, int32_t index) {
   return index >= 0 && index < styles.Count();
 }
@@ -352,13 +357,17 @@ namespace {
 // At most 15 significant digits: every such decimal is the shortest text of the double it
 // reads as, so converting it there and back gives it again.
 constexpr std::size_t kExactDigits = 15;
-// Fraction digits kept well above the subnormal range, where that no longer holds.
-constexpr std::size_t kMaxFractionDigits = 20;
+// Plain notation down to 1e-7: at most six zeros between the point and the first digit.
+constexpr std::size_t kMaxLeadingFractionZeros = 6;
+// Decimal exponents written in plain notation, from 1e-7 to below 1e21.
+constexpr int kFirstPlainExponent = -7;
+constexpr int kLastPlainExponent = 20;
 
-// The text is what ShortestDecimalText gives for its own value: an optional minus, an
+// The text is what ShortestNumberText gives for its own value: an optional minus, an
 // integer part without leading zeros, an optional fraction without trailing zeros, at most
-// kExactDigits significant digits, and not a negative zero.
-bool IsShortestDecimal(const std::string& text) {
+// kExactDigits significant digits, and no more than kMaxLeadingFractionZeros zeros before
+// the first digit of a value below 1.
+bool IsShortestDecimal(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   const bool negative = n > 0 && text[0] == '-';
@@ -373,22 +382,53 @@ bool IsShortestDecimal(const std::string& text) {
       ++significant;
     }
   }
-  if (i == n) return significant <= kExactDigits && !(negative && significant == 0);
+  if (i == n) return significant <= kExactDigits;
   if (text[i] != '.') return false;
   const std::size_t fraction = ++i;
+  std::size_t leadingZeros = 0;
   while (i < n && text[i] >= '0' && text[i] <= '9') {
-    if (significant > 0 || text[i] != '0') ++significant;
+    if (significant > 0 || text[i] != '0')
+      ++significant;
+    else
+      ++leadingZeros;
     ++i;
   }
-  return i == n && i > fraction && text[n - 1] != '0' && i - fraction <= kMaxFractionDigits &&
-         significant <= kExactDigits;
+  return i == n && i > fraction && text[n - 1] != '0' && significant <= kExactDigits &&
+         leadingZeros <= kMaxLeadingFractionZeros;
 }
 
 }  // namespace
 
+std::string ShortestNumberText(double value) {
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  // The shortest digits that read back as value, as d.ddde[+-]x; their exponent chooses
+  // the notation.
+  char buffer[64];
+  const auto scientific =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view text(buffer, static_cast<std::size_t>(scientific.ptr - buffer));
+  const std::size_t e = text.find('e');
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  exponent);
+  if (exponent < kFirstPlainExponent || exponent > kLastPlainExponent) return std::string(text);
+  return ShortestDecimalText(value);
+}
+
 std::string NumberValueText(const std::string& text) {
   if (IsShortestDecimal(text)) return text;
-  return ShortestDecimalText(TextToFloat(text, 0));
+  return ShortestNumberText(TextToFloat(text, 0));
+}
+
+bool NumberDataText(std::string_view data, std::string& text) {
+  if (IsShortestDecimal(data)) {
+    text.assign(data);
+    return true;
+  }
+  const double value = TextToFloat(std::string(data), std::numeric_limits<double>::quiet_NaN());
+  if (!std::isfinite(value)) return false;
+  text = ShortestNumberText(value);
+  return true;
 }
 
 bool EqualAtHundredths(double a, double b) {

@@ -64,6 +64,10 @@ KELVANE_API bool IsNumberData(std::string_view data);
 /// The type a writer gives the cell: KLString for a KLNumber cell whose Data is no number,
 /// else the cell's own type.
 KELVANE_API TKCellType WrittenCellType(const TKCell& cell);
+/// The fill pattern a style shows: its CellPattern, or KPSolid for a background colour
+/// without a pattern (a colour other than clWindow), so that the colour fills the cell in
+/// every format.
+KELVANE_API TKCellPattern ShownCellPattern(const TKStyle& style);
 /// Whether index names a style of the list; any other index means the default style.
 KELVANE_API bool IsStyleIndex(const TKStyles& styles, int32_t index);
 
@@ -87,10 +91,17 @@ KELVANE_API std::string FormatDecimals(double value, int32_t maxDecimals);
 /// The shortest plain decimal text (no exponent) that reads back as exactly value; "0" for
 /// zero.
 KELVANE_API std::string ShortestDecimalText(double value);
-/// ShortestDecimalText(TextToFloat(text, 0)): the value of a number cell's text as plain
-/// decimal text. A text already in that form (such as "-12.5") is returned as it is,
+/// The shortest text that reads back as exactly value: plain decimal notation from 1e-7 up
+/// to below 1e21 ("0.0000001", "123.25"), the exponent form beyond ("1e+21", "5e-324"); a
+/// negative zero keeps its sign ("-0"). What every writer writes for a number value.
+KELVANE_API std::string ShortestNumberText(double value);
+/// ShortestNumberText(TextToFloat(text, 0)): the value of a number cell's text in the
+/// formats' notation. A text already in that form (such as "-12.5") is returned as it is,
 /// without converting it twice.
 KELVANE_API std::string NumberValueText(const std::string& text);
+/// The text a writer writes for the Data of a KLNumber cell: NumberValueText of it; false
+/// (text untouched) when the Data is no number (IsNumberData).
+KELVANE_API bool NumberDataText(std::string_view data, std::string& text);
 /// Both values times 100, rounded to the nearest integer (ties to even), are equal.
 KELVANE_API bool EqualAtHundredths(double a, double b);
 

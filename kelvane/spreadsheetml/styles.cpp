@@ -2,6 +2,8 @@
 // values for the Default style and the Default style itself for every other style.
 #include <array>
 
+#include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/detail/datestyles.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xml/detail/elements.h"
@@ -57,7 +59,7 @@ StyleReference ReferenceOf(const TKStyle& style) {
   reference.fontColor = font.Color();
   reference.fontSize = font.Size();
   reference.bgColor = style.BGColor();
-  reference.pattern = style.CellPattern();
+  reference.pattern = ShownCellPattern(style);
   reference.patternColor = style.PatternColor();
   reference.numberFormat = style.NumberFormat();
   reference.hideFormula = style.HideFormula();
@@ -163,15 +165,21 @@ void WriteInterior(TKElementWriter& out, const TKStyle& style, const StyleRefere
   TKAttributes& attributes = out.NewList();
   if (style.BGColor() != reference.bgColor)
     attributes.Add("ss:Color", ColorText(style.BGColor()), false);
-  if (style.CellPattern() != reference.pattern)
-    attributes.Add("ss:Pattern", CellPatternText(style.CellPattern()), false);
+  // A colour without a pattern fills the cell, as it does in the other formats.
+  const TKCellPattern pattern = ShownCellPattern(style);
+  if (pattern != reference.pattern) attributes.Add("ss:Pattern", CellPatternText(pattern), false);
   if (style.PatternColor() != reference.patternColor)
     attributes.Add("ss:PatternColor", ColorText(style.PatternColor()), false);
   if (attributes.Count() > 0) out.Empty("Interior", attributes, kOnNewLine);
 }
 
+// dateFormat, when given, replaces the style's own format.
 void WriteNumberFormat(TKElementWriter& out, const TKStyle& style, const StyleReference& reference,
-                       const TKStyle& defaultStyle) {
+                       const TKStyle& defaultStyle, const std::string* dateFormat) {
+  if (dateFormat != nullptr) {
+    out.Empty("NumberFormat", {{"ss:Format", *dateFormat}}, kOnNewLine);
+    return;
+  }
   // No style of the document carries a format when the Default style has none.
   if (defaultStyle.NumberFormat().empty()) return;
   if (style.NumberFormat() != reference.numberFormat)
@@ -189,13 +197,13 @@ void WriteProtection(TKElementWriter& out, const TKStyle& style, const StyleRefe
 
 void WriteStyle(TKElementWriter& out, const TKStyle& style, const std::string& id,
                 const std::string& name, bool isDefault, const StyleReference& reference,
-                const TKStyle& defaultStyle) {
+                const TKStyle& defaultStyle, const std::string* dateFormat = nullptr) {
   out.Start("Style", {{"ss:ID", id}, {"ss:Name", name, !name.empty()}}, kBlock);
   WriteAlignment(out, style.Alignment(), reference);
   WriteBorders(out, style.Border(), isDefault, reference);
   WriteFont(out, style.Font(), reference);
   WriteInterior(out, style, reference);
-  WriteNumberFormat(out, style, reference, defaultStyle);
+  WriteNumberFormat(out, style, reference, defaultStyle, dateFormat);
   WriteProtection(out, style, reference);
   out.End();
 }
@@ -212,6 +220,13 @@ void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane& workbook) 
   for (int32_t i = 0; i < styles.Count(); ++i)
     WriteStyle(out, styles.Items(i), Prefixed('s', detail::DecimalText(i + 20)), "", false,
                defaultReference, defaultStyle);
+  // Date cells whose style shows no date get a copy of it that shows the date.
+  static const std::string kDateFormat = "yyyy-mm-dd";
+  static const std::string kDateTimeFormat = "yyyy-mm-dd hh:mm:ss";
+  for (const sml::TKDateStyles::Entry& entry : sml::TKDateStyles(workbook).Entries())
+    WriteStyle(out, entry.styleIndex < 0 ? defaultStyle : styles.Items(entry.styleIndex), entry.id,
+               "", false, defaultReference, defaultStyle,
+               entry.hasTime ? &kDateTimeFormat : &kDateFormat);
   out.End();
 }
 

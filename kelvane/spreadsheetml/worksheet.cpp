@@ -8,6 +8,7 @@
 #include "kelvane/model/detail/rowcells.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/detail/datestyles.h"
 #include "kelvane/spreadsheetml/detail/features.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
@@ -90,7 +91,8 @@ class WorksheetWriter {
         styleCount_(workbook.Styles().Count()),
         columnCount_(sheet.ColumnCount()),
         rowCount_(sheet.RowCount()),
-        merges_(sheet.MergeCells()) {
+        merges_(sheet.MergeCells()),
+        dateStyles_(workbook) {
     for (int32_t type = KLNumber; type <= KLError; ++type)
       typeAttributes_[static_cast<std::size_t>(type)].Add(
           kType, CellTypeText(static_cast<TKCellType>(type)), false);
@@ -237,10 +239,18 @@ class WorksheetWriter {
       if (!cell.HRefScreenTip().empty())
         cellAttributes_.Add(kHRefScreenTip, cell.HRefScreenTip(), false);
     }
-    if (ValidStyle(cell.CellStyle()))
-      cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
-
     const bool hasData = !cell.DataView().empty() || hasFormula;
+    const TKCellType type = hasData ? ValueOf(cell) : KLString;
+    if (type == KLDateTime && !cell.DataView().empty()) {
+      const std::string* dateStyle = dateStyles_.DateStyleID(cell.CellStyle(), hasTime_);
+      if (dateStyle != nullptr)
+        cellAttributes_.Add(kStyleID, *dateStyle, false);
+      else if (ValidStyle(cell.CellStyle()))
+        cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
+    } else if (ValidStyle(cell.CellStyle())) {
+      cellAttributes_.Add(kStyleID, StyleID(cell.CellStyle()), false);
+    }
+
     const bool dataPart = hasData || c == columnCount_ - 1;
     commentAttributes_.Clear();
     const bool commentPart = cell.ShowComment();
@@ -264,10 +274,31 @@ class WorksheetWriter {
 
     OpenRow();
     out_.Start(kCell, cellAttributes_, kBlock);
-    if (hasData) WriteData(cell.Data(), WrittenCellType(cell));
+    if (hasData) WriteData(value_, type);
     if (commentPart) WriteComment(cell);
     out_.End();  // Cell
     CellWritten();
+  }
+
+  // The type the cell's Data is written with, its text in value_: numbers, date-times and
+  // booleans in the format's notation, whatever form Data has them in. A number or a date
+  // the format cannot read stays text.
+  TKCellType ValueOf(const TKCell& cell) {
+    value_.assign(cell.DataView());
+    hasTime_ = false;
+    if (value_.empty()) return WrittenCellType(cell);
+    switch (WrittenCellType(cell)) {
+      case KLNumber:
+        NumberDataText(cell.DataView(), value_);
+        return KLNumber;
+      case KLDateTime:
+        return sml::DateTimeText(cell.Data(), value_, hasTime_) ? KLDateTime : KLString;
+      case KLBoolean:
+        value_ = TextToBool(value_, false) ? kOne : kZero;
+        return KLBoolean;
+      default:
+        return WrittenCellType(cell);
+    }
   }
 
   // The text arrives escaped from the markup scanner, so the writer must not escape it.
@@ -493,6 +524,7 @@ class WorksheetWriter {
   const int32_t rowCount_;
   std::vector<std::string> styleIDs_;
   TKMergeScanner merges_;
+  const sml::TKDateStyles dateStyles_;
   TKAttributes rowAttributes_;  // a row's list, until its first written cell opens it
   TKAttributes cellAttributes_;
   std::array<TKAttributes, KLError + 1> typeAttributes_;  // ss:Type alone, one per cell type
@@ -500,6 +532,8 @@ class WorksheetWriter {
   TKAttributes commentAttributes_;
   std::string number_;
   std::string escaped_;
+  std::string value_;     // the Data text of the cell being written
+  bool hasTime_ = false;  // its date-time has a time of day
   int32_t cellsWritten_ = 0;
   bool cellSkipped_ = false;
   bool rowOpen_ = false;

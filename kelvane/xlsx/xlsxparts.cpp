@@ -442,13 +442,17 @@ bool DateSerial(const std::string& text, double& serial) {
   static constexpr std::array<int, 12> kMonthDays = {31, 29, 31, 30, 31, 30,
                                                      31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (year < 1900 || month < 1 || month > 12 || day < 1 ||
+  // A time of day alone is on day 0, which the model counts as 30 December 1899 and the
+  // format shows as the day before 1 January 1900.
+  const bool timeOfDay = year == 1899 && month == 12 && (day == 30 || day == 31);
+  if ((year < 1900 && !timeOfDay) || month < 1 || month > 12 || day < 1 ||
       day > kMonthDays[static_cast<std::size_t>(month - 1)] || (month == 2 && day == 29 && !leap) ||
       hour > 23 || minute > 59 || second > 59)
     return false;
   int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
   // The format counts a 29 February 1900 that never was: earlier days are one lower.
   if (days < 61) --days;
+  if (timeOfDay) days = 0;
   serial = static_cast<double>(days) +
            (static_cast<double>(hour * 3600 + minute * 60 + second) + fraction) / 86400.0;
   return true;

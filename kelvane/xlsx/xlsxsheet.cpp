@@ -8,6 +8,7 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
+#include "kelvane/save/detail/linktarget.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/detail/elements.h"
@@ -79,38 +80,6 @@ bool IsErrorValue(const std::string& text) {
   for (const std::string_view error : kErrors)
     if (text == error) return true;
   return false;
-}
-
-// A text that is already a number in the format's own notation, written as it is.
-bool IsPlainNumber(const std::string& text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && text[i] == '-') ++i;
-  const std::size_t digits = i;
-  while (i < n && text[i] >= '0' && text[i] <= '9')
-    ++i;
-  if (i == digits || i - digits > 15) return false;
-  if (i < n && text[i] == '.') {
-    const std::size_t fraction = ++i;
-    while (i < n && text[i] >= '0' && text[i] <= '9')
-      ++i;
-    if (i == fraction || i - fraction > 15) return false;
-  }
-  return i == n;
-}
-
-// The number text of a number cell; false when the text is no number.
-bool NumberText(const std::string& data, std::string& out) {
-  if (IsPlainNumber(data)) {
-    out = data;
-    return true;
-  }
-  const double value = TextToFloat(data, std::nan(""));
-  if (!std::isfinite(value)) return false;
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.assign(buffer, result.ptr);
-  return true;
 }
 
 using detail::DecimalText;
@@ -367,7 +336,7 @@ class TKWorksheetWriter {
     if (!data.empty()) {
       switch (cell.CellType()) {
         case KLNumber:
-          if (!NumberText(data, value_)) type = TextType(formula);
+          if (!NumberDataText(data, value_)) type = TextType(formula);
           break;
         case KLBoolean:
           type = &kTypeBoolean;
@@ -497,7 +466,9 @@ class TKWorksheetWriter {
       if (target[0] == '#')
         attrs.Add("location", target.substr(1), false);
       else
-        attrs.Add("r:id", part_.plan->RelateExternal(part_.planPart, target, type), false);
+        attrs.Add("r:id",
+                  part_.plan->RelateExternal(part_.planPart, detail::LinkTargetURI(target), type),
+                  false);
       if (!link.cell->HRefScreenTip().empty())
         attrs.Add("tooltip", link.cell->HRefScreenTip(), false);
       out_.Empty("hyperlink", attrs, kInline);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelvane/save/numberformat.h"
+#include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/detail/elements.h"
@@ -194,7 +195,8 @@ class TKStylesWriter {
   }
 
   void Fill(const TKStyle& style) {
-    const TKCellPattern pattern = style.CellPattern();
+    // A background colour without a pattern is a solid fill, as the other formats show it.
+    const TKCellPattern pattern = ShownCellPattern(style);
     out_.Start("fill", kInline | kVerbatim);
     if (pattern == KPNone) {
       out_.Empty("patternFill", {{"patternType", PatternType(pattern)}}, kInline);

@@ -165,7 +165,8 @@ TEST_F(SamplesTest, FormattingStylesAreWrittenAsSetUp) {
     for (auto& row : frame(style))
       settings.push_back(std::move(row));
   }
-  EXPECT_EQ(doc.Select("/ss:Workbook/ss:Styles/ss:Style").size(), 14u);
+  // Default, 13 styles, and a date and a date-time copy of each style that shows no date.
+  EXPECT_EQ(doc.Select("/ss:Workbook/ss:Styles/ss:Style").size(), 14u + 2 * 14u);
   for (const auto& [style, path, expected] : settings) {
     const std::string id = "s" + std::to_string(style + 20);
     XmlNode element = doc.One("/ss:Workbook/ss:Styles/ss:Style[@ss:ID='" + id + "']");

@@ -276,18 +276,31 @@ TEST(ODSContent, ValuesAndValueTypes) {
       {KLNumber, "not a number",
        "\n<table:table-cell table:protected=\"true\" office:value-type=\"string\">"
        "<text:p>not a number</text:p></table:table-cell>"},
-      // Full precision: no rounding to seven decimals, no exponent.
+      // Full precision: no rounding to seven decimals; the shortest text that reads back as
+      // the same double, with an exponent below 1e-7 and from 1e21 on.
       {KLNumber, "1.23456789",
        "\n<table:table-cell table:protected=\"true\" office:value=\"1.23456789\""
        " office:value-type=\"float\"><text:p>1.23456789</text:p></table:table-cell>"},
+      {KLNumber, "0.0000001",
+       "\n<table:table-cell table:protected=\"true\" office:value=\"0.0000001\""
+       " office:value-type=\"float\"><text:p>0.0000001</text:p></table:table-cell>"},
       {KLNumber, "0.00000001",
-       "\n<table:table-cell table:protected=\"true\" office:value=\"0.00000001\""
+       "\n<table:table-cell table:protected=\"true\" office:value=\"1e-08\""
        " office:value-type=\"float\"><text:p>0.00000001</text:p></table:table-cell>"},
+      {KLNumber, "1e308",
+       "\n<table:table-cell table:protected=\"true\" office:value=\"1e+308\""
+       " office:value-type=\"float\"><text:p>1e308</text:p></table:table-cell>"},
+      {KLNumber, "5e-324",
+       "\n<table:table-cell table:protected=\"true\" office:value=\"5e-324\""
+       " office:value-type=\"float\"><text:p>5e-324</text:p></table:table-cell>"},
+      {KLNumber, "-0",
+       "\n<table:table-cell table:protected=\"true\" office:value=\"-0\""
+       " office:value-type=\"float\"><text:p>-0</text:p></table:table-cell>"},
       {KLNumber, " -1 234,5 ",
        "\n<table:table-cell table:protected=\"true\" office:value=\"-1234.5\""
        " office:value-type=\"float\"><text:p><text:s/>-1 234,5 </text:p></table:table-cell>"},
       {KLNumber, "1e21",
-       "\n<table:table-cell table:protected=\"true\" office:value=\"1000000000000000000000\""
+       "\n<table:table-cell table:protected=\"true\" office:value=\"1e+21\""
        " office:value-type=\"float\"><text:p>1e21</text:p></table:table-cell>"},
       // A boolean shows TRUE or FALSE, whatever its Data: readers take that text for the
       // value (pandas read "1" as False).

@@ -130,7 +130,7 @@ TEST(ODSReaders, LibreOfficeKeepsMergedAreaCommentLinkAndFormatting) {
   const std::string style =
       Span(fods, "<style:style style:name=\"" + name[0] + "\"", "</style:style>");
   for (const char* property : {"fo:font-weight=\"bold\"", "fo:background-color=\"#ffffcc\"",
-                               "fo:border=\"0.26pt solid #000000\"", "fo:text-align=\"center\""})
+                               "fo:border=\"0.74pt solid #000000\"", "fo:text-align=\"center\""})
     EXPECT_NE(style.find(property), std::string::npos) << property << "\n" << style;
   EXPECT_NE(fods.find("style:rotation-angle=\"45\""), std::string::npos);
   EXPECT_NE(fods.find("fo:break-before=\"page\""), std::string::npos);

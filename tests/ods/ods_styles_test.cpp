@@ -36,16 +36,19 @@ TEST(BorderLineText, WidthWordLineWordAndColor) {
     TGraphicsColor color;
     const char* text;
   } cases[] = {
-      {KLNone, 0, clBlack, "0pt  #000000"},
-      {KLContinuous, 1, clBlack, "0.26pt solid #000000"},
-      {KLDot, 2, 0x000000FF, "2.49pt dotted #FF0000"},
-      {KLDash, 3, 0x00FF0000, "4pt dashed #0000FF"},
+      // The widths LibreOffice shows for weights 1-3 of the other formats; weight 0 is the
+      // hairline, still drawn.
+      {KLNone, 0, clBlack, "0.06pt  #000000"},
+      {KLDot, 0, clBlack, "0.06pt dotted #000000"},
+      {KLContinuous, 1, clBlack, "0.74pt solid #000000"},
+      {KLDot, 2, 0x000000FF, "1.76pt dotted #FF0000"},
+      {KLDash, 3, 0x00FF0000, "2.49pt dashed #0000FF"},
       // ODF has no dash-dot lines: the nearest is dashed.
-      {KLDashDot, 1, 0x0012AB0F, "0.26pt dashed #0FAB12"},
-      {KLDashDotDot, 1, clBlack, "0.26pt dashed #000000"},
-      {KLSlantDashDot, 2, clBlack, "2.49pt dashed #000000"},
-      {KLDouble, 3, clWindow, "4pt double #FFFFFF"},
-      {KLDouble, 200, clBlack, "4pt double #000000"},  // the model stores 3
+      {KLDashDot, 1, 0x0012AB0F, "0.74pt dashed #0FAB12"},
+      {KLDashDotDot, 1, clBlack, "0.74pt dashed #000000"},
+      {KLSlantDashDot, 2, clBlack, "1.76pt dashed #000000"},
+      {KLDouble, 3, clWindow, "2.49pt double #FFFFFF"},
+      {KLDouble, 200, clBlack, "2.49pt double #000000"},  // the model stores 3
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -84,7 +87,7 @@ TEST(CellStyleProperties, BorderAttributes) {
          b.SetDiagonalLeft(hidden.get());
          b.SetDiagonalRight(hidden.get());
        },
-       R"( fo:border="0.26pt solid #000000" style:vertical-align="automatic")"},
+       R"( fo:border="0.74pt solid #000000" style:vertical-align="automatic")"},
       {"left differs: sides one by one, hidden ones left out",
        [&](TKBorder& b) {
          const auto left = Edge(KLDouble, 3, 0x00FF0000);
@@ -95,9 +98,18 @@ TEST(CellStyleProperties, BorderAttributes) {
          b.SetDiagonalLeft(thin.get());
          b.SetDiagonalRight(hidden.get());
        },
-       R"( fo:border-left="4pt double #0000FF" fo:border-top="2.49pt dotted #FF0000")"
-       R"( style:diagonal-bl-tr="0.26pt solid #000000")"
+       R"( fo:border-left="2.49pt double #0000FF" fo:border-top="1.76pt dotted #FF0000")"
+       R"( style:diagonal-tl-br="0.74pt solid #000000")"
        R"( style:vertical-align="automatic")"},
+      {"DiagonalLeft falls from the top left, DiagonalRight rises from the bottom left",
+       [&](TKBorder& b) {
+         const auto falling = Edge(KLContinuous, 2, 0x000000FF);
+         const auto rising = Edge(KLDash, 1, 0x00FF0000);
+         b.SetDiagonalLeft(falling.get());
+         b.SetDiagonalRight(rising.get());
+       },
+       R"( style:diagonal-tl-br="1.76pt solid #FF0000")"
+       R"( style:diagonal-bl-tr="0.74pt dashed #0000FF" style:vertical-align="automatic")"},
       {"same line and weight, other color: not equal",
        [&](TKBorder& b) {
          const auto red = Edge(KLContinuous, 1, 0x000000FF);
@@ -107,8 +119,8 @@ TEST(CellStyleProperties, BorderAttributes) {
          b.SetDiagonalLeft(hidden.get());
          b.SetDiagonalRight(hidden.get());
        },
-       R"( fo:border-left="0.26pt solid #000000" fo:border-top="0.26pt solid #000000")"
-       R"( fo:border-right="0.26pt solid #000000" fo:border-bottom="0.26pt solid #FF0000")"
+       R"( fo:border-left="0.74pt solid #000000" fo:border-top="0.74pt solid #000000")"
+       R"( fo:border-right="0.74pt solid #000000" fo:border-bottom="0.74pt solid #FF0000")"
        R"( style:vertical-align="automatic")"},
   };
   for (const Case& c : cases) {
@@ -222,7 +234,9 @@ TEST(CellStyleProperties, EveryFontFlagInItsPlace) {
             R"( style:font-size-asian="14pt" style:font-size-complex="14pt")"
             R"( fo:font-weight="bold" style:font-weight-asian="bold")"
             R"( style:font-weight-complex="bold" style:text-line-through-type="single")"
-            R"( style:text-underline-type="single" fo:color="#0000FF" fo:font-style="italic")"
+            R"( style:text-underline-type="single" style:text-underline-style="solid")"
+            R"( style:text-underline-width="auto" style:text-underline-color="font-color")"
+            R"( fo:color="#0000FF" fo:font-style="italic")"
             R"( style:font-style-asian="italic" style:font-style-complex="italic")");
   // Flags the default style also has are still written; only differences in name, size
   // and color are left out.
@@ -230,7 +244,9 @@ TEST(CellStyleProperties, EveryFontFlagInItsPlace) {
   EXPECT_EQ(AttributesOf(CellStylePropertiesOf(workbook, 0, false), "style:text-properties"),
             R"( fo:font-weight="bold" style:font-weight-asian="bold")"
             R"( style:font-weight-complex="bold" style:text-line-through-type="single")"
-            R"( style:text-underline-type="single" fo:font-style="italic")"
+            R"( style:text-underline-type="single" style:text-underline-style="solid")"
+            R"( style:text-underline-width="auto" style:text-underline-color="font-color")"
+            R"( fo:font-style="italic")"
             R"( style:font-style-asian="italic" style:font-style-complex="italic")");
 }
 

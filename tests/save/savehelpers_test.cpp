@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -339,7 +340,7 @@ TEST(NumberValueTextTest, GivesTheConvertedValueForEveryText) {
                                "-123.456",
                                "4.35"};
   for (const char* text : texts)
-    EXPECT_EQ(NumberValueText(text), ShortestDecimalText(TextToFloat(text, 0))) << text;
+    EXPECT_EQ(NumberValueText(text), ShortestNumberText(TextToFloat(text, 0))) << text;
   // Random decimals of every length up to 18 digits, with signs and zeros at both ends.
   std::mt19937_64 random(20261221);
   for (int i = 0; i < 200000; ++i) {
@@ -355,7 +356,63 @@ TEST(NumberValueTextTest, GivesTheConvertedValueForEveryText) {
       for (int d = 0; d < fraction; ++d)
         text += static_cast<char>('0' + random() % 10);
     }
-    ASSERT_EQ(NumberValueText(text), ShortestDecimalText(TextToFloat(text, 0))) << text;
+    ASSERT_EQ(NumberValueText(text), ShortestNumberText(TextToFloat(text, 0))) << text;
+  }
+}
+
+TEST(ShortestNumberTextTest, ShortestDigitsWithAnExponentOutsidePlainRange) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},  // the sign of a negative zero is kept
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {100000, "100000"},
+      {1e-7, "0.0000001"},
+      {1.5e-7, "0.00000015"},
+      {9.9e-8, "9.9e-08"},
+      {1e20, "100000000000000000000"},
+      {1e21, "1e+21"},
+      {1e308, "1e+308"},
+      {5e-324, "5e-324"},
+      {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {1234567890123456789.0, "1234567890123456768"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShortestNumberText(c.value), c.text) << c.value;
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    const double v = std::bit_cast<double>(random());
+    if (!std::isfinite(v)) continue;
+    const std::string text = ShortestNumberText(v);
+    ASSERT_EQ(std::bit_cast<uint64_t>(std::strtod(text.c_str(), nullptr)),
+              std::bit_cast<uint64_t>(v))
+        << text;
+    ASSERT_LE(text.size(), 26u) << text;
+  }
+}
+
+TEST(NumberDataTextTest, NumbersInTheFormatsNotationOthersRefused) {
+  struct Case {
+    const char* data;
+    bool number;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1,5", true, "1.5"},     {"1.5", true, "1.5"},      {" 3 ", true, "3"},
+      {"-0", true, "-0"},       {"1e308", true, "1e+308"}, {"5e-324", true, "5e-324"},
+      {"2.5e3", true, "2500"},  {"007", true, "7"},        {"+4", true, "4"},
+      {"abc", false, "kept"},   {"1e999", false, "kept"},  {"nan", false, "kept"},
+      {"1.2.3", false, "kept"}, {"0x10", false, "kept"},   {"-", false, "kept"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "kept";
+    EXPECT_EQ(NumberDataText(c.data, text), c.number) << c.data;
+    EXPECT_EQ(text, c.text) << c.data;
   }
 }
 

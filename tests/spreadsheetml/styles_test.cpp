@@ -50,8 +50,22 @@ const std::string kPlainDefault = R"(
    <Font ss:FontName="default" x:CharSet="1"/>
   </Style>)";
 
+// The copies of the default style that date cells without a style take.
+const std::string kDefaultDates = R"(
+  <Style ss:ID="sDate">
+   <Font ss:FontName="default" x:CharSet="1"/>
+   <NumberFormat ss:Format="yyyy-mm-dd"/>
+  </Style>
+  <Style ss:ID="sDateTime">
+   <Font ss:FontName="default" x:CharSet="1"/>
+   <NumberFormat ss:Format="yyyy-mm-dd hh:mm:ss"/>
+  </Style>)";
+
 const StylesCase kCases[] = {
-    {"EmptyTableHoldsOnlyDefault", [](TKelvane&) {}, kPlainDefault + "\n </Styles>", {"s20"}},
+    {"EmptyTableHoldsDefaultAndItsDateCopies",
+     [](TKelvane&) {},
+     kPlainDefault + kDefaultDates + "\n </Styles>",
+     {"s20"}},
     {"IdentifiersCountFromTwenty",
      [](TKelvane& w) { w.Styles().SetCount(6); },
      R"(
@@ -242,8 +256,8 @@ const StylesCase kCases[] = {
        w.Styles().SetCount(1);
        Item(w, 0).SetNumberFormat("0.00%");
      },
-     "<Style ss:ID=\"s20\">",
-     {"NumberFormat"}},
+     "<Style ss:ID=\"s20\">\n   <Font ss:FontName=\"default\" x:CharSet=\"1\"/>\n  </Style>",
+     {"0.00%"}},
     {"ProtectionAgainstDefault",
      [](TKelvane& w) {
        w.Styles().SetCount(1);
@@ -251,6 +265,27 @@ const StylesCase kCases[] = {
        Item(w, 0).SetHideFormula(true);
      },
      "<Protection x:HideFormula=\"1\" ss:Protected=\"0\"/>\n  </Style>",
+     {}},
+    {"ColourWithoutPatternFillsTheCell",
+     [](TKelvane& w) {
+       w.Styles().SetCount(3);
+       Item(w, 0).SetBGColor(0x0000FF00);
+       Item(w, 1).SetBGColor(0x0000FF00);
+       Item(w, 1).SetCellPattern(KPGray50);
+       Item(w, 2).SetCellPattern(KPNone);
+     },
+     R"(
+  <Style ss:ID="s20">
+   <Font ss:FontName="default" x:CharSet="1"/>
+   <Interior ss:Color="#00FF00" ss:Pattern="Solid"/>
+  </Style>
+  <Style ss:ID="s21">
+   <Font ss:FontName="default" x:CharSet="1"/>
+   <Interior ss:Color="#00FF00" ss:Pattern="Gray50"/>
+  </Style>
+  <Style ss:ID="s22">
+   <Font ss:FontName="default" x:CharSet="1"/>
+  </Style>)",
      {}},
     {"ValuesEscaped",
      [](TKelvane& w) {
@@ -266,8 +301,9 @@ const StylesCase kCases[] = {
        DefaultStyle(w).SetBGColor(0x00CCFFCC);
        Item(w, 0).SetBGColor(clWindow);
      },
+     // The default's colour fills its cells; the window colour is no fill.
      "<Style ss:ID=\"s20\">\n   <Font ss:FontName=\"default\" x:CharSet=\"1\"/>\n   "
-     "<Interior ss:Color=\"#FFFFFF\"/>",
+     "<Interior ss:Color=\"#FFFFFF\" ss:Pattern=\"None\"/>",
      {}},
 };
 

@@ -240,11 +240,11 @@ const WorksheetCase kCellCases[] = {
     <Cell>
     </Cell>)",
      {"s22"}},
-    {"CellTypesAndUnchangedData",
+    {"CellTypesInTheFormatsNotation",
      [](TKelvane& w) {
        TKSheet& s = NewSheet(w, 5, 1);
        const TKCellType types[] = {KLNumber, KLDateTime, KLBoolean, KLString, KLError};
-       const char* data[] = {"1,5", "2011-03-05T14:07:09", "1", "00123", "#N/A"};
+       const char* data[] = {"1,5", "2011-03-05T14:07:09", "TRUE", "00123", "#N/A"};
        for (int32_t c = 0; c < 5; ++c) {
          s.Cell(c, 0)->SetCellType(types[c]);
          s.Cell(c, 0)->SetData(data[c]);
@@ -252,10 +252,10 @@ const WorksheetCase kCellCases[] = {
      },
      R"(
     <Cell>
-     <ss:Data ss:Type="Number">1,5</ss:Data>
+     <ss:Data ss:Type="Number">1.5</ss:Data>
     </Cell>
-    <Cell>
-     <ss:Data ss:Type="DateTime">2011-03-05T14:07:09</ss:Data>
+    <Cell ss:StyleID="sDateTime">
+     <ss:Data ss:Type="DateTime">2011-03-05T14:07:09.000</ss:Data>
     </Cell>
     <Cell>
      <ss:Data ss:Type="Boolean">1</ss:Data>
@@ -497,6 +497,91 @@ TEST(WorksheetNameTest, TakesTheArgumentEscaped) {
   EXPECT_NE(WorksheetText(workbook, 0, "A&B <1>").find("<Worksheet ss:Name=\"A&amp;B &lt;1&gt;\">"),
             std::string::npos);
   EXPECT_NE(WorksheetText(workbook, 0, "").find("<Worksheet ss:Name=\"\">"), std::string::npos);
+}
+
+// Number, date-time and boolean values in the format's notation, whatever form Data has
+// them in; what the format cannot read stays text.
+TEST(WorksheetValueTest, ValuesInTheFormatsNotation) {
+  struct Case {
+    TKCellType type;
+    const char* data;
+    const char* data_element;  // the cell's ss:Data element
+    const char* style;         // its ss:StyleID, or "" for none
+  } cases[] = {
+      {KLNumber, "1,5", R"(<ss:Data ss:Type="Number">1.5</ss:Data>)", ""},
+      {KLNumber, " 2 500 ", R"(<ss:Data ss:Type="Number">2500</ss:Data>)", ""},
+      {KLNumber, "1e308", R"(<ss:Data ss:Type="Number">1e+308</ss:Data>)", ""},
+      {KLNumber, "-0", R"(<ss:Data ss:Type="Number">-0</ss:Data>)", ""},
+      {KLNumber, "-12.75", R"(<ss:Data ss:Type="Number">-12.75</ss:Data>)", ""},
+      {KLNumber, "1,5,6", R"(<ss:Data ss:Type="String">1,5,6</ss:Data>)", ""},
+      {KLDateTime, "2026-03-09", R"(<ss:Data ss:Type="DateTime">2026-03-09T00:00:00.000</ss:Data>)",
+       "sDate"},
+      {KLDateTime, "2026-03-09T14:30",
+       R"(<ss:Data ss:Type="DateTime">2026-03-09T14:30:00.000</ss:Data>)", "sDateTime"},
+      {KLDateTime, "2026-03-09 14:30:05.25",
+       R"(<ss:Data ss:Type="DateTime">2026-03-09T14:30:05.250</ss:Data>)", "sDateTime"},
+      {KLDateTime, "2026-03-09T14:30:05.123456",
+       R"(<ss:Data ss:Type="DateTime">2026-03-09T14:30:05.123</ss:Data>)", "sDateTime"},
+      {KLDateTime, "1899-12-30T06:00",
+       R"(<ss:Data ss:Type="DateTime">1899-12-30T06:00:00.000</ss:Data>)", "sDateTime"},
+      {KLDateTime, "1850-01-01", R"(<ss:Data ss:Type="String">1850-01-01</ss:Data>)", ""},
+      {KLDateTime, "2026-02-30", R"(<ss:Data ss:Type="String">2026-02-30</ss:Data>)", ""},
+      {KLDateTime, "2026-03-09T24:00", R"(<ss:Data ss:Type="String">2026-03-09T24:00</ss:Data>)",
+       ""},
+      {KLDateTime, "9 March", R"(<ss:Data ss:Type="String">9 March</ss:Data>)", ""},
+      {KLBoolean, "TRUE", R"(<ss:Data ss:Type="Boolean">1</ss:Data>)", ""},
+      {KLBoolean, "true", R"(<ss:Data ss:Type="Boolean">1</ss:Data>)", ""},
+      {KLBoolean, "-1", R"(<ss:Data ss:Type="Boolean">1</ss:Data>)", ""},
+      {KLBoolean, "0", R"(<ss:Data ss:Type="Boolean">0</ss:Data>)", ""},
+      {KLBoolean, "False", R"(<ss:Data ss:Type="Boolean">0</ss:Data>)", ""},
+      {KLBoolean, "yes", R"(<ss:Data ss:Type="Boolean">0</ss:Data>)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    TKelvane workbook;
+    TKCell& cell = *NewSheet(workbook, 1, 1).Cell(0, 0);
+    cell.SetCellType(c.type);
+    cell.SetData(c.data);
+    const std::string start =
+        *c.style ? std::string("<Cell ss:StyleID=\"") + c.style + "\">" : std::string("<Cell>");
+    EXPECT_NE(WorksheetText(workbook).find(Crlf(start + "\n     " + c.data_element)),
+              std::string::npos)
+        << WorksheetText(workbook);
+  }
+}
+
+// A date cell takes the copy of its style that shows the date, unless its own style shows
+// one; the styles written for the workbook hold every such copy.
+TEST(WorksheetValueTest, DateCellsOfStylesWithoutADateShowOne) {
+  TKelvane workbook;
+  workbook.Styles().SetCount(2);
+  workbook.Styles().Items(0).Font().SetStyle(TFontStyles{fsBold});
+  workbook.Styles().Items(1).SetNumberFormat("dd/mm/yyyy");
+  TKSheet& sheet = NewSheet(workbook, 3, 1);
+  for (int32_t c = 0; c < 3; ++c) {
+    sheet.Cell(c, 0)->SetCellType(KLDateTime);
+    sheet.Cell(c, 0)->SetData("2026-03-09");
+  }
+  sheet.Cell(0, 0)->SetCellStyle(0);
+  sheet.Cell(1, 0)->SetCellStyle(1);
+  sheet.Cell(2, 0)->SetCellStyle(7);  // no style of the table: the default style's copy
+  const std::string text = WorksheetText(workbook);
+  EXPECT_NE(text.find("<Cell ss:StyleID=\"s20Date\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<Cell ss:StyleID=\"s21\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<Cell ss:StyleID=\"sDate\">"), std::string::npos) << text;
+
+  TMemoryStream stream;
+  ASSERT_EQ(SaveSpreadsheetMLToStream(workbook, &stream), 0);
+  const std::string document(stream.Bytes());
+  EXPECT_NE(document.find(Crlf(R"(
+  <Style ss:ID="s20Date">
+   <Font ss:FontName="default" x:CharSet="1" ss:Bold="1"/>
+   <NumberFormat ss:Format="yyyy-mm-dd"/>
+  </Style>)")),
+            std::string::npos)
+      << document;
+  EXPECT_EQ(document.find("s21Date"), std::string::npos);  // s21 shows a date itself
+  EXPECT_NE(document.find("<Style ss:ID=\"sDate\">"), std::string::npos);
 }
 
 // TabColorIndex is a palette index (8 to 63): a colour value there reads as another colour

@@ -486,7 +486,12 @@ TEST(XLSXDates, SerialDaysOfISOTexts) {
                {"2011-03-14T00:00:00.5", true, 40616 + 0.5 / 86400},
                {"2024-02-29", true, 45351},
                {"2023-02-29", false, 0},
-               {"1899-12-31", false, 0},
+               // Times of day: day 0, whichever of the two days before 1900 holds them.
+               {"1899-12-30T14:30", true, 14.5 / 24},
+               {"1899-12-31T06:00", true, 0.25},
+               {"1899-12-30", true, 0},
+               {"1899-12-29T06:00", false, 0},
+               {"1800-01-01", false, 0},
                {"2011-13-01", false, 0},
                {"2011-03-14 09:05", false, 0},
                {"2011-03-14T25:00", false, 0},
