@@ -53,8 +53,11 @@ class KELVANE_API TKCell : public TPersistent {
   /// The value as text, read by CellType: KLString any text, which may carry markup (`<B>`,
   /// `<I>`, `<U>`, `<S>`, `<Sub>`, `<Sup>`, `<Font html:Face/Size/Color>`) and entity
   /// references;
-  /// KLDateTime the ISO 8601 text yyyy-mm-ddThh:mm:ss (seconds and a fraction optional) or
-  /// yyyy-mm-dd alone; KLBoolean "1" or "0" (true when it starts with "1", "-", "T" or "t");
+  /// KLDateTime a date-time in one of the forms that every writer reads alike
+  /// (ParseDateTime in kelvane/toolkit/datetime.h): "2026-03-09", "2026-03-09T14:30",
+  /// "2026-03-09 14:30" (a space for the T), "2026-03-09T14:30:05", "2026-03-09T14:30:05.25"
+  /// (seconds and their fraction optional; no time zone), any other text being written as
+  /// text; KLBoolean "1" or "0" (true when it starts with "1", "-", "T" or "t");
   /// KLError an error literal ("#DIV/0!", "#N/A"). In a KLNumber cell the writers take Data
   /// as a number when it is blank (the number 0) or a decimal number TextToFloat reads as a
   /// finite value: optional sign, digits with "." or "," as the decimal separator, an

@@ -163,28 +163,6 @@ bool IsPlainGeneral(const TKNumberFormat& format) {
          section.Condition == TKFormatCondition::None && section.Parts.size() == 1;
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Reads count digits at pos into value.
-bool ReadDigits(const std::string& text, std::size_t& pos, std::size_t count, int32_t& value) {
-  if (text.size() < pos + count) return false;
-  value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!IsDigit(text[pos + i])) return false;
-    value = value * 10 + (text[pos + i] - '0');
-  }
-  pos += count;
-  return true;
-}
-
-int32_t DaysInMonth(int32_t year, int32_t month) {
-  static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 }  // namespace
 
 // Appended rather than built with "N" + text, which g++ 12 warns about at -O3 (a false
@@ -244,40 +222,10 @@ bool WriteODSDataStyle(TKsspXMLWriter& writer, const std::string& name, const st
 }
 
 bool ODSDateValue(const std::string& data, std::string& value, bool& hasTime) {
-  std::size_t pos = 0;
-  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!ReadDigits(data, pos, 4, year) || pos >= data.size() || data[pos++] != '-' ||
-      !ReadDigits(data, pos, 2, month) || pos >= data.size() || data[pos++] != '-' ||
-      !ReadDigits(data, pos, 2, day))
-    return false;
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-    return false;
-  value = data.substr(0, 10);
-  hasTime = pos < data.size();
-  if (!hasTime) return true;
-  if ((data[pos] != 'T' && data[pos] != ' ') || !ReadDigits(data, ++pos, 2, hour) ||
-      pos >= data.size() || data[pos++] != ':' || !ReadDigits(data, pos, 2, minute))
-    return false;
-  if (pos < data.size() && data[pos] == ':') {
-    ++pos;
-    if (!ReadDigits(data, pos, 2, second)) return false;
-  }
-  std::string fraction;
-  if (pos < data.size() && data[pos] == '.') {
-    const std::size_t start = ++pos;
-    while (pos < data.size() && IsDigit(data[pos]))
-      ++pos;
-    if (pos == start) return false;
-    fraction = data.substr(start - 1, pos - start + 1);
-  }
-  if (pos != data.size() || hour > 23 || minute > 59 || second > 59) return false;
-  value += 'T';
-  value += ZeroPad(hour, 2);
-  value += ':';
-  value += ZeroPad(minute, 2);
-  value += ':';
-  value += ZeroPad(second, 2);
-  value += fraction;
+  TKDateTimeFields fields;
+  if (!ParseDateTime(data, fields)) return false;
+  value = DateTimeText(fields);
+  hasTime = fields.HasTime;
   return true;
 }
 

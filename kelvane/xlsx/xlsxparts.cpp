@@ -39,34 +39,6 @@ bool IsAppVersion(const std::string& text) {
   return true;
 }
 
-// Days from 1 March of year 0 (proleptic Gregorian), for the date arithmetic below.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra;
-}
-
-bool ReadDigits(const std::string& text, std::size_t& at, std::size_t count, int64_t& value) {
-  if (at + count > text.size()) return false;
-  value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const char ch = text[at + i];
-    if (ch < '0' || ch > '9') return false;
-    value = value * 10 + (ch - '0');
-  }
-  at += count;
-  return true;
-}
-
-bool Expect(const std::string& text, std::size_t& at, char ch) {
-  if (at >= text.size() || text[at] != ch) return false;
-  ++at;
-  return true;
-}
-
 // The number of UTF-8 characters of text.
 std::size_t CharacterCount(const std::string& text) {
   std::size_t count = 0;
@@ -418,43 +390,16 @@ TKLSaveStrArray ValidSheetNames(const TKLSaveStrArray& names) {
 }
 
 bool DateSerial(const std::string& text, double& serial) {
-  std::size_t at = 0;
-  int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!ReadDigits(text, at, 4, year) || !Expect(text, at, '-') || !ReadDigits(text, at, 2, month) ||
-      !Expect(text, at, '-') || !ReadDigits(text, at, 2, day))
-    return false;
-  double fraction = 0;
-  if (at < text.size()) {
-    if (!Expect(text, at, 'T') || !ReadDigits(text, at, 2, hour) || !Expect(text, at, ':') ||
-        !ReadDigits(text, at, 2, minute))
-      return false;
-    if (at < text.size() && (!Expect(text, at, ':') || !ReadDigits(text, at, 2, second)))
-      return false;
-    if (at < text.size()) {
-      if (text[at] != '.' || at + 1 == text.size()) return false;
-      double scale = 0.1;
-      for (++at; at < text.size(); ++at, scale /= 10) {
-        if (text[at] < '0' || text[at] > '9') return false;
-        fraction += (text[at] - '0') * scale;
-      }
-    }
-  }
-  static constexpr std::array<int, 12> kMonthDays = {31, 29, 31, 30, 31, 30,
-                                                     31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  TKDateTimeFields fields;
+  if (!ParseDateTime(text, fields)) return false;
   // A time of day alone is on day 0, which the model counts as 30 December 1899 and the
   // format shows as the day before 1 January 1900.
-  const bool timeOfDay = year == 1899 && month == 12 && (day == 30 || day == 31);
-  if ((year < 1900 && !timeOfDay) || month < 1 || month > 12 || day < 1 ||
-      day > kMonthDays[static_cast<std::size_t>(month - 1)] || (month == 2 && day == 29 && !leap) ||
-      hour > 23 || minute > 59 || second > 59)
-    return false;
-  int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
+  const bool timeOfDay = fields.Year == 1899 && fields.Month == 12 && fields.Day >= 30;
+  if (fields.Year < 1900 && !timeOfDay) return false;
+  if (timeOfDay) fields.Day = 30;
   // The format counts a 29 February 1900 that never was: earlier days are one lower.
-  if (days < 61) --days;
-  if (timeOfDay) days = 0;
-  serial = static_cast<double>(days) +
-           (static_cast<double>(hour * 3600 + minute * 60 + second) + fraction) / 86400.0;
+  const bool beforeLeapDay = DayNumber(fields.Year, fields.Month, fields.Day) < 61;
+  serial = DateTimeValue(fields) - (beforeLeapDay && !timeOfDay ? 1 : 0);
   return true;
 }
 

@@ -20,10 +20,9 @@ namespace kelvane {
 // and for codes that cannot be translated (the cell then shows the default format).
 bool WriteODSDataStyle(TKsspXMLWriter& writer, const std::string& name, const std::string& code);
 
-// The office:date-value of a date cell's Data: "yyyy-mm-dd" or
-// "yyyy-mm-ddThh:mm[:ss[.fff]]" (a space may stand for the "T"), as "yyyy-mm-dd" or
-// "yyyy-mm-ddThh:mm:ss[.fff]". false when Data is no such date; hasTime tells whether a
-// time of day was given.
+// The office:date-value of a date cell's Data (any form ParseDateTime reads), as
+// "yyyy-mm-dd" or "yyyy-mm-ddThh:mm:ss[.fff]". false when Data is no such date; hasTime
+// tells whether a time of day was given.
 bool ODSDateValue(const std::string& data, std::string& value, bool& hasTime);
 
 // The data styles of the workbook's cell styles, one per distinct translatable format
