@@ -105,4 +105,14 @@ KELVANE_API std::string FormulaToR1C1(std::string_view formula, int32_t column, 
 /// prefixed or unreadable formula comes back unchanged.
 KELVANE_API std::string FormulaToOpenFormula(std::string_view formula, int32_t column, int32_t row);
 
+/// A sheet's name as a reference writes it: as it is when plain (ASCII letters, digits and
+/// "_", not beginning with a digit), else in single quotes with each quote doubled
+/// ("'My sheet'", "'Bob''s'").
+KELVANE_API std::string QuotedSheetName(std::string_view name);
+
+/// The OpenFormula cell range address of a formula that is one reference and nothing else,
+/// as defined names and print ranges hold it: "=Data!$A$2:$A$100" gives
+/// "$Data.$A$2:.$A$100", "=B3" ".B3"; empty for any other formula.
+KELVANE_API std::string OpenFormulaRangeAddress(std::string_view formula);
+
 }  // namespace kelvane

@@ -351,6 +351,27 @@ std::string FormulaToR1C1(std::string_view formula, int32_t column, int32_t row)
   return r1c1 ? '=' + *r1c1 : std::string(formula);
 }
 
+std::string QuotedSheetName(std::string_view name) {
+  std::string out;
+  AppendSheetName(out, std::string(name));
+  return out;
+}
+
+std::string OpenFormulaRangeAddress(std::string_view formula) {
+  const Reading reading = Read(formula);
+  if (!reading.readable) return {};
+  const TKFormulaToken* only = nullptr;
+  for (const TKFormulaToken& token : reading.tokens) {
+    if (token.kind == Kind::Space) continue;
+    if (only != nullptr || token.kind != Kind::Reference) return {};
+    only = &token;
+  }
+  std::string out;
+  if (only == nullptr || !AppendReference(out, *only, reading.notation, Target::OpenFormula, 0, 0))
+    return {};
+  return out.substr(1, out.size() - 2);  // without the brackets
+}
+
 std::string FormulaToOpenFormula(std::string_view formula, int32_t column, int32_t row) {
   const Reading reading = Read(formula);
   if (!reading.readable) return std::string(formula);

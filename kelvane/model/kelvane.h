@@ -1,6 +1,8 @@
-// The document model: workbook, sheets, cells, options, merged areas and styles.
+// The document model: workbook, sheets, cells, options, merged areas, styles and defined
+// names.
 #pragma once
 
+#include "kelvane/model/definednames.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"

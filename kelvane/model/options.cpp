@@ -1,6 +1,9 @@
 #include "kelvane/model/options.h"
 
 #include <cmath>
+#include <string>
+
+#include "kelvane/toolkit/errors.h"
 
 namespace kelvane {
 
@@ -32,6 +35,12 @@ void TKSheetOptions::Assign(const TPersistent* source) {
   fitTall_ = other->fitTall_;
   printGridLines_ = other->printGridLines_;
   printHeadings_ = other->printHeadings_;
+  hasPrintArea_ = other->hasPrintArea_;
+  printArea_ = other->printArea_;
+  titleRows_[0] = other->titleRows_[0];
+  titleRows_[1] = other->titleRows_[1];
+  titleColumns_[0] = other->titleColumns_[0];
+  titleColumns_[1] = other->titleColumns_[1];
   paneState_ = other->paneState_;
   paneColumn_ = other->paneColumn_;
   paneRow_ = other->paneRow_;
@@ -40,6 +49,44 @@ void TKSheetOptions::Assign(const TPersistent* source) {
   topLeftColumn_ = other->topLeftColumn_;
   topLeftRow_ = other->topLeftRow_;
   activePane_ = other->activePane_;
+}
+
+namespace {
+
+// Rows or columns first..last as the text of a message: "rows 3..1".
+std::string SpanText(const char* what, int32_t first, int32_t last) {
+  return std::string(what) + " " + std::to_string(first) + ".." + std::to_string(last);
+}
+
+void SetTitles(int32_t (&titles)[2], int32_t first, int32_t last, int32_t max, const char* what) {
+  if (first == -1 && last == -1) {
+    titles[0] = titles[1] = -1;
+    return;
+  }
+  if (first < 0 || last < first || last > max)
+    throw EKelvaneError("print titles: " + SpanText(what, first, last) +
+                        " are not a span of the sheet");
+  titles[0] = first;
+  titles[1] = last;
+}
+
+}  // namespace
+
+void TKSheetOptions::SetPrintArea(const TRect& area) {
+  if (area.Left < 0 || area.Top < 0 || area.Right < area.Left || area.Bottom < area.Top ||
+      area.Right > kMaxPaneColumn || area.Bottom > kMaxPaneRow)
+    throw EKelvaneError("print area: " + SpanText("columns", area.Left, area.Right) + ", " +
+                        SpanText("rows", area.Top, area.Bottom) + " is not an area of the sheet");
+  printArea_ = area;
+  hasPrintArea_ = true;
+}
+
+void TKSheetOptions::SetPrintTitleRows(int32_t first, int32_t last) {
+  SetTitles(titleRows_, first, last, kMaxPaneRow, "rows");
+}
+
+void TKSheetOptions::SetPrintTitleColumns(int32_t first, int32_t last) {
+  SetTitles(titleColumns_, first, last, kMaxPaneColumn, "columns");
 }
 
 void TKSheetOptions::SetZoom(uint16_t percent) {

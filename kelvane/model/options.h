@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelvane/export.h"
+#include "kelvane/model/mergecells.h"
 #include "kelvane/toolkit/datetime.h"
 #include "kelvane/toolkit/persistent.h"
 
@@ -68,6 +69,24 @@ class KELVANE_API TKSheetOptions : public TPersistent {
   void SetPrintGridLines(bool value) { printGridLines_ = value; }
   bool PrintHeadings() const { return printHeadings_; }
   void SetPrintHeadings(bool value) { printHeadings_ = value; }
+  /// Printing: the cells printed, 0-based and inclusive; without one, every cell. Raises
+  /// EKelvaneError for an area that is inverted or lies outside columns 0..kMaxPaneColumn
+  /// and rows 0..kMaxPaneRow.
+  void SetPrintArea(const TRect& area);
+  void ClearPrintArea() { hasPrintArea_ = false; }
+  bool HasPrintArea() const { return hasPrintArea_; }
+  TRect PrintArea() const { return printArea_; }
+  /// Printing: rows first..last (0-based) repeated at the top of every page, columns
+  /// first..last at its left; (-1, -1) for none. Raises EKelvaneError for other negative,
+  /// inverted or too large values.
+  void SetPrintTitleRows(int32_t first, int32_t last);
+  void SetPrintTitleColumns(int32_t first, int32_t last);
+  bool HasPrintTitleRows() const { return titleRows_[0] >= 0; }
+  bool HasPrintTitleColumns() const { return titleColumns_[0] >= 0; }
+  int32_t PrintTitleFirstRow() const { return titleRows_[0]; }
+  int32_t PrintTitleLastRow() const { return titleRows_[1]; }
+  int32_t PrintTitleFirstColumn() const { return titleColumns_[0]; }
+  int32_t PrintTitleLastColumn() const { return titleColumns_[1]; }
 
   uint16_t ActiveCol() const { return activeCol_; }
   void SetActiveCol(uint16_t value) { activeCol_ = value; }
@@ -170,6 +189,10 @@ class KELVANE_API TKSheetOptions : public TPersistent {
   uint16_t fitTall_ = 0;
   bool printGridLines_ = false;
   bool printHeadings_ = false;
+  bool hasPrintArea_ = false;
+  TRect printArea_{0, 0, 0, 0};
+  int32_t titleRows_[2] = {-1, -1};
+  int32_t titleColumns_[2] = {-1, -1};
 };
 
 class KELVANE_API TKelvaneDocumentProperties : public TPersistent {

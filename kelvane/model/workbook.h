@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelvane/export.h"
+#include "kelvane/model/definednames.h"
 #include "kelvane/model/options.h"
 #include "kelvane/model/sheet.h"
 #include "kelvane/model/styles.h"
@@ -42,8 +43,8 @@ class KELVANE_API TKSheets : public TPersistent {
   std::vector<std::unique_ptr<TKSheet>> sheets_;
 };
 
-/// The workbook: sheets, styles, document properties, default sheet options and the
-/// physical size of a screen pixel.
+/// The workbook: sheets, styles, document properties, defined names, default sheet options
+/// and the physical size of a screen pixel.
 class KELVANE_API TKelvane : public TComponent {
  public:
   explicit TKelvane(TComponent* owner = nullptr);
@@ -63,6 +64,10 @@ class KELVANE_API TKelvane : public TComponent {
   const TKelvaneDocumentProperties& DocumentProperties() const { return *documentProperties_; }
   void SetDocumentProperties(std::unique_ptr<TKelvaneDocumentProperties> properties);
 
+  /// Names for ranges, constants and formulas, of the workbook and of its sheets.
+  TKDefinedNames& DefinedNames() { return definedNames_; }
+  const TKDefinedNames& DefinedNames() const { return definedNames_; }
+
   TKSheetOptions& DefaultSheetOptions() { return *defaultSheetOptions_; }
   const TKSheetOptions& DefaultSheetOptions() const { return *defaultSheetOptions_; }
   /// Copies source into the owned options; nullptr does nothing.
@@ -81,6 +86,7 @@ class KELVANE_API TKelvane : public TComponent {
   double horPixelSize_ = 0.265;
   double vertPixelSize_ = 0.265;
   std::unique_ptr<TKSheetOptions> defaultSheetOptions_;
+  TKDefinedNames definedNames_;
 };
 
 }  // namespace kelvane

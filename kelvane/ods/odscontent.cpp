@@ -16,6 +16,7 @@
 #include "kelvane/ods/detail/odsfeatures.h"
 #include "kelvane/ods/detail/odsformats.h"
 #include "kelvane/ods/detail/odsframe.h"
+#include "kelvane/ods/detail/odsnames.h"
 #include "kelvane/ods/detail/odspagesetup.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/linktarget.h"
@@ -308,6 +309,8 @@ class TKODSContentWriter {
     out_.Start("office:spreadsheet", kOnNewLine);
     for (const SheetEntry& entry : sheets_)
       WriteTable(entry);
+    if (!sheets_.empty())
+      WriteODSNamedExpressions(out_, workbook_, kWorkbookScope, sheets_.front().name);
     std::vector<odsdetail::TKODSSheetRef> written;
     for (const SheetEntry& entry : sheets_)
       written.emplace_back(entry.sheet, &entry.name);
@@ -570,28 +573,53 @@ class TKODSContentWriter {
 
   void WriteTable(const SheetEntry& entry) {
     const TKSheet& sheet = *entry.sheet;
+    const TKSheetOptions& options = sheet.SheetOptions();
+    const std::string printRange = ODSPrintRange(entry.name, options);
     out_.Start("table:table",
                {{"table:name", entry.name},
                 {kStyleName, entry.tableStyle},
-                {kProtected, kTrue, sheet.Protected()}},
+                {kProtected, kTrue, sheet.Protected()},
+                {"table:print-ranges", printRange, !printRange.empty()}},
                kBlock);
-    for (int32_t j = 0; j < sheet.ColumnCount(); ++j)
+    // Print titles are the rows and columns of the header groups.
+    const TKSpan titleColumns =
+        TitleSpan(options.HasPrintTitleColumns(), options.PrintTitleFirstColumn(),
+                  options.PrintTitleLastColumn(), sheet.ColumnCount());
+    for (int32_t j = 0; j < sheet.ColumnCount(); ++j) {
+      if (j == titleColumns.first) out_.Start("table:table-header-columns", kBlock);
       WriteColumn(*sheet.Columns(j), entry.columnStyles[static_cast<std::size_t>(j)]);
+      if (j == titleColumns.last) out_.End();
+    }
     // A table holds at least one column and one row of at least one cell.
     if (sheet.ColumnCount() == 0) out_.Empty(kTableColumn, kOnNewLine | kVerbatim);
+    const TKSpan titleRows = TitleSpan(options.HasPrintTitleRows(), options.PrintTitleFirstRow(),
+                                       options.PrintTitleLastRow(), sheet.RowCount());
     TKMergeScanner merges(sheet.MergeCells());
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       merges.StartRow(r);
       const int32_t style = streaming_ ? NumberRowStyle(sheet, *sheet.Rows(r))
                                        : entry.rowStyles[static_cast<std::size_t>(r)];
+      if (r == titleRows.first) out_.Start("table:table-header-rows", kBlock);
       WriteRow(sheet, r, style, merges);
+      if (r == titleRows.last) out_.End();
     }
     if (sheet.RowCount() == 0) {
       out_.Start(kTableRow, kBlock | kVerbatim);
       out_.Empty(kTableCell, kOnNewLine);
       out_.End();
     }
+    WriteODSNamedExpressions(out_, workbook_, entry.index, entry.name);
     out_.End();
+  }
+
+  // Title rows or columns first..last inside the count the table has; {-1, -1} for none.
+  struct TKSpan {
+    int32_t first;
+    int32_t last;
+  };
+  static TKSpan TitleSpan(bool has, int32_t first, int32_t last, int32_t count) {
+    if (!has || first >= count) return {-1, -1};
+    return {first, std::min(last, count - 1)};
   }
 
   void WriteColumn(const TKColOptions& column, int32_t styleNumber) {

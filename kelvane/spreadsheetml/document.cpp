@@ -1,9 +1,11 @@
 // The SpreadsheetML document: entry points and the document head.
 #include <memory>
 
+#include "kelvane/formula/formula.h"
 #include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/save/savehelpers.h"
+#include "kelvane/spreadsheetml/detail/namedrange.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
@@ -51,6 +53,21 @@ void WriteExcelWorkbook(TKElementWriter& out, const TKelvaneDocumentProperties& 
   out.End();
 }
 
+// The names of the whole workbook; each sheet's own are written in its worksheet.
+void WriteWorkbookNames(TKsspXMLWriter& writer, const TKelvane& workbook) {
+  const TKDefinedNames& names = workbook.DefinedNames();
+  TKElementWriter out(writer);
+  bool opened = false;
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    const TKDefinedName& name = names.Items(i);
+    if (name.Scope != kWorkbookScope) continue;
+    if (!opened) out.Start("Names", kBlock);
+    opened = true;
+    sml::WriteNamedRange(out, name.Name, FormulaToR1C1(name.Formula, 0, 0), name.Hidden);
+  }
+  if (opened) out.End();
+}
+
 // Writes the whole document for sheets already chosen and named.
 void WriteDocument(const TKelvane& workbook, TStream* stream, const TKLSaveIntArray& indexes,
                    const TKLSaveStrArray& names, const TTextConverter& textConverter,
@@ -63,6 +80,7 @@ void WriteDocument(const TKelvane& workbook, TStream* stream, const TKLSaveIntAr
   writer.StartToStream(stream);
   WriteSpreadsheetMLHead(writer, workbook, codePageName, bom);
   WriteSpreadsheetMLStyles(writer, workbook);
+  WriteWorkbookNames(writer, workbook);
   for (std::size_t i = 0; i < indexes.size(); ++i)
     WriteSpreadsheetMLWorksheet(writer, workbook, indexes[i], names[i]);
   writer.Finish();

@@ -99,16 +99,10 @@ std::string R1C1Range(const TRect& range) {
   return text;
 }
 
-void WriteWorksheetNames(TKElementWriter& out, const TKSheet& sheet, const std::string& sheetName) {
+std::string FilterDatabaseRefersTo(const TKSheet& sheet, const std::string& sheetName) {
   const TKAutoFilter& filter = sheet.Features().AutoFilter;
-  if (filter.Empty()) return;
-  out.Start("Names", kBlock);
-  out.Empty("NamedRange",
-            {{"ss:Name", "_FilterDatabase"},
-             {"ss:RefersTo", "=" + QuotedSheetName(sheetName) + "!" + R1C1Range(filter.Range)},
-             {"ss:Hidden", "1"}},
-            kOnNewLine);
-  out.End();
+  if (filter.Empty()) return "";
+  return "=" + QuotedSheetName(sheetName) + "!" + R1C1Range(filter.Range);
 }
 
 void WriteWorksheetFeatures(TKElementWriter& out, const TKSheet& sheet) {

@@ -6,10 +6,12 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/detail/datestyles.h"
 #include "kelvane/spreadsheetml/detail/features.h"
+#include "kelvane/spreadsheetml/detail/namedrange.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
@@ -85,13 +87,15 @@ constexpr uint16_t kDefaultHeaderMargin = 13;
 
 class WorksheetWriter {
  public:
-  WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, const TKSheet& sheet)
+  WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, int32_t sheetIndex)
       : out_(writer),
-        sheet_(sheet),
+        workbook_(workbook),
+        sheet_(*workbook.Sheets().Sheet(sheetIndex)),
+        sheetIndex_(sheetIndex),
         styleCount_(workbook.Styles().Count()),
-        columnCount_(sheet.ColumnCount()),
-        rowCount_(sheet.RowCount()),
-        merges_(sheet.MergeCells()),
+        columnCount_(sheet_.ColumnCount()),
+        rowCount_(sheet_.RowCount()),
+        merges_(sheet_.MergeCells()),
         dateStyles_(workbook) {
     for (int32_t type = KLNumber; type <= KLError; ++type)
       typeAttributes_[static_cast<std::size_t>(type)].Add(
@@ -105,7 +109,7 @@ class WorksheetWriter {
 
   void Write(const std::string& sheetName) {
     WriteWorksheetStart(sheetName);
-    sml::WriteWorksheetNames(out_, sheet_, sheetName);
+    WriteNames(sheetName);
     WriteTableStart();
     WriteColumns();
     WriteRows();
@@ -135,6 +139,32 @@ class WorksheetWriter {
                 {"ss:Protected", kOne, sheet_.Protected()},
                 {"ss:RightToLeft", kOne, sheet_.RightToLeft()}},
                kBlock);
+  }
+
+  // The sheet's own names, its print area and its print titles, which the format holds as
+  // names of the sheet.
+  void WriteNames(const std::string& sheetName) {
+    const TKDefinedNames& names = workbook_.DefinedNames();
+    const TKSheetOptions& options = sheet_.SheetOptions();
+    std::string area = detail::PrintAreaFormula(sheetName, options);
+    if (!area.empty()) area = FormulaToR1C1(area, 0, 0);
+    const std::string titles = detail::PrintTitlesR1C1(sheetName, options);
+    bool opened = false;
+    auto write = [&](const std::string& name, const std::string& refersTo, bool hidden) {
+      if (!opened) out_.Start("Names", kBlock);
+      opened = true;
+      sml::WriteNamedRange(out_, name, refersTo, hidden);
+    };
+    for (int32_t i = 0; i < names.Count(); ++i) {
+      const TKDefinedName& name = names.Items(i);
+      if (name.Scope == sheetIndex_)
+        write(name.Name, FormulaToR1C1(name.Formula, 0, 0), name.Hidden);
+    }
+    if (!area.empty()) write("Print_Area", area, false);
+    if (!titles.empty()) write("Print_Titles", titles, false);
+    const std::string filter = sml::FilterDatabaseRefersTo(sheet_, sheetName);
+    if (!filter.empty()) write("_FilterDatabase", filter, true);
+    if (opened) out_.End();
   }
 
   void WriteTableStart() {
@@ -518,7 +548,9 @@ class WorksheetWriter {
   }
 
   TKElementWriter out_;
+  const TKelvane& workbook_;
   const TKSheet& sheet_;
+  const int32_t sheetIndex_;
   const int32_t styleCount_;
   const int32_t columnCount_;
   const int32_t rowCount_;
@@ -547,7 +579,7 @@ void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workboo
                                  int32_t sheetIndex, const std::string& sheetName) {
   const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndex);
   if (sheet == nullptr) return;
-  WorksheetWriter(writer, workbook, *sheet).Write(sheetName);
+  WorksheetWriter(writer, workbook, sheetIndex).Write(sheetName);
 }
 
 }  // namespace kelvane

@@ -59,6 +59,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
   const TKLSaveStrArray validNames = ValidSheetNames(repairedNames);
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     sheets[i].sheet = workbook.Sheets().Sheet(indexes[i]);
+    sheets[i].index = indexes[i];
     sheets[i].name = validNames[i];
     sheets[i].number = static_cast<int32_t>(i) + 1;
   }

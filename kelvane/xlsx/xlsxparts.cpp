@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "kelvane/formula/formula.h"
+#include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
@@ -294,26 +296,58 @@ std::string AbsoluteSheetRange(const std::string& sheet, const TRect& range) {
   return text;
 }
 
-// The names of the workbook: each autofilter's range as the hidden sheet-local
-// _xlnm._FilterDatabase, as the format's own programs keep it. Other defined names (print
-// areas and titles, names of the workbook or a sheet) join this list, sorted by name.
-void WriteDefinedNames(TKElementWriter& out, const std::vector<TKSheetPart>& parts) {
-  bool opened = false;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const TKAutoFilter& filter = parts[i].sheet->Features().AutoFilter;
-    if (filter.Empty()) continue;
-    if (!opened) out.Start("definedNames", kInline | kVerbatim);
-    opened = true;
-    out.Element("definedName", AbsoluteSheetRange(parts[i].name, filter.Range),
-                {{"name", "_xlnm._FilterDatabase"},
-                 {"localSheetId", DecimalText(static_cast<int64_t>(i))},
-                 {"hidden", "1"}},
-                kInline);
-  }
-  if (opened) out.End();
+}  // namespace
+
+// One definedName: the formula in A1 without its "=", on a sheet by its position.
+void WriteDefinedName(TKElementWriter& out, const std::string& name, const std::string& formula,
+                      int32_t position, bool hidden) {
+  std::string text = FormulaToA1(formula, 0, 0);
+  if (!text.empty() && text[0] == '=') text.erase(0, 1);
+  out.Element("definedName", text,
+              {{"name", name},
+               {"localSheetId", DecimalText(position), position >= 0},
+               {"hidden", "1", hidden}},
+              kInline);
 }
 
-}  // namespace
+// The defined names, then each sheet's print area and titles, which the format holds as
+// names of the sheet.
+void WriteDefinedNames(TKElementWriter& out, const TKelvane& workbook,
+                       const std::vector<TKSheetPart>& parts) {
+  TKLSaveIntArray indexes;
+  for (const TKSheetPart& part : parts)
+    indexes.push_back(part.index);
+  const std::vector<detail::TKWrittenName> names = detail::WrittenNames(workbook, indexes);
+  bool any = !names.empty();
+  for (const TKSheetPart& part : parts) {
+    const TKSheetOptions& options = part.sheet->SheetOptions();
+    any = any || options.HasPrintArea() || options.HasPrintTitleRows() ||
+          options.HasPrintTitleColumns() || !part.sheet->Features().AutoFilter.Empty();
+  }
+  if (!any) return;
+  out.Start("definedNames", kInline | kVerbatim);
+  for (const detail::TKWrittenName& written : names)
+    WriteDefinedName(out, written.name->Name, written.name->Formula, written.position,
+                     written.name->Hidden);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const TKSheetOptions& options = parts[i].sheet->SheetOptions();
+    const auto position = static_cast<int32_t>(i);
+    const std::string area = detail::PrintAreaFormula(parts[i].name, options);
+    if (!area.empty()) WriteDefinedName(out, "_xlnm.Print_Area", area, position, false);
+    const std::string titles = detail::PrintTitlesFormula(parts[i].name, options);
+    if (!titles.empty()) WriteDefinedName(out, "_xlnm.Print_Titles", titles, position, false);
+    // Each autofilter's range as the hidden _xlnm._FilterDatabase of its sheet, as the
+    // format's own programs keep it.
+    const TKAutoFilter& filter = parts[i].sheet->Features().AutoFilter;
+    if (!filter.Empty())
+      out.Element("definedName", AbsoluteSheetRange(parts[i].name, filter.Range),
+                  {{"name", "_xlnm._FilterDatabase"},
+                   {"localSheetId", DecimalText(position)},
+                   {"hidden", "1"}},
+                  kInline);
+  }
+  out.End();
+}
 
 void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
                    const std::vector<TKSheetPart>& parts, int32_t activeTab) {
@@ -345,7 +379,7 @@ void WriteWorkbook(TKsspXMLWriter& writer, const TKelvane& workbook,
               kInline);
   }
   out.End();
-  WriteDefinedNames(out, parts);
+  WriteDefinedNames(out, workbook, parts);
   // Cached results are what the model holds, perhaps stale: readers recompute on opening.
   out.Empty("calcPr", {{"refMode", "R1C1", properties.ModeR1C1()}, {"fullCalcOnLoad", "1"}},
             kInline);

@@ -216,3 +216,41 @@ TEST(FormulaTokenizer, ReferencePartsInBothNotations) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST(FormulaSheetNames, PlainNamesStayAndOthersAreQuoted) {
+  const struct {
+    const char* name;
+    const char* quoted;
+  } cases[] = {{"Data", "Data"},           {"_x1", "_x1"},       {"My sheet", "'My sheet'"},
+               {"Bob's", "'Bob''s'"},      {"2024", "'2024'"},   {"a-b", "'a-b'"},
+               {"Ünïcode", "'Ünïcode'"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(QuotedSheetName(c.name), c.quoted) << c.name;
+}
+
+TEST(FormulaRangeAddress, OneReferenceGivesItsAddressAnythingElseNothing) {
+  const struct {
+    const char* formula;
+    const char* address;
+  } cases[] = {
+      {"=Data!$A$2:$A$100", "$Data.$A$2:.$A$100"},
+      {"='My sheet'!$A$1", "$'My sheet'.$A$1"},
+      {"=B3", ".B3"},
+      {"= Data!R1C1:R2C2 ", "$Data.$A$1:.$B$2"},
+      {"=Data!$B:$B", "$Data.$B$1:.$B$1048576"},
+      {"=0.2", ""},
+      {"=A1+A2", ""},
+      {"=SUM(A1:A3)", ""},
+      {"=Rate", ""},
+      {"=A1,B2", ""},
+      {"of:=[.A1]", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OpenFormulaRangeAddress(c.formula), c.address) << c.formula;
+}
+
+}  // namespace
+}  // namespace kelvane

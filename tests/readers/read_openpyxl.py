@@ -1,6 +1,6 @@
 """Prints what openpyxl reads from an .xlsx: cached values, formulas, number formats, fonts,
 comments, links, merges, sizes, hidden rows and columns, page set-up, sheet states, views
-and printing, document properties and every warning load_workbook gave. Usage: read_openpyxl.py FILE"""
+and printing, defined names ("!name.N", "Sheet!name.N"), document properties and every warning load_workbook gave. Usage: read_openpyxl.py FILE"""
 import sys
 import warnings
 
@@ -42,6 +42,12 @@ def main(path):
         if value is not None:
             emit("!props." + key, value.isoformat() if hasattr(value, "isoformat") else value)
     emit("!active", formulas.active.title if formulas.active is not None else "")
+    sheet_titles = [sheet.title for sheet in formulas.worksheets]
+    for defined in formulas.defined_names.definedName:
+        scope = "!" if defined.localSheetId is None else sheet_titles[int(defined.localSheetId)] + "!"
+        emit(scope + "name." + defined.name, defined.attr_text)
+        if defined.hidden:
+            emit(scope + "name." + defined.name + ".hidden", "true")
     for sheet in formulas.worksheets:
         name = sheet.title
         cached = values[name]
@@ -107,6 +113,12 @@ def main(path):
             emit(name + "!rtl", "true")
         if sheet.protection.sheet:
             emit(name + "!protected", "true")
+        if sheet.print_area:
+            emit(name + "!print.area", sheet.print_area)
+        if sheet.print_title_rows:
+            emit(name + "!print.titleRows", sheet.print_title_rows)
+        if sheet.print_title_cols:
+            emit(name + "!print.titleColumns", sheet.print_title_cols)
         if sheet.sheet_state != "visible":
             emit(name + "!state", sheet.sheet_state)
         view = sheet.sheet_view

@@ -1,8 +1,9 @@
 // Prints what SheetJS reads from a workbook: "Sheet!A1<TAB>t:value" for every cell, with
 // ".f" (formula), ".w" (formatted text), ".z" (number format), ".c" (comments), ".l" (link)
 // and ".tip" (its screen tip) keys, ".h" and ".ch" (the HTML of a cell's and of a comment's
-// rich-text runs, where they have runs), "Sheet!merges", "Sheet!autofilter" and "Sheet!hidden"
-// (1 hidden, 2 very hidden). Usage: node read_sheetjs.js FILE
+// rich-text runs, where they have runs), "Sheet!merges", "Sheet!autofilter", "Sheet!hidden"
+// (1 hidden, 2 very hidden) and the defined names ("!name.N", "Sheet!name.N").
+// Usage: node read_sheetjs.js FILE
 "use strict";
 const path = require("path");
 const XLSX = require(path.join(__dirname, "node_modules", "xlsx"));
@@ -16,6 +17,10 @@ function emit(key, value) { lines.push(escape(key) + "\t" + escape(value)); }
 
 const workbook = XLSX.readFile(process.argv[2], {cellFormula: true, cellNF: true,
                                                  cellDates: true, cellStyles: true});
+(workbook.Workbook && workbook.Workbook.Names || []).forEach((entry) => {
+  const scope = entry.Sheet === undefined ? "" : workbook.SheetNames[entry.Sheet];
+  emit(scope + "!name." + entry.Name, entry.Ref);
+});
 (workbook.Workbook && workbook.Workbook.Sheets || []).forEach((entry) => {
   if (entry.Hidden) emit(entry.name + "!hidden", String(entry.Hidden));
 });

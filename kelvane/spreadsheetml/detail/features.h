@@ -9,9 +9,9 @@
 
 namespace kelvane::sml {
 
-/// The worksheet's names, before its Table: the autofilter's range as _FilterDatabase.
-void WriteWorksheetNames(detail::TKElementWriter& out, const TKSheet& sheet,
-                         const std::string& sheetName);
+/// What the worksheet's hidden _FilterDatabase name refers to ("='Sheet'!R1C1:R20C4"), the
+/// autofilter's range; "" without one.
+std::string FilterDatabaseRefersTo(const TKSheet& sheet, const std::string& sheetName);
 
 /// AutoFilter, DataValidation and ConditionalFormatting elements, after WorksheetOptions.
 void WriteWorksheetFeatures(detail::TKElementWriter& out, const TKSheet& sheet);

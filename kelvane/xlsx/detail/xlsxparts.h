@@ -108,6 +108,7 @@ class TKCellFormats {
 // What a written sheet needs in the package besides its own part.
 struct TKSheetPart {
   const TKSheet* sheet = nullptr;
+  int32_t index = -1;  // the sheet's index in the workbook
   std::string name;
   int32_t number = 0;  // 1 for the first sheet written: sheet1.xml, comments1.xml
   // The package's plan, the sheet's part in it, and the workbook's id for it; the writer
