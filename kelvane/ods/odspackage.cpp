@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsencryption.h"
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
+#include "kelvane/toolkit/errors.h"
 #include "kelvane/zip/detail/package.h"
 
 namespace kelvane {
@@ -69,10 +71,45 @@ class TKFolderFiles {
   std::vector<std::unique_ptr<TReplacingFileStream>> files_;
 };
 
+// The members but the manifest encrypted, their keys derived while they are written; the
+// manifest, written last, says how each was encrypted. A part the plan holds that is not
+// written here is a fault of the plan: left unencrypted, it would leave the package half
+// protected.
+void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
+                           const detail::TKPackagePlan& plan) {
+  const TKSaveOptions& options = save.options;
+  constexpr std::size_t kCount = std::size(kWriteOrder);
+  if (plan.Parts().size() != kCount)
+    throw EKelvaneError("an encrypted ODS package holds only its four members");
+  std::vector<ods::TKMemberKey> keys =
+      ods::StartMemberKeys(options.Password, options.SpinCount, kCount);
+  std::vector<TStream*> streams;
+  for (const TKODSMember member : kWriteOrder) {
+    streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
+    WriteMember(member, save, streams.back());
+  }
+  std::vector<ods::TKMemberEncryption> encrypted;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    ods::TKMemberKey& key = keys[i];
+    const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*streams[i], ods::kChecksumHead);
+    const crypto::TKSecret checksum =
+        crypto::Digest(crypto::kSha256, entry.head.data(), entry.head.size());
+    encrypted.push_back({ODSMemberName(kWriteOrder[i]), entry.size, crypto::Base64(checksum),
+                         crypto::Base64(key.iv.data(), key.iv.size()),
+                         crypto::Base64(key.salt.data(), key.salt.size()), options.SpinCount});
+    package.SetEntryKey(*streams[i], key.key.get(), key.iv.data());
+  }
+  (void)ods::WriteManifest(&package.AddDeflated(kODSManifestName), plan, options.TextConverter,
+                           options.CodePageName, options.Bom, encrypted);
+}
+
 }  // namespace
 
 int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                     const TKSaveOptions& options) {
+  // A folder cannot be encrypted; writing it in the clear would betray the password's intent.
+  if (!options.Password.empty())
+    throw EKelvaneError("an ODS folder cannot be encrypted: save an ODS package for a password");
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   detail::CheckSheetFeatures(save, detail::TKFeatureFormat::ODS);
   std::string folder = folderPath;
@@ -100,6 +137,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   detail::CheckSheetFeatures(save, detail::TKFeatureFormat::ODS);
   if (!save.HasSheets()) return 2;
+  if (!options.Password.empty()) ods::CheckEncryption(options.Password, options.SpinCount);
   if (!FileFolderExists(fileName)) return 1;
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is
@@ -107,9 +145,13 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   TKZipPackage package(fileName, save.threads);
   const detail::TKPackagePlan plan = ODSPackagePlan();
   package.AddStored(kODSMimeTypeName, kODSMimeType);
-  for (const TKODSMember member : kWriteOrder)
-    WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
-  WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+  if (options.Password.empty()) {
+    for (const TKODSMember member : kWriteOrder)
+      WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+    WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+  } else {
+    WriteEncryptedMembers(package, save, plan);
+  }
   package.Commit();
   return 0;
 }

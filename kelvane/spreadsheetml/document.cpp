@@ -9,6 +9,7 @@
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
 #include "kelvane/toolkit/detail/decimal.h"
+#include "kelvane/toolkit/errors.h"
 #include "kelvane/xml/detail/elements.h"
 
 namespace kelvane {
@@ -86,6 +87,14 @@ void WriteDocument(const TKelvane& workbook, TStream* stream, const TKLSaveIntAr
   writer.Finish();
 }
 
+// The format has no encryption: a file in the clear where a password was asked for would
+// give away what the password should keep.
+void RefusePassword(const TKSaveOptions& options) {
+  if (!options.Password.empty())
+    throw EKelvaneError(
+        "SpreadsheetML cannot be encrypted: save .xlsx or an ODS package for a password");
+}
+
 }  // namespace
 
 void WriteSpreadsheetMLHead(TKsspXMLWriter& writer, const TKelvane& workbook,
@@ -99,6 +108,7 @@ void WriteSpreadsheetMLHead(TKsspXMLWriter& writer, const TKelvane& workbook,
 
 int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
                               const TKSaveOptions& options) {
+  RefusePassword(options);
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   detail::CheckSheetFeatures(save, detail::TKFeatureFormat::SpreadsheetML);
   if (!save.HasSheets()) return 2;
@@ -111,6 +121,7 @@ int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
 
 int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileName,
                             const TKSaveOptions& options) {
+  RefusePassword(options);
   // Checked before the file is touched, so that an existing file keeps its content.
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
   detail::CheckSheetFeatures(save, detail::TKFeatureFormat::SpreadsheetML);

@@ -13,6 +13,7 @@
 #include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/errors.h"
+#include "kelvane/xlsx/detail/xlsxencryption.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/utf8.h"
 #include "kelvane/zip/detail/package.h"
@@ -125,11 +126,19 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   detail::CheckSheetFeatures(save, detail::TKFeatureFormat::XLSX);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
+  if (!options.Password.empty()) CheckEncryption(options.Password, options.SpinCount);
   if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName, save.threads);
   WriteParts(package, workbook, save.indexes, save.names,
              TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
-  package.Commit();
+  if (options.Password.empty()) {
+    package.Commit();
+    return 0;
+  }
+  // The file appears only once the encrypted package is complete.
+  TReplacingFileStream file(fileName);
+  WriteEncryptedPackage(package, options.Password, options.SpinCount, file);
+  file.Commit();
   return 0;
 }
 
@@ -138,11 +147,15 @@ int SaveXLSXToStream(const TKelvane& workbook, TStream* stream, const TKSaveOpti
   detail::CheckSheetFeatures(save, detail::TKFeatureFormat::XLSX);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
+  if (!options.Password.empty()) CheckEncryption(options.Password, options.SpinCount);
   if (stream == nullptr) return 0;
   TKZipPackage package("stream", save.threads);
   WriteParts(package, workbook, save.indexes, save.names,
              TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
-  package.Commit(*stream);
+  if (options.Password.empty())
+    package.Commit(*stream);
+  else
+    WriteEncryptedPackage(package, options.Password, options.SpinCount, *stream);
   return 0;
 }
 

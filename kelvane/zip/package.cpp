@@ -3,10 +3,16 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "kelvane/toolkit/errors.h"
 #include "kelvane/zip/detail/deflatestream.h"
+#include "kelvane/zip/detail/encryptedarchive.h"
 
 namespace kelvane {
 
@@ -68,12 +74,114 @@ TKZipArchive OpenArchive(const std::string& fileName) {
   return TKZipArchive(archive);
 }
 
+// An entry's deflated bytes encrypted as libzip reads them: AES-256-CBC with PKCS #7
+// padding, so the entry is a whole number of blocks, at least one more than it deflated to.
+struct TKEncryptedEntry {
+  TKDeflateStream& deflated;
+  crypto::TKSecret key;
+  std::array<uint8_t, crypto::TKAesCbcEncryptor::kBlockSize> iv{};
+  std::unique_ptr<crypto::TKAesCbcEncryptor> encryptor;
+  std::vector<uint8_t> input = std::vector<uint8_t>(std::size_t{64} << 10);
+  std::vector<uint8_t> output =
+      std::vector<uint8_t>(input.size() + crypto::TKAesCbcEncryptor::kBlockSize);
+  std::size_t pending = 0;  // encrypted bytes in output not yet read, from outputAt
+  std::size_t outputAt = 0;
+  bool ended = false;
+  zip_error_t error;
+
+  explicit TKEncryptedEntry(TKDeflateStream& stream) : deflated(stream) { zip_error_init(&error); }
+  ~TKEncryptedEntry() { zip_error_fini(&error); }
+
+  uint64_t Size() const {
+    const uint64_t block = crypto::TKAesCbcEncryptor::kBlockSize;
+    return (deflated.CompressedSize() / block + 1) * block;
+  }
+
+  // Encrypts the next piece of the deflated bytes; false on a read error.
+  bool Refill() {
+    const std::size_t read = deflated.Read(input.data(), input.size());
+    if (read == static_cast<std::size_t>(-1)) return false;
+    outputAt = 0;
+    pending = read > 0 ? encryptor->Update(input.data(), read, output.data()) : 0;
+    if (read == 0) {
+      pending = encryptor->Final(output.data());
+      ended = true;
+    }
+    return true;
+  }
+
+  zip_int64_t ReadEncrypted(uint8_t* out, std::size_t count) {
+    std::size_t copied = 0;
+    while (copied < count) {
+      if (pending == 0) {
+        if (ended) break;
+        if (!Refill()) {
+          zip_error_set(&error, ZIP_ER_READ, errno);
+          return -1;
+        }
+        continue;
+      }
+      const std::size_t part = std::min(count - copied, pending);
+      std::memcpy(out + copied, output.data() + outputAt, part);
+      copied += part;
+      outputAt += part;
+      pending -= part;
+    }
+    return static_cast<zip_int64_t>(copied);
+  }
+
+  static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
+    TKEncryptedEntry& entry = *static_cast<TKEncryptedEntry*>(userdata);
+    try {
+      switch (command) {
+        case ZIP_SOURCE_OPEN:
+          entry.deflated.Rewind();
+          entry.encryptor =
+              std::make_unique<crypto::TKAesCbcEncryptor>(entry.key, entry.iv.data(), true);
+          entry.pending = 0;
+          entry.ended = false;
+          return 0;
+        case ZIP_SOURCE_READ:
+          return entry.ReadEncrypted(static_cast<uint8_t*>(data), static_cast<std::size_t>(length));
+        case ZIP_SOURCE_CLOSE:
+          entry.encryptor.reset();
+          return 0;
+        case ZIP_SOURCE_FREE:
+          return 0;
+        case ZIP_SOURCE_STAT: {
+          zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &entry.error);
+          if (stat == nullptr) return -1;
+          zip_stat_init(stat);
+          stat->size = entry.Size();
+          stat->valid |= ZIP_STAT_SIZE;
+          return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+          return zip_error_to_data(&entry.error, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+          return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                ZIP_SOURCE_SUPPORTS, -1);
+        default:
+          zip_error_set(&entry.error, ZIP_ER_OPNOTSUPP, 0);
+          return -1;
+      }
+    } catch (const std::exception&) {
+      zip_error_set(&entry.error, ZIP_ER_INTERNAL, 0);
+      return -1;
+    }
+  }
+};
+
 }  // namespace
 
 struct TKZipPackage::TKEntry {
   std::string name;
-  std::string stored;                         // the bytes of a stored entry
-  std::unique_ptr<TKDeflateStream> deflated;  // null for a stored entry
+  std::string stored;                           // the bytes of a stored entry
+  std::unique_ptr<TKDeflateStream> deflated;    // null for a stored entry
+  std::unique_ptr<TKEncryptedEntry> encrypted;  // for an entry encrypted after deflating
+  bool finished = false;
 };
 
 TKZipPackage::TKZipPackage(std::string fileName, unsigned workers)
@@ -97,9 +205,50 @@ TStream& TKZipPackage::AddDeflated(const std::string& entryName) {
   return stream;
 }
 
-void TKZipPackage::Commit() {
+TStream& TKZipPackage::AddEncrypted(const std::string& entryName) {
+  TStream& stream = AddDeflated(entryName);
+  TKEntry& entry = *entries_.back();
+  entry.encrypted = std::make_unique<TKEncryptedEntry>(*entry.deflated);
+  return stream;
+}
+
+TKZipPackage::TKEntry& TKZipPackage::EntryOf(const TStream& stream) {
   for (const std::unique_ptr<TKEntry>& entry : entries_)
-    if (entry->deflated) entry->deflated->Finish();
+    if (entry->deflated.get() == &stream) return *entry;
+  throw EKelvaneError("package \"" + fileName_ + "\": a stream that is none of its entries");
+}
+
+void TKZipPackage::SetEntryKey(const TStream& stream, crypto::TKSecret key, const uint8_t* iv) {
+  TKEntry& entry = EntryOf(stream);
+  if (!entry.encrypted) throw EKelvaneError("package entry " + entry.name + " is not encrypted");
+  entry.encrypted->key = std::move(key);
+  std::memcpy(entry.encrypted->iv.data(), iv, entry.encrypted->iv.size());
+}
+
+TKZipPackage::TKEntryFacts TKZipPackage::FinishEntry(const TStream& stream, std::size_t headSize) {
+  TKEntry& entry = EntryOf(stream);
+  if (!entry.finished) entry.deflated->Finish();
+  entry.finished = true;
+  TKEntryFacts facts;
+  facts.size = entry.deflated->Size();
+  facts.head.resize(
+      static_cast<std::size_t>(std::min<uint64_t>(headSize, entry.deflated->CompressedSize())));
+  entry.deflated->Rewind();
+  if (entry.deflated->Read(facts.head.data(), facts.head.size()) != facts.head.size())
+    throw EFileError("Cannot write package \"" + fileName_ + "\": cannot read back " + entry.name);
+  return facts;
+}
+
+void TKZipPackage::FinishEntries() {
+  for (const std::unique_ptr<TKEntry>& entry : entries_)
+    if (entry->deflated && !entry->finished) {
+      entry->deflated->Finish();
+      entry->finished = true;
+    }
+}
+
+void TKZipPackage::Commit() {
+  FinishEntries();
   // Only now, with every entry complete, is the package file touched.
   TKZipArchive archive = OpenArchive(fileName_);
   AddEntries(archive.get());
@@ -108,8 +257,7 @@ void TKZipPackage::Commit() {
 }
 
 void TKZipPackage::Commit(TStream& stream) {
-  for (const std::unique_ptr<TKEntry>& entry : entries_)
-    if (entry->deflated) entry->deflated->Finish();
+  FinishEntries();
   zip_error_t error;
   zip_error_init(&error);
   TKZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
@@ -136,13 +284,35 @@ void TKZipPackage::Commit(TStream& stream) {
   }
 }
 
+void TKZipPackage::Commit(TKEncryptedArchive& encrypted) {
+  FinishEntries();
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = encrypted.Source(&error);
+  if (source == nullptr) ThrowZipError(fileName_, &error);
+  TKZipArchive archive(zip_open_from_source(source, ZIP_TRUNCATE, &error));
+  if (!archive) {
+    zip_source_free(source);
+    ThrowZipError(fileName_, &error);
+  }
+  zip_error_fini(&error);
+  AddEntries(archive.get());
+  if (zip_close(archive.get()) != 0) ThrowArchiveError(fileName_, archive.get());
+  archive.release();
+}
+
 void TKZipPackage::AddEntries(zip_t* archive) {
   for (const std::unique_ptr<TKEntry>& entry : entries_) {
     // Both kinds of source leave their bytes in the entry (not copied) until the archive
     // closes.
+    if (entry->encrypted && entry->encrypted->key.Size() == 0)
+      throw EKelvaneError("package entry " + entry->name + " has no key");
     zip_source_t* source =
-        entry->deflated ? entry->deflated->Source(archive)
-                        : zip_source_buffer(archive, entry->stored.data(), entry->stored.size(), 0);
+        entry->encrypted
+            ? zip_source_function(archive, &TKEncryptedEntry::Callback, entry->encrypted.get())
+        : entry->deflated
+            ? entry->deflated->Source(archive)
+            : zip_source_buffer(archive, entry->stored.data(), entry->stored.size(), 0);
     if (source == nullptr) ThrowArchiveError(fileName_, archive);
     const zip_int64_t index = zip_file_add(archive, entry->name.c_str(), source, ZIP_FL_ENC_GUESS);
     if (index < 0) {
@@ -152,7 +322,7 @@ void TKZipPackage::AddEntries(zip_t* archive) {
     const auto added = static_cast<zip_uint64_t>(index);
     // A deflated entry's source yields deflated bytes: libzip copies them without
     // recompressing.
-    const bool deflated = entry->deflated != nullptr;
+    const bool deflated = entry->deflated != nullptr && !entry->encrypted;
     if (zip_set_file_compression(archive, added, deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                                  deflated ? kDefaultDeflateLevel : 0) != 0 ||
         zip_file_set_external_attributes(archive, added, 0, ZIP_OPSYS_DOS, kArchiveAttribute) != 0)

@@ -71,6 +71,13 @@ class TKDeflateStream : public TStream {
   // entry whose compression is deflate (libzip copies them without recompressing). The
   // stream must outlive the archive; the source holds no resources of its own.
   zip_source_t* Source(zip_t* archive);
+  // After Finish: the deflated bytes read in order from the start (after Rewind), for an
+  // entry that transforms them further; -1 when the temporary file cannot be read.
+  void Rewind() {
+    readBlock_ = 0;
+    readOffset_ = 0;
+  }
+  std::size_t Read(void* out, std::size_t count) { return ReadCompressed(out, count); }
 
  private:
   using TKBytes = std::unique_ptr<Bytef[]>;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvane/crypto/detail/cipher.h"
 #include "kelvane/toolkit/streams.h"
 #include "kelvane/toolkit/threads.h"
 
@@ -15,6 +16,7 @@ struct zip;  // libzip's archive
 namespace kelvane {
 
 class TKDeflateStream;
+class TKEncryptedArchive;
 
 // The writer of one package file. Entries keep the order they are added in, so an entry
 // that must come first (an ODS package's stored `mimetype`) is added first. A deflated
@@ -34,6 +36,19 @@ class TKZipPackage {
   // Adds an entry deflated as it is written through the returned stream, which stays valid
   // until Commit or the destruction of the package.
   TStream& AddDeflated(const std::string& entryName);
+  // Adds an entry deflated as it is written and then encrypted with AES-256-CBC (PKCS #7
+  // padding), stored as it is since it is compressed already. Its key and IV are given with
+  // SetEntryKey before Commit.
+  TStream& AddEncrypted(const std::string& entryName);
+  void SetEntryKey(const TStream& entry, crypto::TKSecret key, const uint8_t* iv);
+  // Ends the deflating of an entry added by AddDeflated or AddEncrypted before Commit, for
+  // what a later entry says about it: its size, and its first headSize deflated bytes.
+  struct TKEntryFacts {
+    uint64_t size = 0;
+    std::string head;
+  };
+  TKEntryFacts FinishEntry(const TStream& entry, std::size_t headSize);
+
   // Ends every deflated entry and writes the file; libzip writes a temporary file beside it
   // and renames it only on success. Throws EFileError naming the file on failure (and
   // rethrows a failure of a deflating worker). Call once.
@@ -41,6 +56,8 @@ class TKZipPackage {
   // The same package written to stream instead of the file (the file name only names the
   // package in errors). Nothing reaches the stream before the archive is complete.
   void Commit(TStream& stream);
+  // The same package written into an encrypted archive, which holds it in segments.
+  void Commit(TKEncryptedArchive& archive);
 
   const std::string& FileName() const { return fileName_; }
 
@@ -49,6 +66,8 @@ class TKZipPackage {
 
   // Ends the deflated entries and adds every entry to archive, in order.
   void AddEntries(zip* archive);
+  TKEntry& EntryOf(const TStream& stream);
+  void FinishEntries();
 
   std::string fileName_;
   unsigned workers_;
