@@ -142,6 +142,8 @@ class TKWorksheetWriter {
     WriteProtection();
     WriteAutoFilter();
     WriteMergedAreas();
+    WriteConditionalFormats(out_, sheet_, formats_);
+    WriteDataValidations(out_, sheet_);
     WriteLinks();
     WritePageSetUp();
     WriteBreaks("rowBreaks", sheet_.RowCount(), 16383,
