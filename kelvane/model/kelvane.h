@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kelvane/model/definednames.h"
+#include "kelvane/model/drawing.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"

@@ -72,6 +72,7 @@ void TKSheet::Assign(const TPersistent* source) {
   visibility_ = other->Visibility();
   sheetOptions_.Assign(&other->SheetOptions());
   features_ = other->features_;
+  drawings_ = other->Drawings();
 }
 
 void TKSheet::SetVisibility(TKSheetVisibility value) {

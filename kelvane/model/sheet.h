@@ -12,6 +12,7 @@
 
 #include "kelvane/export.h"
 #include "kelvane/model/celltext.h"
+#include "kelvane/model/drawing.h"
 #include "kelvane/model/enums.h"
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
@@ -239,8 +240,8 @@ class KELVANE_API TKSheet : public TPersistent {
   explicit TKSheet(TKelvane* workbook);
   ~TKSheet() override;
 
-  /// Copies another sheet's grid, options, flags and features (merged areas, autofilter,
-  /// validations, conditional formats); keeps this Workbook.
+  /// Copies another sheet's grid, options, flags, features (merged areas, autofilter,
+  /// validations, conditional formats) and drawings; keeps this Workbook.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKSheet"; }
 
@@ -293,8 +294,8 @@ class KELVANE_API TKSheet : public TPersistent {
   /// writer then reads each row once, in order, and copies what it keeps of a cell.
   virtual bool StreamsRows() const { return false; }
 
-  /// Frees every cell and options object; counts 0. Name, flags, defaults, merged areas
-  /// and sheet options stay.
+  /// Frees every cell and options object; counts 0. Name, flags, defaults, merged areas,
+  /// sheet options and drawings stay.
   virtual void Clear();
 
   TKMergeCells& MergeCells() { return mergeCells_; }
@@ -305,6 +306,9 @@ class KELVANE_API TKSheet : public TPersistent {
   const TKSheetFeatures& Features() const { return features_; }
   TKSheetOptions& SheetOptions() { return sheetOptions_; }
   const TKSheetOptions& SheetOptions() const { return sheetOptions_; }
+  /// The sheet's images and charts.
+  TKDrawings& Drawings() { return drawings_; }
+  const TKDrawings& Drawings() const { return drawings_; }
 
   const std::string& Name() const { return name_; }
   void SetName(std::string value) { name_ = std::move(value); }
@@ -338,6 +342,7 @@ class KELVANE_API TKSheet : public TPersistent {
   bool protected_ = false;
   bool rightToLeft_ = false;
   TKSheetOptions sheetOptions_;
+  TKDrawings drawings_;
   bool selected_ = false;
   TKSheetVisibility visibility_ = KSheetVisible;
 };

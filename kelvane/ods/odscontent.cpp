@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
+#include "kelvane/ods/detail/odsdrawing.h"
 #include "kelvane/ods/detail/odsfeatures.h"
 #include "kelvane/ods/detail/odsformats.h"
 #include "kelvane/ods/detail/odsframe.h"
@@ -229,8 +231,9 @@ class TKODSContentWriter {
   // held in a temporary file while the styles its cells ask for are collected.
   TKODSContentWriter(const TKelvane& workbook, TKsspXMLWriter& writer, TKSwitchingStream& output,
                      TStream& target, const TKLSaveIntArray& sheetIndexes,
-                     const TKLSaveStrArray& sheetNames)
+                     const TKLSaveStrArray& sheetNames, savedetail::TKDrawingPlan& drawings)
       : workbook_(workbook),
+        drawings_(drawings),
         out_(writer),
         output_(output),
         target_(target),
@@ -244,7 +247,8 @@ class TKODSContentWriter {
                          p < sheetNames.size() ? sheetNames[p] : std::string(),
                          {},
                          {},
-                         {}});
+                         {},
+                         p});
       if (sheet->StreamsRows()) streaming_ = true;
     }
     const int32_t styleCount = workbook.Styles().Count();
@@ -324,6 +328,7 @@ class TKODSContentWriter {
     std::string tableStyle;
     std::vector<int32_t> columnStyles;
     std::vector<int32_t> rowStyles;
+    std::size_t position;  // in the save's sheet list
   };
 
   void WriteAutomaticStyles() {
@@ -335,6 +340,7 @@ class TKODSContentWriter {
     textStyles_.Write(out_.Writer());
     WriteCellStyles();
     WriteDateCellStyles();
+    WriteODSGraphicStyles(out_, drawings_);
     out_.End();
   }
 
@@ -581,6 +587,16 @@ class TKODSContentWriter {
                 {kProtected, kTrue, sheet.Protected()},
                 {"table:print-ranges", printRange, !printRange.empty()}},
                kBlock);
+    // The frames of pictures and charts: those fixed on the sheet first, the others in
+    // their cells.
+    std::optional<TKODSFrames> frames;
+    if (drawings_.HasDrawings(entry.position)) {
+      frames.emplace(drawings_, sheet, entry.position);
+      frames->WriteShapes(out_);
+    }
+    frames_ = frames ? &*frames : nullptr;
+    offerRows_ = sheet.StreamsRows() && drawings_.WantsRows(entry.position);
+    position_ = entry.position;
     // Print titles are the rows and columns of the header groups.
     const TKSpan titleColumns =
         TitleSpan(options.HasPrintTitleColumns(), options.PrintTitleFirstColumn(),
@@ -610,6 +626,7 @@ class TKODSContentWriter {
     }
     WriteODSNamedExpressions(out_, workbook_, entry.index, entry.name);
     out_.End();
+    frames_ = nullptr;
   }
 
   // Title rows or columns first..last inside the count the table has; {-1, -1} for none.
@@ -634,6 +651,8 @@ class TKODSContentWriter {
 
   void WriteRow(const TKSheet& sheet, int32_t r, int32_t styleNumber, TKMergeScanner& merges) {
     const TKRowOptions& row = *sheet.Rows(r);
+    // The values of a streamed row that a chart shows are taken while the row is current.
+    if (offerRows_) drawings_.OfferRow(position_, r);
     TKAttributes& attrs = out_.NewList();
     attrs.Add(kStyleName, NumberedName("ro", styleNumber), false);
     if (IsStyleIndex(workbook_.Styles(), row.StyleID()))
@@ -655,7 +674,8 @@ class TKODSContentWriter {
     AddCellAttributes(sheet, cell, c, r, corner);
     // A formula without a cached result shows no stale text either.
     const bool isBoolean = cell.CellType() == KLBoolean && !ResultLeftToReader(cell);
-    const bool hasContent = cell.ShowComment() || !cell.DataView().empty() || isBoolean;
+    const bool framed = frames_ != nullptr && frames_->InCell(c, r);
+    const bool hasContent = cell.ShowComment() || !cell.DataView().empty() || isBoolean || framed;
     if (!hasContent) {
       out_.Empty(name, cellAttrs_, kOnNewLine);
       return;
@@ -674,6 +694,7 @@ class TKODSContentWriter {
       else
         WriteLinkParagraph(text, cell.HRef(), cell.HRefScreenTip());
     }
+    if (framed) frames_->WriteCellFrames(out_);
     out_.End();
   }
 
@@ -838,6 +859,10 @@ class TKODSContentWriter {
   }
 
   const TKelvane& workbook_;
+  savedetail::TKDrawingPlan& drawings_;
+  TKODSFrames* frames_ = nullptr;  // of the table being written
+  bool offerRows_ = false;         // its rows fill charts' values
+  std::size_t position_ = 0;       // its position in the save's sheet list
   TKElementWriter out_;
   TKSwitchingStream& output_;
   TStream& target_;
@@ -864,21 +889,33 @@ class TKODSContentWriter {
 
 }  // namespace
 
+void WriteODSContentWithDrawings(const TKelvane& workbook, TStream* stream,
+                                 const TKLSaveIntArray& sheetIndexes,
+                                 const TKLSaveStrArray& sheetNames,
+                                 const TTextConverter& textConverter,
+                                 const std::string& codePageName, const std::string& bom,
+                                 savedetail::TKDrawingPlan& drawings) {
+  TKSwitchingStream output(stream);
+  TKsspXMLWriter writer;
+  if (!StartODSMember(writer, &output, textConverter, codePageName, bom)) return;
+  TKElementWriter out(writer);
+  TKAttributes& attrs = out.NewList();
+  AddODSNamespaces(attrs, TKODSNamespaceSet::Content);
+  out.Start("office:document-content", attrs, kBlock | kVerbatim);
+  TKODSContentWriter content(workbook, writer, output, *stream, sheetIndexes, sheetNames, drawings);
+  content.Write();
+  writer.Finish();
+}
+
 int32_t WriteODSContent(const TKelvane& workbook, TStream* stream,
                         const TKLSaveIntArray& sheetIndexes, const TKLSaveStrArray& sheetNames,
                         const TTextConverter& textConverter, const std::string& codePageName,
                         const std::string& bom) {
   if (stream == nullptr) return 2;
-  TKSwitchingStream output(stream);
-  TKsspXMLWriter writer;
-  if (!StartODSMember(writer, &output, textConverter, codePageName, bom)) return 2;
-  TKElementWriter out(writer);
-  TKAttributes& attrs = out.NewList();
-  AddODSNamespaces(attrs, TKODSNamespaceSet::Content);
-  out.Start("office:document-content", attrs, kBlock | kVerbatim);
-  TKODSContentWriter content(workbook, writer, output, *stream, sheetIndexes, sheetNames);
-  content.Write();
-  writer.Finish();
+  savedetail::TKDrawingPlan drawings(workbook, sheetIndexes, sheetNames,
+                                     savedetail::TKPackageFormat::ODS);
+  WriteODSContentWithDrawings(workbook, stream, sheetIndexes, sheetNames, textConverter,
+                              codePageName, bom, drawings);
   return 0;
 }
 

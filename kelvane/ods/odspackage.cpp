@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvane/ods/detail/odsdrawing.h"
 #include "kelvane/ods/detail/odsencryption.h"
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
@@ -22,13 +23,14 @@ constexpr TKODSMember kWriteOrder[] = {TKODSMember::Content, TKODSMember::Meta,
                                        TKODSMember::Settings, TKODSMember::Styles};
 
 // The member writers report a missing stream only, which a save never passes.
-void WriteMember(TKODSMember member, const detail::TKPreparedSave& save, TStream* stream) {
+void WriteMember(TKODSMember member, const detail::TKPreparedSave& save,
+                 savedetail::TKDrawingPlan& drawings, TStream* stream) {
   const TKSaveOptions& options = save.options;
   const TTextConverter& converter = options.TextConverter;
   switch (member) {
     case TKODSMember::Content:
-      (void)WriteODSContent(save.workbook, stream, save.indexes, save.names, converter,
-                            options.CodePageName, options.Bom);
+      WriteODSContentWithDrawings(save.workbook, stream, save.indexes, save.names, converter,
+                                  options.CodePageName, options.Bom, drawings);
       break;
     case TKODSMember::Meta:
       (void)WriteODSMeta(save.workbook, stream, converter, options.CodePageName, options.Bom);
@@ -47,6 +49,28 @@ void WriteManifest(const detail::TKPreparedSave& save, const detail::TKPackagePl
                    TStream* stream) {
   const TKSaveOptions& options = save.options;
   (void)WriteODSManifest(stream, plan, options.TextConverter, options.CodePageName, options.Bom);
+}
+
+// The members the drawings bring, written after content.xml, which fills the values of
+// streamed rows that charts show: each picture once (stored: it is compressed already),
+// then each chart object's content and styles. addPicture(name, bytes) and
+// addMember(name) (which gives the member's stream) make the entries.
+template <typename AddPicture, typename AddMember>
+void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawingPlan& drawings,
+                         AddPicture addPicture, AddMember addMember) {
+  if (drawings.Empty()) return;
+  drawings.Finish();
+  const TKSaveOptions& options = save.options;
+  for (const savedetail::TKMedia& media : drawings.Media())
+    addPicture(ODSPicturePath(media), media.image->Bytes());
+  for (std::size_t p = 0; p < drawings.SheetCount(); ++p)
+    for (const savedetail::TKPlannedChart& chart : drawings.Charts(p)) {
+      const std::string object = ODSChartObjectName(chart);
+      WriteODSChartContent(&addMember(object + "/content.xml"), options.TextConverter,
+                           options.CodePageName, options.Bom, drawings, p, chart);
+      WriteODSChartStyles(&addMember(object + "/styles.xml"), options.TextConverter,
+                          options.CodePageName, options.Bom);
+    }
 }
 
 // The files of one folder save: each is written in full beside the file of its name, and
@@ -76,7 +100,7 @@ class TKFolderFiles {
 // written here is a fault of the plan: left unencrypted, it would leave the package half
 // protected.
 void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
-                           const detail::TKPackagePlan& plan) {
+                           const detail::TKPackagePlan& plan, savedetail::TKDrawingPlan& drawings) {
   const TKSaveOptions& options = save.options;
   constexpr std::size_t kCount = std::size(kWriteOrder);
   if (plan.Parts().size() != kCount)
@@ -86,7 +110,7 @@ void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& 
   std::vector<TStream*> streams;
   for (const TKODSMember member : kWriteOrder) {
     streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
-    WriteMember(member, save, streams.back());
+    WriteMember(member, save, drawings, streams.back());
   }
   std::vector<ods::TKMemberEncryption> encrypted;
   for (std::size_t i = 0; i < kCount; ++i) {
@@ -115,19 +139,37 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
-  const detail::TKPackagePlan plan = ODSPackagePlan();
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
   TKFolderFiles files;
   files.Write(folder + kODSMimeTypeName, [](TStream& file) {
     file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   });
   for (const TKODSMember member : kWriteOrder)
     files.Write(folder + ODSMemberName(member),
-                [&](TStream& file) { WriteMember(member, save, &file); });
+                [&](TStream& file) { WriteMember(member, save, drawings, &file); });
   const std::string manifest = kODSManifestName;
   std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
   // A folder that cannot be created shows as the error of the manifest file.
   if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
   files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
+  // A member's folder ("Pictures", "Object 1") that cannot be created shows as the error of
+  // its file.
+  const auto memberFile = [&](const std::string& name) -> TStream& {
+    std::string memberFolder = folder + name.substr(0, name.rfind('/'));
+    if (!EnsureFolderPath(memberFolder)) ForceDirectories(memberFolder);
+    TStream* stream = nullptr;
+    files.Write(folder + name, [&](TStream& file) { stream = &file; });
+    return *stream;
+  };
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) {
+        memberFile(name).WriteBuffer(bytes.data(), bytes.size());
+      },
+      memberFile);
   files.Commit();
   return 0;
 }
@@ -142,15 +184,22 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   // Each member is deflated as it is written; content.xml, the large one, goes on being
   // compressed by its workers while the small ones are written. The package file is
   // touched only when every member is complete.
+  savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
+                                     savedetail::TKPackageFormat::ODS);
   TKZipPackage package(fileName, save.threads);
-  const detail::TKPackagePlan plan = ODSPackagePlan();
+  detail::TKPackagePlan plan = ODSPackagePlan();
+  PlanODSDrawingMembers(plan, drawings);
   package.AddStored(kODSMimeTypeName, kODSMimeType);
   if (options.Password.empty()) {
     for (const TKODSMember member : kWriteOrder)
-      WriteMember(member, save, &package.AddDeflated(ODSMemberName(member)));
+      WriteMember(member, save, drawings, &package.AddDeflated(ODSMemberName(member)));
     WriteManifest(save, plan, &package.AddDeflated(kODSManifestName));
+    WriteDrawingMembers(
+        save, drawings,
+        [&](const std::string& name, const std::string& bytes) { package.AddStored(name, bytes); },
+        [&](const std::string& name) -> TStream& { return package.AddDeflated(name); });
   } else {
-    WriteEncryptedMembers(package, save, plan);
+    WriteEncryptedMembers(package, save, plan, drawings);
   }
   package.Commit();
   return 0;

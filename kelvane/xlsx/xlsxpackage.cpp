@@ -49,6 +49,32 @@ void WritePart(TStream& stream, const TKPartFormat& format, WriteBody writeBody)
   writer.Finish();
 }
 
+// The media, each stored once, then every sheet's drawing with its relationships and its
+// charts, whose cached values the sheets filled while they were written.
+void WriteDrawingParts(TKZipPackage& package, savedetail::TKDrawingPlan& drawings,
+                       const std::vector<TKSheetPart>& sheets, const TKPartFormat& format) {
+  if (drawings.Empty()) return;
+  drawings.Finish();
+  for (const TKSheetPart& sheet : sheets) {
+    if (sheet.drawingsPart < 0) continue;
+    const TKDrawingIds ids = PlanDrawingParts(sheet);
+    const detail::TKPackagePlan& plan = *sheet.plan;
+    WritePart(package.AddDeflated(plan.Part(sheet.drawingsPart).name), format,
+              [&](TKsspXMLWriter& writer) {
+                WriteDrawing(writer, drawings, sheet.position, *sheet.sheet, ids);
+              });
+    WritePart(
+        package.AddDeflated(plan.RelationshipPartName(sheet.drawingsPart)), format,
+        [&](TKsspXMLWriter& writer) { WriteRelationships(writer, plan, sheet.drawingsPart); });
+    for (const savedetail::TKPlannedChart& chart : drawings.Charts(sheet.position))
+      WritePart(package.AddDeflated(ChartPartName(chart)), format, [&](TKsspXMLWriter& writer) {
+        WriteChart(writer, drawings, sheet.position, chart);
+      });
+  }
+  for (const savedetail::TKMedia& media : drawings.Media())
+    package.AddStored(MediaPartName(media), media.image->Bytes());
+}
+
 void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIntArray& indexes,
                 const TKLSaveStrArray& names, const TKPartFormat& format) {
   std::vector<TKSheetPart> sheets(indexes.size());
@@ -63,6 +89,13 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
     sheets[i].index = indexes[i];
     sheets[i].name = validNames[i];
     sheets[i].number = static_cast<int32_t>(i) + 1;
+  }
+  // Drawings are checked before any part is written.
+  savedetail::TKDrawingPlan drawings(workbook, indexes, validNames,
+                                     savedetail::TKPackageFormat::XLSX);
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    sheets[i].drawings = &drawings;
+    sheets[i].position = i;
   }
   const auto activeTab = static_cast<int32_t>(detail::ActiveSheetPosition(workbook, indexes));
 
@@ -100,6 +133,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
                 WriteCommentDrawing(writer, sheet, sheet.number, commentFont);
               });
   }
+  WriteDrawingParts(package, drawings, sheets, format);
   PlanProperties(plan);
 
   WritePart(contentTypes, format, [&](TKsspXMLWriter& writer) { WriteContentTypes(writer, plan); });

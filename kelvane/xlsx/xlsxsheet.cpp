@@ -9,6 +9,7 @@
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
 #include "kelvane/save/detail/linktarget.h"
+#include "kelvane/save/mergescanner.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
 #include "kelvane/xml/detail/elements.h"
@@ -103,12 +104,42 @@ std::string ColumnWidthText(double points) {
   return FormatDecimals(characters, 8);
 }
 
+bool IsSectionCode(const std::string& text, std::size_t at) {
+  return at + 1 < text.size() && text[at] == '&' &&
+         (text[at + 1] == 'L' || text[at + 1] == 'C' || text[at + 1] == 'R');
+}
+
 // A header or footer text that begins with its section: text before any &L, &C or &R is
-// centred, and readers that split the sections expect the code.
-std::string SectionedText(const std::string& text) {
-  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'L' || text[1] == 'C' || text[1] == 'R'))
-    return text;
-  return "&C" + text;
+// centred, and readers that split the sections expect the code. A section left empty
+// (its code followed by another or by the end, once the bytes XML cannot hold are gone) is
+// left out, as readers refuse an empty one; "" when no section holds anything.
+std::string SectionedText(const std::string& data) {
+  // What the XML writer leaves out: control bytes, U+FFFE and U+FFFF.
+  std::string text;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (data.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < data.size() &&
+        (data[i + 2] == '\xBE' || data[i + 2] == '\xBF')) {
+      i += 2;
+      continue;
+    }
+    if (byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r') text += data[i];
+  }
+  if (!IsSectionCode(text, 0)) text.insert(0, "&C");
+  std::string result;
+  std::size_t section = 0;  // where the current section's code stands
+  for (std::size_t i = 2; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
+      ++i;  // "&&" is a literal ampersand
+      continue;
+    }
+    if (i == text.size() || IsSectionCode(text, i)) {
+      if (i - section > 2) result.append(text, section, i - section);
+      section = i;
+      ++i;
+    }
+  }
+  return result;
 }
 
 std::string CellRef(int32_t column, int32_t row) {
@@ -150,6 +181,7 @@ class TKWorksheetWriter {
                 [this](int32_t r) { return sheet_.Rows(r)->PageBreak(); });
     WriteBreaks("colBreaks", sheet_.ColumnCount(), 1048575,
                 [this](int32_t c) { return sheet_.Columns(c)->PageBreak(); });
+    if (part_.HasDrawing()) out_.Empty("drawing", {{"r:id", PlanDrawing(part_)}}, kInline);
     if (!part_.comments.empty())
       out_.Empty("legacyDrawing", {{"r:id", PlanComments(part_)}}, kInline);
     out_.End();
@@ -273,6 +305,7 @@ class TKWorksheetWriter {
     const int32_t rows = sheet_.RowCount();
     const int32_t columns = sheet_.ColumnCount();
     out_.Start("sheetData", kInline | kVerbatim);
+    TKMergeScanner merges(sheet_.MergeCells());
     for (int32_t r = 0; r < rows; ++r) {
       const TKRowOptions& row = *sheet_.Rows(r);
       rowNumber_ = DecimalText(int64_t{r} + 1);
@@ -297,11 +330,17 @@ class TKWorksheetWriter {
         rowOpened = true;
       };
       if (customHeight || style != 0 || row.Hidden()) openRow();
+      // The values of a streamed row that a chart shows are taken while the row is current.
+      if (offerRows_) part_.drawings->OfferRow(part_.position, r);
       const modeldetail::TRowCells cells(sheet_, r);
+      merges.StartRow(r);
       for (int32_t c = 0; c < columns; ++c) {
         const TKCell& cell = cells[c];
-        if (!cell.HRef().empty()) AddLink(c, r, part_.Keep(cell));
-        if (cell.ShowComment()) {
+        // A cell a merged area covers shows neither link nor comment, as in the other
+        // formats; readers drop them.
+        const bool covered = merges.InMergeRange(c) >= 0 && merges.InLeftTopCorner(c) < 0;
+        if (!cell.HRef().empty() && !covered) AddLink(c, r, part_.Keep(cell));
+        if (cell.ShowComment() && !covered) {
           part_.comments.emplace_back(c, r);
           part_.commentCells.push_back(&part_.Keep(cell));
         }
@@ -507,12 +546,12 @@ class TKWorksheetWriter {
                 {"orientation", options.PortraitOrientation() ? "portrait" : "landscape"},
                 {"useFirstPageNumber", kOne, firstPage}},
                kInline);
-    if (options.HeaderData().empty() && options.FooterData().empty()) return;
+    const std::string header = SectionedText(options.HeaderData());
+    const std::string footer = SectionedText(options.FooterData());
+    if (header.empty() && footer.empty()) return;
     out_.Start("headerFooter", kInline | kVerbatim);
-    if (!options.HeaderData().empty())
-      out_.Element("oddHeader", SectionedText(options.HeaderData()), kInline);
-    if (!options.FooterData().empty())
-      out_.Element("oddFooter", SectionedText(options.FooterData()), kInline);
+    if (!header.empty()) out_.Element("oddHeader", header, kInline);
+    if (!footer.empty()) out_.Element("oddFooter", footer, kInline);
     out_.End();
   }
 
@@ -547,6 +586,8 @@ class TKWorksheetWriter {
   std::string value_;
   std::string formula_;
   const bool streamed_ = sheet_.StreamsRows();
+  const bool offerRows_ =
+      streamed_ && part_.drawings != nullptr && part_.drawings->WantsRows(part_.position);
 };
 
 }  // namespace

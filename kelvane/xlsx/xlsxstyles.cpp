@@ -134,6 +134,8 @@ const char* EdgeStyle(const TKBorderStyle& edge) {
   return nullptr;
 }
 
+constexpr int32_t kMaxIndent = 250;
+
 const char* HorizontalText(TKHorizontalAlignment value) {
   switch (value) {
     case KHLeft:
@@ -350,7 +352,9 @@ class TKStylesWriter {
       attrs.Add("textRotation", DecimalText(rotate >= 0 ? rotate : 90 - rotate), false);
     }
     if (alignment.WrapText()) attrs.Add("wrapText", "1", false);
-    if (alignment.Indent() > 0) attrs.Add("indent", DecimalText(alignment.Indent()), false);
+    // The format's readers take indentation levels up to 250.
+    if (alignment.Indent() > 0)
+      attrs.Add("indent", DecimalText(std::min(alignment.Indent(), kMaxIndent)), false);
     if (alignment.Horizontal() == KHJustifyDistributed) attrs.Add("justifyLastLine", "1", false);
     if (alignment.ShrinkToFit()) attrs.Add("shrinkToFit", "1", false);
     out_.Empty("alignment", attrs, kInline);

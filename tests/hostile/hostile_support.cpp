@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tests/support/testsupport.h"
+#include "tests/xlsx/xlsx_test_support.h"
 
 namespace kelvane::hostile {
 
@@ -29,6 +30,15 @@ std::map<std::string, std::string> ODSMembersOf(const TKelvane& workbook,
        {"content.xml", "meta.xml", "settings.xml", "styles.xml", "META-INF/manifest.xml"})
     members[name] = testsupport::ReadFile(folder.File(name));
   return members;
+}
+
+std::map<std::string, std::string> XLSXPartsOf(const TKelvane& workbook,
+                                               const TTextConverter& converter,
+                                               const std::string& codePageName) {
+  TMemoryStream stream;
+  if (SaveXLSXToStream(workbook, &stream, {}, {}, converter, codePageName) != 0)
+    throw std::runtime_error("save refused");
+  return xlsxtest::ReadPackageBytes(std::string(stream.Bytes())).parts;
 }
 
 namespace {

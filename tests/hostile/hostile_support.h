@@ -17,6 +17,11 @@ std::map<std::string, std::string> ODSMembersOf(const TKelvane& workbook,
                                                 const TTextConverter& converter = {},
                                                 const std::string& codePageName = "UTF-8");
 
+// The .xlsx parts of the workbook by name ("xl/workbook.xml", ...).
+std::map<std::string, std::string> XLSXPartsOf(const TKelvane& workbook,
+                                               const TTextConverter& converter = {},
+                                               const std::string& codePageName = "UTF-8");
+
 // Empty when libxml2 parses document as well-formed XML (encoding checked, no recovery);
 // else its first error.
 std::string XMLError(const std::string& document);

@@ -94,12 +94,14 @@ void FillEveryText(TKelvane& workbook, const std::string& text) {
   link.SetFormula("=\"" + text + "\"");
 }
 
-// Every member of both formats, by name.
+// Every member and part of the three formats, by name.
 std::map<std::string, std::string> AllDocuments(const TKelvane& workbook,
                                                 const TTextConverter& converter = {},
                                                 const std::string& codePageName = "UTF-8") {
   std::map<std::string, std::string> documents = ODSMembersOf(workbook, converter, codePageName);
   documents["SpreadsheetML"] = SpreadsheetMLOf(workbook, converter, codePageName);
+  for (const auto& [name, part] : hostile::XLSXPartsOf(workbook, converter, codePageName))
+    documents[".xlsx " + name] = part;
   return documents;
 }
 

@@ -181,6 +181,9 @@ TEST(HostileSizes, TheWritersStateTheLargestSizesPlainly) {
   EXPECT_NE(content.find("style:row-height=\"352.8cm\""), std::string::npos);
   EXPECT_EQ(content.find("inf"), std::string::npos);
   EXPECT_EQ(content.find("-5pt"), std::string::npos);
+  const std::string xlsx = hostile::XLSXPartsOf(workbook)["xl/worksheets/sheet1.xml"];
+  EXPECT_EQ(xlsx.find("inf"), std::string::npos);
+  EXPECT_NE(xlsx.find("ht=\"10000\""), std::string::npos) << xlsx;
 }
 
 TEST(HostileStyles, RowAndColumnStylesOutsideTheListAreTheDefault) {
@@ -283,6 +286,7 @@ TEST(HostileEnumerations, ValuesOutsideTheirEnumerationAreTheDefault) {
     EXPECT_EQ(sml.find(std::string(c.attribute) + "=\"\""), std::string::npos);
     EXPECT_NE(sml.find("<ss:Data ss:Type=\"String\">text</ss:Data>"), std::string::npos);
     EXPECT_EQ(XMLError(ODSMembersOf(workbook)["styles.xml"]), "");
+    EXPECT_EQ(XMLError(hostile::XLSXPartsOf(workbook)["xl/styles.xml"]), "");
   }
 }
 
@@ -312,6 +316,9 @@ TEST(HostileNumbers, OnlyNumberTextsAreWrittenAsNumbers) {
     EXPECT_EQ(WrittenCellType(*sheet.Cell(0, 0)), c.number ? KLNumber : KLString);
     const std::string sml = SpreadsheetMLOf(workbook);
     const std::string content = ODSMembersOf(workbook)["content.xml"];
+    const std::string xlsx = hostile::XLSXPartsOf(workbook)["xl/worksheets/sheet1.xml"];
+    // A number is a value of the cell; any other text a shared string.
+    EXPECT_EQ(xlsx.find("t=\"s\"") == std::string::npos, c.number) << xlsx;
     if (c.number) {
       EXPECT_NE(content.find("office:value-type=\"float\""), std::string::npos);
       if (*c.data != '\0') {

@@ -489,6 +489,57 @@ TEST(ODSContent, LinkIsOneUnsplitTextInsideOneParagraphWithItsScreenTip) {
             "one\rtwo\nthree</text:a></text:p></table:table-cell>");
 }
 
+// Boolean and number cells keep their links as text cells do, and every target is a URI.
+TEST(ODSContent, LinksOnEveryValueTypeWithTargetsAsURIs) {
+  struct Case {
+    TKCellType type;
+    const char* data;
+    const char* href;
+    const char* row;
+  } cases[] = {
+      {KLBoolean, "1", "https://example.org/a b",
+       "\n<table:table-cell office:boolean-value=\"true\" office:value-type=\"boolean\">"
+       "<text:p><text:a xlink:type=\"simple\" xlink:href=\"https://example.org/a%20b\">TRUE"
+       "</text:a></text:p></table:table-cell>"},
+      {KLNumber, "2", "#Sheet 2.A1",
+       "\n<table:table-cell office:value=\"2\" office:value-type=\"float\"><text:p>"
+       "<text:a xlink:type=\"simple\" xlink:href=\"#Sheet 2.A1\">2</text:a></text:p>"
+       "</table:table-cell>"},
+      {KLString, "x", "http://a.b/100%[1]",
+       "\n<table:table-cell office:value-type=\"string\"><text:p><text:a xlink:type=\"simple\""
+       " xlink:href=\"http://a.b/100%25%5B1%5D\">x</text:a></text:p></table:table-cell>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href);
+    EXPECT_EQ(SingleCellRow([&](TKelvane& workbook, TKCell& cell) {
+                workbook.Styles().DefaultStyle().SetProtect(false);
+                cell.SetCellType(c.type);
+                cell.SetData(c.data);
+                cell.SetHRef(c.href);
+              }),
+              c.row);
+  }
+}
+
+// The format takes only widths and heights above zero; the model holds any size.
+TEST(ODSContent, SizesOfZeroOrBelowAreTheShortestLength) {
+  TKelvane workbook;
+  workbook.Sheets().SetCount(1);
+  TKSheet& sheet = *workbook.Sheets().Sheet(0);
+  sheet.SetColumnCount(3);
+  sheet.SetRowCount(3);
+  sheet.Columns(0)->SetWidthMM(-3.6);
+  sheet.Columns(1)->SetWidth(0);
+  sheet.Columns(2)->SetWidthMM(0.001);  // rounds to 0cm
+  sheet.Rows(0)->SetHeightMM(-1);
+  sheet.Rows(1)->SetHeight(0);
+  const std::string xml = ContentOf(workbook);
+  for (const char* refused : {"-0.", "\"0cm\""})
+    EXPECT_EQ(xml.find(refused), std::string::npos) << refused << "\n" << xml;
+  EXPECT_NE(xml.find("style:column-width=\"0.001cm\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("style:row-height=\"0.001cm\""), std::string::npos) << xml;
+}
+
 TEST(ODSContent, Annotations) {
   struct Case {
     const char* name;

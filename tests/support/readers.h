@@ -24,7 +24,8 @@
 namespace kelvane::testsupport {
 
 // Gnumeric: the native file ssconvert writes from the file, keys prefixed "file|".
-enum class Reader { Pandas, Openpyxl, SheetJS, Gnumeric };
+// OpenpyxlDrawings: the pictures and charts openpyxl reads (read_openpyxl_drawings.py).
+enum class Reader { Pandas, Openpyxl, SheetJS, Gnumeric, OpenpyxlDrawings };
 
 inline std::string ShellQuoted(const std::string& text) {
   std::string out = "'";
@@ -49,6 +50,9 @@ inline std::map<std::string, std::string> ReadBack(Reader reader, const std::str
       break;
     case Reader::Gnumeric:
       command = "/usr/bin/python3 " + ShellQuoted(scripts + "read_gnumeric.py");
+      break;
+    case Reader::OpenpyxlDrawings:
+      command = "/usr/bin/python3 " + ShellQuoted(scripts + "read_openpyxl_drawings.py");
       break;
   }
   command += " " + ShellQuoted(path) + " 2>&1";

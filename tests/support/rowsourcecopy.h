@@ -84,6 +84,7 @@ inline std::vector<CopyingRowSource*> StreamedCopy(const TKelvane& model, TKelva
       sheet->SetColumns(c, from.Columns(c));
     sheet->SheetOptions().Assign(&from.SheetOptions());
     sheet->Features() = from.Features();
+    sheet->Drawings() = from.Drawings();
     target.Sheets().Add(std::move(sheet));
   }
   return sources;

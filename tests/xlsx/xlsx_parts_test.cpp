@@ -261,6 +261,101 @@ TEST(XLSXStyles, FontFillBorderAlignmentAndProtectionOfAStyle) {
   }
 }
 
+// A background colour without a pattern fills the cell, as ODS shows it.
+TEST(XLSXStyles, ColourWithoutAPatternIsASolidFill) {
+  const struct {
+    TGraphicsColor color;
+    TKCellPattern pattern;
+    const char* fill;
+  } cases[] = {
+      {0x0000FF00, KPNone,
+       "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FF00\"/></patternFill></fill>"},
+      {clWindow, KPNone, "<fill><patternFill patternType=\"none\"/></fill>"},
+      {0x0000FF00, KPGray50,
+       "<fill><patternFill patternType=\"mediumGray\"><fgColor rgb=\"FF000000\"/>"
+       "<bgColor rgb=\"FF00FF00\"/></patternFill></fill>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fill);
+    OneCell one;
+    one.workbook.Styles().SetCount(1);
+    one.workbook.Styles().Items(0).SetBGColor(c.color);
+    one.workbook.Styles().Items(0).SetCellPattern(c.pattern);
+    one.workbook.Styles().Items(0).SetPatternColor(clBlack);
+    const std::string styles = SavedPackage(one.workbook).Part("xl/styles.xml");
+    // Fills 0 and 1 are reserved, 2 the default style's: style 0 has the fourth.
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i)
+      at = styles.find("<fill>", at + 1);
+    EXPECT_EQ(styles.compare(at, std::string(c.fill).size(), c.fill), 0) << styles.substr(at);
+  }
+}
+
+// Times of day are serials below 1 on either day before 1900; links are URIs.
+TEST(XLSXCells, TimesOfDayAreSerialsAndLinkTargetsURIs) {
+  OneCell one;
+  one.cell->SetCellType(KLDateTime);
+  one.cell->SetData("1899-12-30T06:00");
+  one.cell->SetHRef("http://a.b/x y#1#2");
+  const TKPackage package = SavedPackage(one.workbook);
+  EXPECT_NE(CellB2(package.Part(kSheet)).find("<v>0.25</v>"), std::string::npos)
+      << package.Part(kSheet);
+  EXPECT_NE(package.Part("xl/worksheets/_rels/sheet1.xml.rels")
+                .find("Target=\"http://a.b/x%20y#1%232\" TargetMode=\"External\""),
+            std::string::npos)
+      << package.Part("xl/worksheets/_rels/sheet1.xml.rels");
+}
+
+// Readers refuse an empty section of a header or footer (openpyxl drops the whole text).
+TEST(XLSXWorksheet, HeaderSectionsThatHoldNothingAreLeftOut) {
+  const struct {
+    const char* data;
+    const char* written;  // the oddHeader element, or "" for no headerFooter at all
+  } cases[] = {
+      {"Report", "<oddHeader>&amp;CReport</oddHeader>"},
+      {"&LLeft&C&RRight", "<oddHeader>&amp;LLeft&amp;RRight</oddHeader>"},
+      {"&C", ""},
+      {"&L&C&R", ""},
+      {"\x01\x02", ""},
+      {"&C\xEF\xBF\xBE", ""},
+      {"&C&&", "<oddHeader>&amp;C&amp;&amp;</oddHeader>"},
+      {"&C&&L", "<oddHeader>&amp;C&amp;&amp;L</oddHeader>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    OneCell one;
+    one.workbook.Sheets().Sheet(0)->SheetOptions().SetHeaderData(c.data);
+    const std::string sheet = one.Sheet();
+    if (*c.written == '\0')
+      EXPECT_EQ(sheet.find("<headerFooter>"), std::string::npos) << sheet;
+    else
+      EXPECT_NE(sheet.find(std::string("<headerFooter>") + c.written + "</headerFooter>"),
+                std::string::npos)
+          << sheet;
+  }
+}
+
+// What readers refuse or drop: indentation past 250 levels, a covered cell's comment.
+TEST(XLSXWorksheet, IndentationWithinReadersRangeAndCoveredCellsWithoutComments) {
+  OneCell one;
+  one.workbook.Styles().SetCount(1);
+  one.workbook.Styles().Items(0).Alignment().SetIndent(300);
+  TKSheet& sheet = *one.workbook.Sheets().Sheet(0);
+  sheet.Cell(0, 0)->SetCellStyle(0);
+  sheet.MergeCells().AddRectXY(0, 0, 1, 1);
+  for (TKCell* cell : {sheet.Cell(0, 0), sheet.Cell(1, 1)}) {
+    cell->SetComment("note");
+    cell->SetShowComment(true);
+    cell->SetHRef("https://example.org/");
+  }
+  const TKPackage package = SavedPackage(one.workbook);
+  EXPECT_NE(package.Part("xl/styles.xml").find("indent=\"250\""), std::string::npos);
+  const std::string& comments = package.Part("xl/comments1.xml");
+  EXPECT_NE(comments.find("ref=\"A1\""), std::string::npos) << comments;
+  EXPECT_EQ(comments.find("ref=\"B2\""), std::string::npos) << comments;
+  EXPECT_EQ(package.Part(kSheet).find("<hyperlink ref=\"B2\""), std::string::npos);
+}
+
 TEST(XLSXStyles, BorderLinesByStyleAndWeight) {
   const struct {
     TKBorderType line;

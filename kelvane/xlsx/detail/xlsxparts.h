@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelvane/model/kelvane.h"
+#include "kelvane/save/detail/drawingplan.h"
 #include "kelvane/save/detail/packageplan.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/streams.h"
@@ -123,6 +124,12 @@ struct TKSheetPart {
   std::string relationshipId;
   int32_t commentsPart = -1;  // planned once the sheet turns out to have comments
   int32_t drawingPart = -1;
+  // The save's drawings, the sheet's position among the written sheets, and the part of
+  // its drawing (planned when the sheet has pictures or charts).
+  savedetail::TKDrawingPlan* drawings = nullptr;
+  std::size_t position = 0;
+  int32_t drawingsPart = -1;
+  bool HasDrawing() const { return drawings != nullptr && drawings->HasDrawings(position); }
   struct TKLink {
     std::string ref;
     const TKCell* cell;
@@ -153,6 +160,28 @@ void WriteWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPar
 // Plans the comments part and the note drawing of part and relates the sheet to both;
 // returns the drawing's relationship id (the sheet's legacyDrawing).
 std::string PlanComments(TKSheetPart& part);
+// Plans the drawing part of part (pictures and charts) and relates the sheet to it; returns
+// the relationship id (the sheet's drawing element).
+std::string PlanDrawing(TKSheetPart& part);
+// The relationship ids of a drawing part's pictures (their media and links, "" for none)
+// and charts, in the order the drawing writes them.
+struct TKDrawingIds {
+  std::vector<std::string> media;
+  std::vector<std::string> links;
+  std::vector<std::string> charts;
+};
+// Plans the media (each distinct one once), the charts and the pictures' links of the
+// drawing of part, related from its drawing part.
+TKDrawingIds PlanDrawingParts(const TKSheetPart& part);
+// The drawing part of the sheet at position (its anchors, pictures and chart frames), and
+// one chart part.
+void WriteDrawing(TKsspXMLWriter& writer, const savedetail::TKDrawingPlan& drawings,
+                  std::size_t position, const TKSheet& sheet, const TKDrawingIds& ids);
+void WriteChart(TKsspXMLWriter& writer, const savedetail::TKDrawingPlan& drawings,
+                std::size_t position, const savedetail::TKPlannedChart& chart);
+// The name of a chart part and of a media part.
+std::string ChartPartName(const savedetail::TKPlannedChart& chart);
+std::string MediaPartName(const savedetail::TKMedia& media);
 // Comment texts in font, the workbook's default (as a reader shows a comment without runs).
 void WriteComments(TKsspXMLWriter& writer, const TKSheetPart& part, const TFont& font);
 // The note boxes: each sized to its text in font, beside its cell as Excel places it.
