@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "demo/unit1.h"
 #include "kelvane/toolkit/forms/forms.h"
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "              and the unpacked package in %s\n"
     "Files go to the current directory. The program ends when the window is closed.\n"
     "\n"
-    "  --batch    runs btnCreate and then btnFormula without opening a window.\n"
+    "  --batch    runs btnCreate and then btnFormula without opening a window, then\n"
+    "             writes the chart sample: chart_sample.ods, chart_sample.xlsx.\n"
     "             Exit status 0 when both ran and every save succeeded, 1 otherwise;\n"
     "             errors are reported on standard error.\n"
     "  --help     prints this text.\n"
@@ -76,5 +78,12 @@ int main(int argc, char** argv) {
 
   const bool created = form1.btnCreate.Click();
   const bool formulas = form1.btnFormula.Click();
-  return created && formulas && form1.FailedSaves() == 0 ? 0 : 1;
+  bool charts = true;
+  try {
+    form1.ChartSample();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kelvane-demo: the chart sample failed: %s\n", error.what());
+    charts = false;
+  }
+  return created && formulas && charts && form1.FailedSaves() == 0 ? 0 : 1;
 }

@@ -34,6 +34,10 @@ class TForm1 : public kelvane::TForm {
   // The formula sample: excelxml_formula.xml, ods_formula.ods and the folder.
   void btnFormulaClick(kelvane::TComponent* sender);
 
+  // The chart sample of batch mode (no button): a table with a logo and a chart,
+  // chart_sample.ods and chart_sample.xlsx.
+  void ChartSample();
+
   // How many saves returned a non-zero status since the form was created.
   int32_t FailedSaves() const { return failedSaves_; }
 

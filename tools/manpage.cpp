@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
   std::ofstream out(argv[1], std::ios::binary);
   out << ".TH KELVANE\\-CONVERT 1 \"\" \"kelvane " << argv[2] << "\" \"User Commands\"\n"
-      << ".SH NAME\nkelvane\\-convert \\- CSV files to one SpreadsheetML or ODS workbook\n"
+      << ".SH NAME\nkelvane\\-convert \\- CSV files to one SpreadsheetML, ODS or .xlsx workbook\n"
       << ".SH SYNOPSIS\n.B kelvane\\-convert\n"
       << Roff(usage.starts_with(kUsage) ? usage.substr(kUsage.size()) : usage) << "\n"
       << ".SH DESCRIPTION\n.nf\n";
@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
     else
       out << Roff(line) << "\n";
   }
-  out << ".fi\n";
+  out << ".fi\n"
+      << ".SH \"SEE ALSO\"\n"
+      << ".BR libreoffice (1),\n.BR ssconvert (1);\n"
+      << "the library's README and API reference (kelvane/kelvane.h).\n";
   out.close();
   if (!out) {
     std::cerr << "kelvane-convert-manpage: cannot write " << argv[1] << "\n";

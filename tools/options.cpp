@@ -15,59 +15,74 @@ Writes one spreadsheet with one sheet per INPUT. The format follows OUTPUT:
   NAME.xml    Excel 2003 XML Spreadsheet (SpreadsheetML)
   NAME.ods    OpenDocument spreadsheet, a ZIP package
   NAME.xlsx   Office Open XML spreadsheet (.xlsx), a ZIP package
-  FOLDER/     OpenDocument spreadsheet unpacked into FOLDER (created when missing)
+  FOLDER/     OpenDocument spreadsheet unpacked into FOLDER (created when
+              missing)
 The extensions are matched in any case. An INPUT of "-" reads standard input.
 
 Options:
-  -d, --delimiter C      field delimiter, one byte (default ","); "\t" means TAB
-  -n, --sheet-name NAME  name of the next input's sheet (repeatable, in input order);
-                         by default a sheet is named after its file without the
-                         extension ("stdin" for -); equal names are made unique;
-                         []*?:/\ and a leading apostrophe become "_"
-      --header           the first row is a header: its fields stay text and are bold,
-                         and every column gets a width that fits its longest text
+  -d, --delimiter C      field delimiter, one byte (default ","); "\t" is TAB
+  -n, --sheet-name NAME  name of the next input's sheet (repeatable, in input
+                         order); by default a sheet is named after its file
+                         without the extension ("stdin" for -); equal names
+                         are made unique; []*?:/\ and a leading apostrophe
+                         become "_"
+      --header           the first row is a header: its fields stay text and
+                         are bold, and every column gets a width that fits
+                         its longest text
       --freeze CELL      the rows above and columns left of CELL stay in view
                          (A2: the first row, B1: the first column, B2: both)
       --autofilter       filter buttons over each sheet's data, the first row
                          (the header) included
       --text             every field stays text (no number cells)
-  -q, --quiet            no progress bar (one is shown on standard error, when that is
-                         a terminal and the conversion takes a while)
+  -q, --quiet            no progress bar (one is shown on standard error, when
+                         that is a terminal and the conversion takes a while)
   -h, --help             show this help
       --version          show the version
 
-CSV: fields are separated by the delimiter, records end at CR LF, LF or CR. A field in
-double quotes may hold delimiters, line breaks and doubled quotes ("" is one quote);
-text after its closing quote is kept as written. A line break inside a field is stored
-as one line feed. A UTF-8 byte-order mark is skipped; ill-formed UTF-8 is replaced by
-U+FFFD (said once, with the file and line of the first).
-Rows shorter than the widest row leave empty cells; an empty line is an empty row.
+CSV: fields are separated by the delimiter, records end at CR LF, LF or CR. A
+field in double quotes may hold delimiters, line breaks and doubled quotes (""
+is one quote); text after its closing quote is kept as written. A line break
+inside a field is stored as one line feed. A UTF-8 byte-order mark is skipped;
+ill-formed UTF-8 is replaced by U+FFFD (said once, with the file and line of
+the first). Rows shorter than the widest row leave empty cells; an empty line
+is an empty row.
 
 Numbers: a field becomes a number cell when it is, as a whole,
   [+|-] (DIGITS [. [DIGITS]] | . DIGITS) [(e|E) [+|-] DIGITS]
-for example 42, -3.5, 1., .5, +1e5, 1e+05; any other field is text (1,5, 1 000, 0x1F,
-"1.5 kg", inf). Integers with leading zeros stay text (007, -01; 0 and 0.5 are numbers),
-and so do values no double can hold (1e999, 1e-999).
+for example 42, -3.5, 1., .5, +1e5, 1e+05; any other field is text (1,5,
+1 000, 0x1F, "1.5 kg", inf). Integers with leading zeros stay text (007, -01;
+0 and 0.5 are numbers), and so do values no double can hold (1e999, 1e-999).
 
 Column widths with --header: each column fits the widest line of its fields as
-LibreOffice shows them in the default font (Arial 10 pt, the header bold), at least 24
-and at most 360 points.
+LibreOffice shows them in the default font (Arial 10 pt, the header bold), at
+least 24 and at most 360 points.
 
 Exit status:
   0   converted
-  1   another failure (out of memory, an input with more than 2147483647 rows or columns,
-      a failed write of --help or --version)
-  2   an INPUT is missing or cannot be read, or became shorter while it was read
-  3   an INPUT has an unterminated quoted field (the message gives file and line)
+  1   another failure (out of memory, an input with more than 2147483647 rows
+      or columns, a failed write of --help or --version)
+  2   an INPUT is missing or cannot be read, or became shorter while it was
+      read
+  3   an INPUT has an unterminated quoted field (the message gives file and
+      line)
   4   OUTPUT has an unknown extension or cannot be written
   64  usage error (unknown option, missing argument, bad delimiter)
-A failed conversion leaves no partial OUTPUT behind and an existing OUTPUT untouched.
+A failed conversion leaves no partial OUTPUT behind and an existing OUTPUT
+untouched.
 
-OUTPUT is written in a hidden staging folder beside it and renamed into place, after it
-has been flushed to the disk: it is replaced, not rewritten in place. A replaced file
-keeps its owner, group and mode where the process may set them; other hard links to it
-keep the old contents. The staging folders (.kelvane-convert-PID-XXXXXX) of runs that
-were killed are removed by the next run that writes into the same folder.
+OUTPUT is written in a hidden staging folder beside it and renamed into place,
+after it has been flushed to the disk: it is replaced, not rewritten in place.
+A replaced file keeps its owner, group and mode where the process may set them;
+other hard links to it keep the old contents. The staging folders
+(.kelvane-convert-PID-XXXXXX) of runs that were killed are removed by the next
+run that writes into the same folder.
+
+Environment:
+  KELVANE_THREADS  how many threads compress a NAME.ods or NAME.xlsx beside the
+                   one that writes it (0: none); by default one fewer than the
+                   CPUs the process may run on, at most 3
+  TMPDIR           the folder of the temporary files that hold large members
+                   while they are written and standard input (default /tmp)
 
 Examples:
   kelvane-convert --header sales.csv costs.csv report.ods

@@ -2,6 +2,7 @@
 // names.
 #pragma once
 
+#include "kelvane/model/cellref.h"
 #include "kelvane/model/definednames.h"
 #include "kelvane/model/drawing.h"
 #include "kelvane/model/enums.h"

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "kelvane/model/options.h"
 #include "kelvane/model/rowcol.h"
 #include "kelvane/model/sheetfeatures.h"
+#include "kelvane/toolkit/datetime.h"
 #include "kelvane/toolkit/graphics.h"
 #include "kelvane/toolkit/persistent.h"
 
@@ -73,6 +75,33 @@ class KELVANE_API TKCell : public TPersistent {
   std::string Data() const { return std::string(data_.View()); }
   std::string_view DataView() const noexcept { return data_.View(); }
   void SetData(std::string value) { data_.Assign(value); }
+  /// Typed setters: each gives Data the form the writers read for its type and sets
+  /// CellType to match (the formula and the other members stay).
+  /// KLNumber, the shortest text that reads back as exactly value ("0.1", "-2.5", "1e+21");
+  /// raises EKelvaneError for a NaN or an infinity, which no format holds as a number.
+  void SetNumber(double value);
+  /// KLNumber, in decimal digits.
+  void SetInteger(int64_t value);
+  /// KLBoolean, "1" or "0".
+  void SetBoolean(bool value);
+  /// KLDateTime, DateTimeText(fields); raises EKelvaneError, leaving the cell as it was,
+  /// for fields that IsValidDateTime refuses.
+  void SetDateTime(const TKDateTimeFields& fields);
+  /// KLDateTime, the calendar date and time of day of time in UTC (a
+  /// system_clock::time_point, sys_seconds, sys_days), to the nanosecond, trailing zeros of
+  /// the fraction dropped; raises EKelvaneError outside the years 1 to 9999.
+  template <typename Duration>
+  void SetDateTime(std::chrono::sys_time<Duration> time) {
+    const auto day = std::chrono::floor<std::chrono::days>(time);
+    SetDateTime(day, std::chrono::duration_cast<std::chrono::nanoseconds>(time - day));
+  }
+  /// KLDateTime, day at timeOfDay (0 to 24 hours, exclusive).
+  void SetDateTime(std::chrono::sys_days day, std::chrono::nanoseconds timeOfDay);
+  /// KLDateTime, the date alone; raises EKelvaneError for a day that is not valid.
+  void SetDate(std::chrono::year_month_day date);
+  /// KLString, text shown exactly as written: "&" and "<" are stored as references, so no
+  /// writer reads markup or entity references in it ("AT&amp;T" stays "AT&amp;T").
+  void SetText(std::string_view text);
   const std::string& HRef() const { return extras_ ? extras_->hRef : NoText(); }
   void SetHRef(std::string value);
   const std::string& HRefScreenTip() const { return extras_ ? extras_->hRefScreenTip : NoText(); }

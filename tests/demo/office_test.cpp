@@ -221,10 +221,14 @@ std::vector<std::string> SchemaErrors(const fs::path& folder) {
   for (const char* member : {"content.xml", "styles.xml", "meta.xml", "settings.xml"})
     check("OpenDocument-v1.2-os-schema.rng", member);
   check("OpenDocument-v1.2-os-manifest-schema.rng", "META-INF/manifest.xml");
+  // The chart objects of the chart sample.
+  for (int object = 1; fs::exists(folder / ("Object " + std::to_string(object))); ++object)
+    for (const char* member : {"content.xml", "styles.xml"})
+      check("OpenDocument-v1.2-os-schema.rng", "Object " + std::to_string(object) + "/" + member);
   return errors;
 }
 
-TEST(DemoSchemaTest, BothSamplesValidateAsPackagesAndAsTheFolder) {
+TEST(DemoSchemaTest, TheSamplesValidateAsPackagesAndAsTheFolder) {
   ASSERT_FALSE(FindProgram("jing").empty())
       << "jing is not installed (scripts/install-deps.sh test)";
   ScratchDir samples("demo-schema");
@@ -232,7 +236,7 @@ TEST(DemoSchemaTest, BothSamplesValidateAsPackagesAndAsTheFolder) {
   ASSERT_EQ(batch.status, 0) << batch.err;
   // The folder holds the sample of the button pressed last, the formula sample.
   EXPECT_EQ(SchemaErrors(samples / "ods_path"), std::vector<std::string>{});
-  for (const char* package : {"save_test.ods", "ods_formula.ods"}) {
+  for (const char* package : {"save_test.ods", "ods_formula.ods", "chart_sample.ods"}) {
     SCOPED_TRACE(package);
     const fs::path unpacked = samples / (std::string(package) + ".unpacked");
     for (const auto& [name, bytes] : ZipEntries(samples / package)) {

@@ -80,7 +80,7 @@ TEST(WindowTest, WithoutADisplayPointsToBatchAndWritesNothing) {
   EXPECT_TRUE(FilesBelow(dir.Path()).empty());
 }
 
-TEST(BatchTest, WritesTheFiveOutputsOfBothSamples) {
+TEST(BatchTest, WritesTheOutputsOfBothSamplesAndTheChartSample) {
   ScratchDir dir("demo-batch");
   const RunResult result = RunProgram({KELVANE_DEMO_PROGRAM, "--batch"}, dir.Path(), 120s);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -90,7 +90,8 @@ TEST(BatchTest, WritesTheFiveOutputsOfBothSamples) {
                 "save_test.xml", "save_test.ods", "save_test.xlsx", "excelxml_formula.xml",
                 "ods_formula.ods", "excelxml_formula.xlsx", "ods_path/", "ods_path/mimetype",
                 "ods_path/content.xml", "ods_path/meta.xml", "ods_path/settings.xml",
-                "ods_path/styles.xml", "ods_path/META-INF/", "ods_path/META-INF/manifest.xml"}));
+                "ods_path/styles.xml", "ods_path/META-INF/", "ods_path/META-INF/manifest.xml",
+                "chart_sample.ods", "chart_sample.xlsx"}));
 }
 
 // Two runs write the same bytes apart from the creation time stamps.

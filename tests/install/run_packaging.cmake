@@ -69,8 +69,10 @@ elseif(MODE STREQUAL "static_in_shared")
   run_program("${WORK_DIR}/build/host" "${WORK_DIR}/run" plugin.ods)
 
 elseif(MODE STREQUAL "shared")
+  # The library and kelvane-convert, which must find the library without help.
+  list(REMOVE_ITEM library_only -DKELVANE_BUILD_TOOLS=OFF)
   run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/library" -DBUILD_SHARED_LIBS=ON
-      -DKELVANE_SANITIZE=${SANITIZE} ${library_only} ${cmake_flags})
+      -DKELVANE_SANITIZE=${SANITIZE} ${library_only} -DKELVANE_BUILD_TOOLS=ON ${cmake_flags})
   run(${CMAKE_COMMAND} --build "${WORK_DIR}/library" -j4)
   run(${CMAKE_COMMAND} --install "${WORK_DIR}/library" --prefix "${prefix}")
 
@@ -121,6 +123,21 @@ elseif(MODE STREQUAL "shared")
       message(FATAL_ERROR "not exported: ${expected}")
     endif()
   endforeach()
+
+  # The installed kelvane-convert runs from a moved tree, without LD_LIBRARY_PATH: its
+  # RUNPATH is relative to its own folder.
+  file(RENAME "${prefix}" "${WORK_DIR}/moved")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
+                          "${WORK_DIR}/moved/bin/kelvane-convert" --version
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND readelf -d "${WORK_DIR}/moved/bin/kelvane-convert"
+                  OUTPUT_VARIABLE dynamic)
+  if(NOT result EQUAL 0 OR NOT out MATCHES "kelvane-convert"
+     OR NOT dynamic MATCHES "(RUNPATH|RPATH)[^\n]*\\[\\$ORIGIN/\\.\\./lib\\]")
+    message(FATAL_ERROR "the installed kelvane-convert does not find its library (${result}):\n"
+                        "${out}\n${err}\n${dynamic}")
+  endif()
+  file(RENAME "${WORK_DIR}/moved" "${prefix}")
 
   run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/install/consumer" -B "${WORK_DIR}/consumer"
       "-DCMAKE_PREFIX_PATH=${prefix}" ${cmake_flags})

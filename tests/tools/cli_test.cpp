@@ -69,6 +69,10 @@ TEST(ConvertUsage, HelpDocumentsTheRulesAndExitCodes) {
                            "replaced, not rewritten in place", "keeps its owner, group and mode"})
     EXPECT_THAT(result.out, HasSubstr(text));
   EXPECT_EQ(result.err, "");
+  // It fits a terminal of 80 columns, with the cursor's column to spare.
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST(ConvertUsage, HelpAndVersionToAFullDiskFail) {
@@ -92,8 +96,12 @@ TEST(ConvertUsage, TheManualPageShowsEveryLineOfTheHelp) {
             {"-man", "-Tascii", "-ww", "-P-c", "-P-b", "-P-u", KELVANE_CONVERT_MANPAGE});
   ASSERT_EQ(page.exitCode, 0) << page.err;
   EXPECT_EQ(page.err, "");
-  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"})
+  for (const char* heading :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "SEE ALSO"})
     EXPECT_THAT(page.out, HasSubstr("\n" + std::string(heading) + "\n"));
+  for (const char* format : {"SpreadsheetML", "ODS", ".xlsx"})
+    EXPECT_THAT(page.out.substr(0, page.out.find("SYNOPSIS")), HasSubstr(format));
+  EXPECT_THAT(page.out, HasSubstr("KELVANE_THREADS"));
   std::istringstream lines(help.out);
   std::string usage;  // the synopsis
   std::getline(lines, usage);
