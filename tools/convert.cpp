@@ -165,6 +165,13 @@ std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& i
   return sources;
 }
 
+// The staging step flushes the result to the disk itself, once, before it is renamed.
+TKSaveOptions StagedSaveOptions() {
+  TKSaveOptions options;
+  options.Sync = false;
+  return options;
+}
+
 int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
          ProgressBar& progress, const std::string& label) {
   switch (kind) {
@@ -186,15 +193,15 @@ int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
     }
     case OutputKind::kOdsPackage: {
       WriteTicker ticker(progress, label);
-      return SaveODSToFile(workbook, staging.Target());
+      return SaveODSToFile(workbook, staging.Target(), StagedSaveOptions());
     }
     case OutputKind::kOdsFolder: {
       WriteTicker ticker(progress, label);
-      return SaveODSToFolder(workbook, staging.Target());
+      return SaveODSToFolder(workbook, staging.Target(), StagedSaveOptions());
     }
     case OutputKind::kXlsxPackage: {
       WriteTicker ticker(progress, label);
-      return SaveXLSXToFile(workbook, staging.Target());
+      return SaveXLSXToFile(workbook, staging.Target(), StagedSaveOptions());
     }
   }
   return -1;

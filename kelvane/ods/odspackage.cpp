@@ -6,6 +6,7 @@
 
 #include "kelvane/ods/detail/odsdrawing.h"
 #include "kelvane/ods/detail/odsencryption.h"
+#include "kelvane/ods/detail/odsfolderfiles.h"
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
 #include "kelvane/save/detail/featurecheck.h"
@@ -73,28 +74,6 @@ void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawi
     }
 }
 
-// The files of one folder save: each is written in full beside the file of its name, and
-// none replaces its file before all of them are written and closed. A failure on the way
-// (reported with the file's name and the system's reason) leaves the old files as they were.
-class TKFolderFiles {
- public:
-  template <typename Body>
-  void Write(const std::string& fileName, const Body& body) {
-    TReplacingFileStream& file =
-        *files_.emplace_back(std::make_unique<TReplacingFileStream>(fileName));
-    body(file);
-  }
-  void Commit() {
-    for (const std::unique_ptr<TReplacingFileStream>& file : files_)
-      file->Close();
-    for (const std::unique_ptr<TReplacingFileStream>& file : files_)
-      file->Commit();
-  }
-
- private:
-  std::vector<std::unique_ptr<TReplacingFileStream>> files_;
-};
-
 // The members but the manifest encrypted, their keys derived while they are written; the
 // manifest, written last, says how each was encrypted. A part the plan holds that is not
 // written here is a fault of the plan: left unencrypted, it would leave the package half
@@ -143,33 +122,18 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
                                      savedetail::TKPackageFormat::ODS);
   detail::TKPackagePlan plan = ODSPackagePlan();
   PlanODSDrawingMembers(plan, drawings);
-  TKFolderFiles files;
-  files.Write(folder + kODSMimeTypeName, [](TStream& file) {
-    file.WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
-  });
+  detail::TKODSFolderFiles files(folder, options.Sync);
+  files.Add(kODSMimeTypeName)
+      .WriteBuffer(kODSMimeType, std::char_traits<char>::length(kODSMimeType));
   for (const TKODSMember member : kWriteOrder)
-    files.Write(folder + ODSMemberName(member),
-                [&](TStream& file) { WriteMember(member, save, drawings, &file); });
-  const std::string manifest = kODSManifestName;
-  std::string metaFolder = folder + manifest.substr(0, manifest.rfind('/'));
-  // A folder that cannot be created shows as the error of the manifest file.
-  if (!EnsureFolderPath(metaFolder)) ForceDirectories(metaFolder);
-  files.Write(folder + manifest, [&](TStream& file) { WriteManifest(save, plan, &file); });
-  // A member's folder ("Pictures", "Object 1") that cannot be created shows as the error of
-  // its file.
-  const auto memberFile = [&](const std::string& name) -> TStream& {
-    std::string memberFolder = folder + name.substr(0, name.rfind('/'));
-    if (!EnsureFolderPath(memberFolder)) ForceDirectories(memberFolder);
-    TStream* stream = nullptr;
-    files.Write(folder + name, [&](TStream& file) { stream = &file; });
-    return *stream;
-  };
+    WriteMember(member, save, drawings, &files.Add(ODSMemberName(member)));
+  WriteManifest(save, plan, &files.Add(kODSManifestName));
   WriteDrawingMembers(
       save, drawings,
       [&](const std::string& name, const std::string& bytes) {
-        memberFile(name).WriteBuffer(bytes.data(), bytes.size());
+        files.Add(name).WriteBuffer(bytes.data(), bytes.size());
       },
-      memberFile);
+      [&](const std::string& name) -> TStream& { return files.Add(name); });
   files.Commit();
   return 0;
 }
@@ -187,6 +151,7 @@ int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
   savedetail::TKDrawingPlan drawings(workbook, save.indexes, save.names,
                                      savedetail::TKPackageFormat::ODS);
   TKZipPackage package(fileName, save.threads);
+  package.SetSync(options.Sync);
   detail::TKPackagePlan plan = ODSPackagePlan();
   PlanODSDrawingMembers(plan, drawings);
   package.AddStored(kODSMimeTypeName, kODSMimeType);

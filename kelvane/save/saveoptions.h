@@ -20,9 +20,9 @@ struct TKSaveOptions {
   std::string CodePageName = "UTF-8";
   std::string Bom;
   int32_t Threads = kAutomaticSaveThreads;  // deflate workers; automatic by default
-  bool Sync = true;                         // flush file and folder to disk on file saves
-  std::string Password;                     // password to open (.xlsx, ODS package); empty: none
-  int32_t SpinCount = 100000;               // key-derivation iterations for Password
+  bool Sync = true;            // file saves: fsync the file before its rename and its folder after
+  std::string Password;        // password to open (.xlsx, ODS package); empty: none
+  int32_t SpinCount = 100000;  // key-derivation iterations for Password
 };
 
 }  // namespace kelvane

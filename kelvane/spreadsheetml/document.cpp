@@ -131,7 +131,7 @@ int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileNam
   // complete: a failed save leaves the old file and no partial one.
   std::unique_ptr<TReplacingFileStream> file;
   try {
-    file = std::make_unique<TReplacingFileStream>(fileName);
+    file = std::make_unique<TReplacingFileStream>(fileName, options.Sync);
   } catch (const EFileError&) {
     return 1;
   }

@@ -1,5 +1,7 @@
 #include "kelvane/toolkit/streams.h"
 
+#include "kelvane/toolkit/detail/filereplacement.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -176,108 +178,23 @@ void TFileStream::Close() {
     throw EFileError(FileErrorText("Cannot write file", fileName_, reason));
 }
 
-namespace {
+TReplacingFileStream::TReplacingFileStream(const std::string& fileName, bool sync)
+    : fileName_(fileName),
+      stream_(std::make_unique<detail::TKReplacementStream>(
+          std::make_unique<detail::TKFileReplacement>(fileName, sync))) {}
 
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Creates a file of a fresh hidden name beside target, with the permissions the process
-// gives new files (0666 less the umask); -1 with errno set when none can be created.
-int CreateBeside(const std::string& target, std::string& name) {
-  static std::atomic<uint32_t> counter{0};
-  const std::string stem = ParentFolder(target) + "/." + BaseName(target) + ".kelvane-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const uint64_t tag =
-        (static_cast<uint64_t>(::getpid()) << 32) ^ (static_cast<uint64_t>(counter++) << 12) ^
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(tag));
-    name = stem + suffix;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-}  // namespace
-
-TReplacingFileStream::TReplacingFileStream(const std::string& fileName)
-    : fileName_(fileName), target_(fileName), buffer_(std::make_unique<char[]>(kFileBufferSize)) {
-  struct stat link {};
-  if (::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    // A link's target is replaced; a dangling link is written through, in place.
-    char* resolved = ::realpath(fileName.c_str(), nullptr);
-    if (resolved != nullptr) {
-      target_ = resolved;
-      std::free(resolved);
-    }
-  }
-  struct stat existing {};
-  const bool exists = ::stat(target_.c_str(), &existing) == 0;
-  if ((exists && !S_ISREG(existing.st_mode)) || (target_ != fileName && !exists)) {
-    file_ = std::fopen(fileName.c_str(), "wb");
-    if (file_ == nullptr) throw EFileError(FileErrorText("Cannot create file", fileName, errno));
-  } else {
-    const int fd = CreateBeside(target_, temporary_);
-    if (fd < 0) {
-      const int error = errno;
-      temporary_.clear();
-      throw EFileError(FileErrorText("Cannot create file", fileName, error));
-    }
-    if (exists) {
-      // As far as the process may: the old file's owner, group and permissions.
-      [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
-      [[maybe_unused]] const int moded = ::fchmod(fd, existing.st_mode & 07777);
-    }
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      const int error = errno;
-      ::close(fd);
-      Discard();
-      throw EFileError(FileErrorText("Cannot create file", fileName, error));
-    }
-  }
-  std::setvbuf(file_, buffer_.get(), _IOFBF, kFileBufferSize);
-}
-
-TReplacingFileStream::~TReplacingFileStream() {
-  if (file_ != nullptr) std::fclose(file_);
-  Discard();
-}
-
-void TReplacingFileStream::Discard() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
-}
+TReplacingFileStream::~TReplacingFileStream() = default;
 
 std::size_t TReplacingFileStream::Write(const void* buffer, std::size_t count) {
-  return WriteToFile(file_, buffer, count, fileName_);
+  return stream_->Write(buffer, count);
 }
 
 void TReplacingFileStream::Close() {
-  if (const int reason = CloseFile(file_)) {
-    Discard();
-    throw EFileError(FileErrorText("Cannot write file", fileName_, reason));
-  }
+  stream_->Close();
 }
 
 void TReplacingFileStream::Commit() {
-  Close();
-  if (temporary_.empty()) return;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const int reason = errno;
-    Discard();
-    throw EFileError(FileErrorText("Cannot write file", fileName_, reason));
-  }
-  temporary_.clear();
+  stream_->Commit();
 }
 
 }  // namespace kelvane

@@ -89,24 +89,31 @@ class KELVANE_API TFileStream : public TStream {
   std::FILE* file_ = nullptr;
 };
 
+namespace detail {
+class TKReplacementStream;
+}
+
 // Writes a new version of a file and puts it in the file's place only on Commit. Until then
 // (and when Commit fails, or when the stream is destroyed without it) the file keeps its old
 // content, or stays absent: a failed save leaves no partial file. The new version is
-// written beside the file (a hidden name in the same folder) with the existing file's
-// permissions, and replaces it by a rename, so hard links to the old file keep the old
-// content; a symbolic link is followed and its target replaced. A target that exists and is
-// not a regular file (a device, a pipe) is written in place. Every error names the file
+// written beside the file (a hidden name in the same folder), flushed to the disk (unless
+// sync is false), given the old file's owner, group and permissions as far as the process
+// may (without set-user-ID and set-group-ID bits) and renamed over it, after which the
+// folder is flushed too. Hard links to the old file keep the old content. A symbolic link
+// is not followed: the link is replaced by the new file and the file it named stays as it
+// was. A target that exists and is not a regular file (a device, a pipe, also reached
+// through a link) is written in place; a folder is refused. Every error names the file
 // and gives the system's reason.
 class KELVANE_API TReplacingFileStream : public TStream {
  public:
   // Throws EFileError when the new version cannot be created.
-  explicit TReplacingFileStream(const std::string& fileName);
+  explicit TReplacingFileStream(const std::string& fileName, bool sync = true);
   ~TReplacingFileStream() override;
 
-  // Writes all count bytes or throws EFileError; 0 once committed.
+  // Writes all count bytes or throws EFileError; 0 once closed.
   std::size_t Write(const void* buffer, std::size_t count) override;
-  // Flushes and closes the new version; throws EFileError on failure (the file then keeps
-  // its old content). Closing twice is harmless.
+  // Writes the last bytes of the new version; throws EFileError on failure (the file then
+  // keeps its old content). Closing twice is harmless.
   void Close();
   // Closes, then puts the new version in place; throws EFileError on failure (the file
   // then keeps its old content).
@@ -114,13 +121,8 @@ class KELVANE_API TReplacingFileStream : public TStream {
   const std::string& FileName() const { return fileName_; }
 
  private:
-  void Discard();
-
   std::string fileName_;
-  std::string target_;     // the file replaced: fileName_, or what its symbolic link names
-  std::string temporary_;  // the new version; empty when writing in place or committed
-  std::unique_ptr<char[]> buffer_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<detail::TKReplacementStream> stream_;
 };
 
 }  // namespace kelvane

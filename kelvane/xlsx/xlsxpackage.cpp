@@ -163,6 +163,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
   if (!options.Password.empty()) CheckEncryption(options.Password, options.SpinCount);
   if (!FileFolderExists(fileName)) return 1;
   TKZipPackage package(fileName, save.threads);
+  package.SetSync(options.Sync);
   WriteParts(package, workbook, save.indexes, save.names,
              TKPartFormat{options.TextConverter, options.CodePageName, options.Bom});
   if (options.Password.empty()) {
@@ -170,7 +171,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
     return 0;
   }
   // The file appears only once the encrypted package is complete.
-  TReplacingFileStream file(fileName);
+  TReplacingFileStream file(fileName, options.Sync);
   WriteEncryptedPackage(package, options.Password, options.SpinCount, file);
   file.Commit();
   return 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelvane/toolkit/detail/filereplacement.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/zip/detail/deflatestream.h"
 #include "kelvane/zip/detail/encryptedarchive.h"
@@ -63,9 +64,10 @@ class TKZipSourceReading {
                    "\": " + zip_error_strerror(zip_source_error(source)));
 }
 
-TKZipArchive OpenArchive(const std::string& fileName) {
+// The archive libzip writes at path (a new file); errors name the package as fileName.
+TKZipArchive OpenArchive(const std::string& path, const std::string& fileName) {
   int code = 0;
-  zip_t* archive = zip_open(fileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
   if (archive == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -249,11 +251,14 @@ void TKZipPackage::FinishEntries() {
 
 void TKZipPackage::Commit() {
   FinishEntries();
-  // Only now, with every entry complete, is the package file touched.
-  TKZipArchive archive = OpenArchive(fileName_);
+  // Only now, with every entry complete, is the package file touched: libzip writes a new
+  // file beside it, which then replaces it as a SpreadsheetML file is replaced.
+  detail::TKFileReplacement replacement(fileName_, sync_);
+  TKZipArchive archive = OpenArchive(replacement.TemporaryPath(), fileName_);
   AddEntries(archive.get());
   if (zip_close(archive.get()) != 0) ThrowArchiveError(fileName_, archive.get());
   archive.release();  // zip_close has freed it
+  replacement.Commit();
 }
 
 void TKZipPackage::Commit(TStream& stream) {

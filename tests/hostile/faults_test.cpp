@@ -146,19 +146,24 @@ TEST(HostileFaults, AFullDeviceIsReportedWithTheSystemsReason) {
   }
 }
 
-// The replaced file keeps its permissions; a link is followed; other files stay.
-TEST(HostileFaults, AReplacedFileKeepsItsModeAndLinksAreFollowed) {
+// The replaced file keeps its permissions; a link is replaced, the file it names stays.
+TEST(HostileFaults, AReplacedFileKeepsItsModeAndALinkIsReplaced) {
   testsupport::TempFolder folder;
   const std::string real = folder.File("real.xml");
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  testsupport::WriteFile(folder.File("book.xml"), "old");
+  fs::permissions(folder.File("book.xml"), mode);
+  ASSERT_EQ(SaveSpreadsheetMLToFile(SmallWorkbook(), folder.File("book.xml")), 0);
+  EXPECT_EQ(testsupport::ReadFile(folder.File("book.xml")), SpreadsheetMLOf(SmallWorkbook()));
+  EXPECT_EQ(fs::status(folder.File("book.xml")).permissions() & fs::perms::all, mode);
+
   testsupport::WriteFile(real, "old");
-  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink(real, folder.File("link.xml"));
   ASSERT_EQ(SaveSpreadsheetMLToFile(SmallWorkbook(), folder.File("link.xml")), 0);
-  EXPECT_TRUE(fs::is_symlink(folder.File("link.xml")));
-  EXPECT_EQ(testsupport::ReadFile(real), SpreadsheetMLOf(SmallWorkbook()));
-  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(Tree(folder.Path()).size(), 1u);
+  EXPECT_FALSE(fs::is_symlink(folder.File("link.xml")));
+  EXPECT_EQ(testsupport::ReadFile(folder.File("link.xml")), SpreadsheetMLOf(SmallWorkbook()));
+  EXPECT_EQ(testsupport::ReadFile(real), "old");
+  EXPECT_EQ(Tree(folder.Path()).size(), 3u);
 }
 
 // A stream that takes bytes until a budget is spent, then writes no more.

@@ -49,8 +49,10 @@ class TKZipPackage {
   };
   TKEntryFacts FinishEntry(const TStream& entry, std::size_t headSize);
 
-  // Ends every deflated entry and writes the file; libzip writes a temporary file beside it
-  // and renames it only on success. Throws EFileError naming the file on failure (and
+  // Whether Commit flushes the file and its folder to the disk (the default).
+  void SetSync(bool sync) { sync_ = sync; }
+  // Ends every deflated entry and writes the file: a new file beside it (libzip's), put in
+  // its place as TReplacingFileStream does, only on success. Throws EFileError naming the file on failure (and
   // rethrows a failure of a deflating worker). Call once.
   void Commit();
   // The same package written to stream instead of the file (the file name only names the
@@ -71,6 +73,7 @@ class TKZipPackage {
 
   std::string fileName_;
   unsigned workers_;
+  bool sync_ = true;
   std::vector<std::unique_ptr<TKEntry>> entries_;
 };
 
