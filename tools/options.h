@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/columntypes.h"
+
 namespace kelvane::convert {
 
 // Exit codes, also listed in the help text.
@@ -35,6 +37,10 @@ struct Options {
   bool autofilter = false;  // filter buttons over each sheet's data, the first row included
   bool textOnly = false;
   bool quiet = false;
+  // Each column typed as a whole by the first reading; --no-types: field by field.
+  bool columnTypes = true;
+  // --type N=TYPE: the type of column N (1 for the first), by index; kAutomatic for none.
+  std::vector<ColumnType> columnTypeOverrides;
 };
 
 enum class Action { kConvert, kHelp, kVersion };
