@@ -62,10 +62,10 @@ Items RunReader(const std::string& program, const std::string& script,
 
 // The sheets and what they show, one feature or case per sheet.
 void BuildWorkbook(TKelvane& workbook) {
-  const char* names[] = {"FrozenB2", "FrozenRow", "FrozenColumns",    "Split",
-                         "Scrolled", "Filter",    "Filter's buttons", "Top filter"};
-  workbook.Sheets().SetCount(8);
-  for (int32_t i = 0; i < 8; ++i) {
+  const char* names[] = {"FrozenB2", "FrozenRow",        "FrozenColumns", "Split",      "Scrolled",
+                         "Filter",   "Filter's buttons", "Top filter",    "Validations"};
+  workbook.Sheets().SetCount(9);
+  for (int32_t i = 0; i < 9; ++i) {
     TKSheet& sheet = *workbook.Sheets().Sheet(i);
     sheet.SetName(names[i]);
     sheet.SetColumnCount(6);
@@ -304,8 +304,9 @@ TEST_F(SheetFeatureReaders, LibreOfficeAndOpenpyxlReadTheValidations) {
               "DATE GREATER_EQUAL 46053|0 blank=True list=1 input=False:: error=True:INFO::");
     EXPECT_EQ(Value(office, sheet + "E2.validation"),
               "TEXT_LEN LESS_EQUAL 5|0 blank=True list=1 input=False:: error=True:STOP::");
+    // The formula as seen from the first cell, for every cell of the range.
     EXPECT_EQ(Value(office, sheet + "F3.validation"),
-              "CUSTOM FORMULA ISEVEN(A3)|0 blank=True list=1 input=False:: error=True:STOP::");
+              "CUSTOM FORMULA ISEVEN(A2)|0 blank=True list=1 input=False:: error=True:STOP::");
     EXPECT_EQ(Value(office, sheet + "B11.validation"), "<missing>");
   }
   // Through its stylesheet LibreOffice reads SpreadsheetML's text-length validations only.
