@@ -16,12 +16,13 @@ which is also an OSError with errno and filename.
 
 from ._kelvane import Error, FileError, effective_save_threads, save_threads, set_save_threads
 from ._kelvane import version as __version__
+from ._drawing import Chart
 from ._style import HEADER_STYLE, Style
 from ._workbook import DocumentProperties, Sheet, Workbook
 from ._frame import to_excel
 
 __all__ = [
-    "Error", "FileError", "Style", "HEADER_STYLE", "Workbook", "Sheet", "DocumentProperties",
+    "Error", "FileError", "Chart", "Style", "HEADER_STYLE", "Workbook", "Sheet", "DocumentProperties",
     "to_excel", "set_save_threads", "save_threads", "effective_save_threads", "__version__",
 ]
 

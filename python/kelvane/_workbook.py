@@ -7,6 +7,7 @@ import os
 from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 from . import _kelvane
+from . import _drawing
 from ._style import Style, color_value
 
 _FORMATS = {".xlsx": "xlsx", ".ods": "ods", ".xml": "xml"}
@@ -275,6 +276,52 @@ class Sheet:
         """Chooses the cell that is active when the file is opened."""
         self._sheet.active_row = _index(row, "row")
         self._sheet.active_column = _index(col, "column")
+
+    def insert_image(self, row: Any, col: Any = None, image: Any = None, *,
+                     x_offset: float = 0, y_offset: float = 0, x_scale: float = 1,
+                     y_scale: float = 1, width: Optional[float] = None,
+                     height: Optional[float] = None, move_with_cells: bool = True,
+                     size_with_cells: bool = True, description: str = "", url: str = "",
+                     name: str = "") -> Tuple[int, int]:
+        """Places a PNG, JPEG or GIF picture (SVG in ODS only), given as a path, bytes or a
+        binary file, at a cell ("B3" or row, col) with offsets in points, at its own size
+        (its pixels at its resolution) times the scale, or at width x height points.
+        Returns its size in pixels; raises kelvane.Error for what is no picture."""
+        if isinstance(row, str) and image is None:
+            image, col = col, None
+        if image is None:
+            raise TypeError("give the cell and the picture")
+        r, c = _cell_position(row, col)
+        size = None if width is None and height is None else (width, height)
+        if size is not None and (width is None or height is None):
+            raise ValueError("give both width and height, or neither")
+        return self._sheet.insert_image(
+            _drawing.image_bytes(image), r, c, x_offset, y_offset, (x_scale, y_scale), size,
+            _drawing.anchor_mode(move_with_cells, size_with_cells), name, description, url)
+
+    def insert_chart(self, row: Any, col: Any = None, chart: Any = None, *,
+                     x_offset: float = 0, y_offset: float = 0, width: float = 360,
+                     height: float = 216, move_with_cells: bool = True,
+                     size_with_cells: bool = True, description: str = "",
+                     name: str = "") -> None:
+        """Places a kelvane.Chart at a cell ("E2" or row, col), width x height points."""
+        if isinstance(row, str) and chart is None:
+            chart, col = col, None
+        if not isinstance(chart, _drawing.Chart):
+            raise TypeError("give a kelvane.Chart")
+        r, c = _cell_position(row, col)
+        (type_, grouping, title, legend, labels, markers, lines, x_axis, y_axis,
+         series) = chart._arguments()
+        self._sheet.insert_chart(type_, grouping, r, c, x_offset, y_offset, width, height,
+                                 _drawing.anchor_mode(move_with_cells, size_with_cells), name,
+                                 description, title, legend, labels, markers, lines, x_axis,
+                                 y_axis, series)
+
+    def _index(self) -> int:
+        for i, sheet in enumerate(self._workbook._sheets):
+            if sheet is self:
+                return i
+        raise ValueError("the sheet is not in its workbook")
 
     def __repr__(self) -> str:
         return f"<kelvane.Sheet {self.name!r} {self.nrows}x{self.ncols}>"

@@ -54,5 +54,7 @@ void BindBook(py::module_& module);
 void BindSave(py::module_& module);
 void BindFrame(py::module_& module);
 void BindStreamed(py::module_& module);
+/// Adds insert_image and insert_chart to the SheetRef class BindBook made.
+void BindDrawings(py::module_& module);
 
 }  // namespace kelvane::python

@@ -11,6 +11,7 @@ PYBIND11_MODULE(_kelvane, m) {
   kp::ImportDateTime();
   kp::BindErrors(m);
   kp::BindBook(m);
+  kp::BindDrawings(m);
   kp::BindSave(m);
   kp::BindStreamed(m);
   kp::BindFrame(m);
