@@ -104,6 +104,31 @@ class InvalidTextNotice {
   std::string where_;
 };
 
+// The styles of date and date-time columns, added to the workbook when a column needs one.
+class DateStyles {
+ public:
+  void Give(TKelvane& workbook, CsvRowSource& source) {
+    for (const ColumnType type : source.ColumnTypes()) {
+      if (type == ColumnType::kDate && date_ < 0) date_ = AddDateStyle(workbook, "yyyy-mm-dd");
+      if (type == ColumnType::kDateTime && dateTime_ < 0)
+        dateTime_ = AddDateStyle(workbook, "yyyy-mm-dd hh:mm:ss");
+    }
+    source.SetDateStyles(date_, dateTime_);
+  }
+
+ private:
+  static int32_t AddDateStyle(TKelvane& workbook, const std::string& format) {
+    TKStyles& styles = workbook.Styles();
+    const int32_t index = styles.Count();
+    styles.SetCount(index + 1);
+    styles.Items(index).SetNumberFormat(format);
+    return index;
+  }
+
+  int32_t date_ = -1;
+  int32_t dateTime_ = -1;
+};
+
 using InputList = std::vector<std::unique_ptr<InputFile>>;
 
 // Opens every input first, so that a missing one is reported before any work is done.
@@ -126,7 +151,10 @@ std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& i
   settings.delimiter = options.delimiter;
   settings.textOnly = options.textOnly;
   settings.literalMarkup = true;  // every writer reads tags and references in cell text
+  settings.columnTypes = options.columnTypes;
+  settings.columnTypeOverrides = options.columnTypeOverrides;
   if (options.header) settings.headerStyle = AddHeaderStyle(workbook);
+  DateStyles dateStyles;
 
   std::vector<const CsvRowSource*> sources;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -150,6 +178,7 @@ std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& i
       throw Failure{kExitFailure, input.DisplayName() + ": " + error.what()};
     }
     progress.Clear();
+    dateStyles.Give(workbook, *source);
     sources.push_back(source.get());
     const std::vector<double> widths = source->HeaderWidths();
     TKSheet& sheet =

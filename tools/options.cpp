@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <string>
 
 namespace kelvane::convert {
 
@@ -30,6 +32,11 @@ Options:
                          are bold, and every column gets a width that fits
                          its longest text
       --text             every field stays text (no number cells)
+      --no-types         decide each field on its own (a number or text)
+                         instead of typing each column as a whole
+      --type N=TYPE      column N (1 for the first) is of TYPE: text, number,
+                         date, datetime, boolean or auto (repeatable; a field
+                         that is no TYPE stays text)
   -q, --quiet            no progress bar (one is shown on standard error, when
                          that is a terminal and the conversion takes a while)
   -h, --help             show this help
@@ -43,11 +50,23 @@ ill-formed UTF-8 is replaced by U+FFFD (said once, with the file and line of
 the first). Rows shorter than the widest row leave empty cells; an empty line
 is an empty row.
 
-Numbers: a field becomes a number cell when it is, as a whole,
+Numbers: a field is a number when it is, as a whole,
   [+|-] (DIGITS [. [DIGITS]] | . DIGITS) [(e|E) [+|-] DIGITS]
 for example 42, -3.5, 1., .5, +1e5, 1e+05; any other field is text (1,5,
 1 000, 0x1F, "1.5 kg", inf). Integers with leading zeros stay text (007, -01;
-0 and 0.5 are numbers), and so do values no double can hold (1e999, 1e-999).
+0 and 0.5 are numbers), and so do values no double can hold (1e999, 1e-999)
+and digits a double does not hold exactly (1234567890123456789 would show as
+1234567890123456768), so that a cell shows what the file says.
+
+Column types: the first reading of each INPUT types every column as a whole,
+so that a column reads the same in every row. A column whose every field (the
+header aside) is a number becomes number cells; one of ISO dates (2026-03-09)
+date cells shown as yyyy-mm-dd; one of dates and date-times (2026-03-09T14:30,
+2026-03-09 14:30:05.25) date-time cells shown as yyyy-mm-dd hh:mm:ss; one of
+TRUE and FALSE (any case) boolean cells. In any other column every field stays
+text: zip codes such as 01234 and 12345 stay text in every row. Empty fields
+do not count. --no-types turns this off, --type sets a column's type, --text
+keeps everything text.
 
 Column widths with --header: each column fits the widest line of its fields as
 LibreOffice shows them in the default font (Arial 10 pt, the header bold), at
@@ -84,6 +103,9 @@ Example:
   kelvane-convert --header sales.csv costs.csv report.ods
 )";
 
+// The widest sheet of every format (.xlsx's 16,384 columns).
+constexpr std::size_t kMaxTypedColumn = 16384;
+
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
   return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
@@ -102,8 +124,26 @@ char ParseDelimiter(std::string_view value) {
   return c;
 }
 
+// --type N=TYPE: column N (from 1) of every input is of TYPE.
+void AddColumnType(Options& options, std::string_view value) {
+  const std::size_t equals = value.find('=');
+  const std::string_view number = value.substr(0, equals);
+  std::size_t column = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), column);
+  const std::optional<ColumnType> type =
+      equals == std::string_view::npos ? std::nullopt : ColumnTypeNamed(value.substr(equals + 1));
+  if (number.empty() || error != std::errc{} || end != number.data() + number.size() ||
+      column == 0 || column > kMaxTypedColumn || !type)
+    throw UsageError("--type takes N=TYPE, a column from 1 to " + std::to_string(kMaxTypedColumn) +
+                     " and one of text, number, date, datetime, boolean, auto; not '" +
+                     std::string(value) + "'");
+  if (options.columnTypeOverrides.size() < column)
+    options.columnTypeOverrides.resize(column, ColumnType::kAutomatic);
+  options.columnTypeOverrides[column - 1] = *type;
+}
+
 // Values getopt_long returns for the options without a short form.
-enum LongOnly : int { kHeader = 256, kText, kVersion };
+enum LongOnly : int { kHeader = 256, kText, kVersion, kNoTypes, kType };
 
 // ":" first: a missing value is reported as ':' rather than '?'.
 constexpr const char* kShortOptions = ":d:n:qh";
@@ -112,7 +152,8 @@ constexpr option kLongOptions[] = {
     {"delimiter", required_argument, nullptr, 'd'}, {"sheet-name", required_argument, nullptr, 'n'},
     {"header", no_argument, nullptr, kHeader},      {"text", no_argument, nullptr, kText},
     {"quiet", no_argument, nullptr, 'q'},           {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},    {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, kVersion},    {"no-types", no_argument, nullptr, kNoTypes},
+    {"type", required_argument, nullptr, kType},    {nullptr, 0, nullptr, 0},
 };
 
 bool IsKnownOption(int value) {
@@ -173,6 +214,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         break;
       case kText:
         options.textOnly = true;
+        break;
+      case kNoTypes:
+        options.columnTypes = false;
+        break;
+      case kType:
+        AddColumnType(options, optarg);
         break;
       case 'q':
         options.quiet = true;

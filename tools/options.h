@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/columntypes.h"
+
 namespace kelvane::convert {
 
 // Exit codes, also listed in the help text.
@@ -30,6 +32,10 @@ struct Options {
   bool header = false;
   bool textOnly = false;
   bool quiet = false;
+  // Each column typed as a whole by the first reading; --no-types: field by field.
+  bool columnTypes = true;
+  // --type N=TYPE: the type of column N (1 for the first), by index; kAutomatic for none.
+  std::vector<ColumnType> columnTypeOverrides;
 };
 
 enum class Action { kConvert, kHelp, kVersion };

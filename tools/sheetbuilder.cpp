@@ -69,16 +69,41 @@ double ShownWidth(const std::string& text, bool number, bool bold) {
 }
 
 // A non-empty field as a cell holds it: its text with ill-formed UTF-8 repaired, and
-// whether it is a number.
+// the type of its cell.
 struct CellValue {
   std::string text;
-  bool number = false;
+  TKCellType type = KLString;
+  bool number = false;       // type is KLNumber
   std::size_t repaired = 0;  // ill-formed parts replaced
   // Where in the field's raw bytes the first ill-formed one is; npos for none.
   std::size_t firstInvalid = std::string_view::npos;
 };
 
-CellValue ConvertField(const CsvField& field, bool headerField, const SheetSettings& settings) {
+// The cell type of a field of a column of type column: kAutomatic decides field by field
+// between number and text; a field that does not fit its column's type stays text.
+TKCellType CellTypeOf(std::string_view text, ColumnType column) {
+  switch (column) {
+    case ColumnType::kAutomatic:
+      return IsPlainNumber(text) ? KLNumber : KLString;
+    case ColumnType::kText:
+      return KLString;
+    case ColumnType::kNumber:
+      return IsPlainNumber(text) ? KLNumber : KLString;
+    case ColumnType::kDate:
+    case ColumnType::kDateTime:
+      return FieldFits(column, text) ? KLDateTime : KLString;
+    case ColumnType::kBoolean:
+      return FieldFits(column, text) ? KLBoolean : KLString;
+  }
+  return KLString;
+}
+
+ColumnType TypeAt(const std::vector<ColumnType>& types, std::size_t column) {
+  return column < types.size() ? types[column] : ColumnType::kAutomatic;
+}
+
+CellValue ConvertField(const CsvField& field, bool headerField, const SheetSettings& settings,
+                       ColumnType column = ColumnType::kAutomatic) {
   CellValue value;
   value.firstInvalid = FindInvalidUtf8(field.raw);
   if (value.firstInvalid == std::string_view::npos) {
@@ -93,12 +118,13 @@ CellValue ConvertField(const CsvField& field, bool headerField, const SheetSetti
     repaired.raw = raw;
     value.text = FieldText(repaired);
   }
-  value.number = !settings.textOnly && !headerField && IsPlainNumber(value.text);
+  if (!settings.textOnly && !headerField) value.type = CellTypeOf(value.text, column);
+  value.number = value.type == KLNumber;
   return value;
 }
 
 void StoreValue(TKCell& cell, CellValue value, const SheetSettings& settings) {
-  if (value.number) cell.SetCellType(KLNumber);
+  if (value.type != KLString) cell.SetCellType(value.type);
   if (settings.literalMarkup && value.text.find_first_of("&<") != std::string::npos)
     value.text = LiteralMarkupText(value.text);
   cell.SetData(std::move(value.text));
@@ -139,7 +165,8 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
   while (scanner.Next(field)) {
     const bool headerField = header && row == 0;
     if (!field.raw.empty()) {
-      CellValue value = ConvertField(field, headerField, settings);
+      CellValue value =
+          ConvertField(field, headerField, settings, TypeAt(settings.columnTypeOverrides, column));
       if (value.firstInvalid != std::string_view::npos) {
         if (report.invalidUtf8 == 0)
           report.firstInvalidUtf8Line = LineAt(
@@ -173,6 +200,21 @@ FillReport FillSheet(TKSheet& sheet, std::string_view csv, const SheetSettings& 
   return report;
 }
 
+void CsvRowSource::ObserveTypes(ColumnTypeFinder& finder, const std::vector<CsvField>& fields) {
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    if (fields[c].raw.empty() || !finder.Undecided(c)) continue;
+    if (TypeAt(settings_.columnTypeOverrides, c) != ColumnType::kAutomatic) continue;
+    const CsvField& field = fields[c];
+    if (!field.quoted) {
+      finder.Observe(c, field.raw);
+    } else {
+      typeText_.clear();
+      AppendFieldText(field, typeText_);
+      finder.Observe(c, typeText_);
+    }
+  }
+}
+
 CsvRowSource::CsvRowSource(std::string name, std::function<CsvReadFunction()> startReading,
                            const SheetSettings& settings, std::size_t blockSize)
     : name_(std::move(name)),
@@ -189,10 +231,13 @@ void CsvRowSource::Measure(ProgressSink* progress, std::size_t totalBytes) {
   std::int64_t rows = 0;
   std::int64_t columns = 0;
   std::int64_t untilReport = kFieldsPerReport;
+  const bool findTypes = settings_.columnTypes && !settings_.textOnly;
+  ColumnTypeFinder finder;
   try {
     while (reader.Next(fields_)) {
       const auto count = static_cast<std::int64_t>(fields_.size());
       columns = std::max(columns, count);
+      if (findTypes && !(header && rows == 0)) ObserveTypes(finder, fields_);
       if (header) {
         if (widest.size() < fields_.size()) widest.resize(fields_.size(), 0);
         for (std::size_t c = 0; c < fields_.size(); ++c) {
@@ -217,6 +262,13 @@ void CsvRowSource::Measure(ProgressSink* progress, std::size_t totalBytes) {
   if (columns > kMaxCount) throw InputTooLarge("more than 2147483647 columns");
   rows_ = static_cast<int32_t>(rows);
   columns_ = static_cast<int32_t>(columns);
+  types_.assign(static_cast<std::size_t>(columns), ColumnType::kAutomatic);
+  for (std::size_t c = 0; c < types_.size(); ++c) {
+    const ColumnType given = TypeAt(settings_.columnTypeOverrides, c);
+    types_[c] = given != ColumnType::kAutomatic ? given
+                : findTypes                     ? finder.TypeOf(c)
+                                                : ColumnType::kAutomatic;
+  }
   headerWidths_.clear();
   if (header) {
     widest.resize(static_cast<std::size_t>(columns), 0);
@@ -236,7 +288,11 @@ void CsvRowSource::FillRow(int32_t row, std::span<TKCell> cells) {
   for (std::size_t c = 0; c < fields_.size(); ++c) {
     const CsvField& field = fields_[c];
     if (field.raw.empty()) continue;
-    CellValue value = ConvertField(field, headerRow, settings_);
+    CellValue value = ConvertField(field, headerRow, settings_, TypeAt(types_, c));
+    if (!headerRow && value.type == KLDateTime) {
+      const int32_t style = types_[c] == ColumnType::kDate ? dateStyle_ : dateTimeStyle_;
+      if (style >= 0) cells[c].SetCellStyle(style);
+    }
     if (value.firstInvalid != std::string_view::npos) {
       if (invalidUtf8_ == 0)
         firstInvalidUtf8_ = reader_->OffsetOf(field.raw.data()) + value.firstInvalid;

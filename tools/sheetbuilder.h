@@ -13,6 +13,7 @@
 
 #include <kelvane/kelvane.h>
 
+#include "tools/columntypes.h"
 #include "tools/csvstream.h"
 
 namespace kelvane::convert {
@@ -38,6 +39,11 @@ struct SheetSettings {
   bool literalMarkup = false;
   // Style index for the header row; -1: the first row is no header.
   int32_t headerStyle = -1;
+  // CsvRowSource: each column typed as a whole by the first reading (see ColumnTypeFinder);
+  // otherwise, and in FillSheet, each field is a number or text on its own.
+  bool columnTypes = false;
+  // The types given for columns by index, ahead of the found ones; kAutomatic for none.
+  std::vector<ColumnType> columnTypeOverrides;
 };
 
 // What FillSheet changed in the input's text.
@@ -83,6 +89,13 @@ class CsvRowSource : public TKRowSource {
   void Measure(ProgressSink* progress = nullptr, std::size_t totalBytes = 0);
   // With a header style: HeaderColumnWidth of each column's widest text, after Measure.
   const std::vector<double>& HeaderWidths() const { return headerWidths_; }
+  // The type each column's fields are written with, after Measure.
+  const std::vector<ColumnType>& ColumnTypes() const { return types_; }
+  // The styles of the cells of date and date-time columns (-1: none), set after Measure.
+  void SetDateStyles(int32_t dateStyle, int32_t dateTimeStyle) {
+    dateStyle_ = dateStyle;
+    dateTimeStyle_ = dateTimeStyle;
+  }
   // After the rows were read: what was changed in the input's text.
   FillReport Report() const;
 
@@ -93,6 +106,8 @@ class CsvRowSource : public TKRowSource {
   bool Restart() override;
 
  private:
+  void ObserveTypes(ColumnTypeFinder& finder, const std::vector<CsvField>& fields);
+
   std::string name_;
   std::function<CsvReadFunction()> startReading_;
   SheetSettings settings_;
@@ -100,6 +115,10 @@ class CsvRowSource : public TKRowSource {
   int32_t columns_ = 0;
   int32_t rows_ = 0;
   std::vector<double> headerWidths_;
+  std::vector<ColumnType> types_;
+  std::string typeText_;  // a quoted field's text while the types are found
+  int32_t dateStyle_ = -1;
+  int32_t dateTimeStyle_ = -1;
   std::unique_ptr<CsvRecordReader> reader_;
   std::vector<CsvField> fields_;
   std::size_t invalidUtf8_ = 0;

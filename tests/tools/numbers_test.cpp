@@ -28,7 +28,7 @@ const NumberCase kNumberCases[] = {
     {"-.5", true},
     {"+.5", true},
     {"0.000", true},
-    {"123456789012345678901234567890", true},
+    {"123456789012345678901234567890000", false},  // reads as ...678901234567890000000
     // Exponents.
     {"1e5", true},
     {"1E5", true},
@@ -77,6 +77,23 @@ const NumberCase kNumberCases[] = {
     {"00", false},
     {"00.5", false},
     {"+0012e3", false},
+    // Digits a double holds exactly: the nearest double shows them (as shortest text).
+    {"9007199254740992", true},
+    {"9007199254740993", false},
+    {"1234567890123456789", false},
+    {"-1234567890123456789", false},
+    {"123456789012345678", false},
+    {"12345678901234567", false},
+    {"1234567890123456", true},
+    {"0.1", true},
+    {"0.30000000000000004", true},
+    {"0.3000000000000000444", false},
+    {"1.50", true},
+    {"1000000000000000000000", true},
+    {"1e23", true},
+    {"100000000000000000000001", false},
+    {"4.9406564584124654e-324", false},  // reads as 5e-324
+    {"5e-324", true},
     // Values no double holds.
     {"1e999", false},
     {"-1e999", false},
@@ -97,8 +114,9 @@ TEST_P(ConvertPlainNumber, Decides) {
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertPlainNumber, testing::ValuesIn(kNumberCases));
 
 TEST(ConvertPlainNumber, LongMantissaBeyondTheDoubleRangeIsText) {
-  EXPECT_TRUE(IsPlainNumber(std::string(300, '9')));
-  EXPECT_FALSE(IsPlainNumber(std::string(400, '9')));
+  EXPECT_TRUE(IsPlainNumber("1" + std::string(300, '0')));
+  EXPECT_FALSE(IsPlainNumber(std::string(300, '9')));  // reads as 1e300
+  EXPECT_FALSE(IsPlainNumber("1" + std::string(400, '0')));
   EXPECT_TRUE(IsPlainNumber("0." + std::string(400, '0') + "1e400"));
 }
 

@@ -130,6 +130,41 @@ TEST(ConvertOffice, HeaderAndTextOptionsKeepTheValues) {
       EXPECT_EQ(read[r][c], input[r][c]);
 }
 
+// Each column as a whole: readers get zip codes as text in every row, ISO dates as dates,
+// TRUE and FALSE as booleans, and digits no double holds as the text they are.
+TEST(ConvertOffice, ReadersSeeEachColumnAsOneType) {
+  ScratchFolder folder;
+  folder.Write("typed.csv",
+               "zip,qty,day,ok,big\n"
+               "01234,1.5,2026-03-09,TRUE,9007199254740993\n"
+               "12345,2,2026-03-10,false,12\n");
+  ASSERT_EQ(RunIn(folder.Path(), ConverterPath(), {"--header", "typed.csv", "typed.xlsx"}).exitCode,
+            0);
+  ASSERT_EQ(RunIn(folder.Path(), ConverterPath(), {"--header", "typed.csv", "typed.ods"}).exitCode,
+            0);
+  using testsupport::Reader;
+  const std::map<std::string, std::string> expected = {{"typed!A2", "str:01234"},
+                                                       {"typed!A3", "str:12345"},
+                                                       {"typed!B3", "int:2"},
+                                                       {"typed!C2", "datetime:2026-03-09T00:00:00"},
+                                                       {"typed!D2", "bool:True"},
+                                                       {"typed!D3", "bool:False"},
+                                                       {"typed!E2", "str:9007199254740993"},
+                                                       {"typed!E3", "str:12"}};
+  for (const auto& [reader, file] :
+       {std::pair{Reader::Openpyxl, "typed.xlsx"}, std::pair{Reader::Pandas, "typed.ods"}}) {
+    const std::map<std::string, std::string> read = testsupport::ReadBack(reader, folder / file);
+    for (const auto& [key, value] : expected) {
+      const auto found = read.find(key);
+      EXPECT_EQ(found == read.end() ? "(none)" : found->second, value) << file << " " << key;
+    }
+  }
+  // The date cells show as dates: their number format has the year.
+  const std::map<std::string, std::string> formats =
+      testsupport::ReadBack(Reader::Openpyxl, folder / "typed.xlsx");
+  EXPECT_EQ(formats.at("typed!C2.z"), "yyyy-mm-dd");
+}
+
 TEST(ConvertOffice, ALineBreakOfAnyKindInAFieldIsOneLineBreakInEveryFormat) {
   ScratchFolder folder;
   folder.Write("breaks.csv", "\"lone\rcr\",\"cr\r\nlf\",\"lf\nonly\"\r\n");

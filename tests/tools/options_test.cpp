@@ -65,6 +65,22 @@ TEST(ConvertCommandLine, DoubleDashEndsOptions) {
   EXPECT_EQ(line.options.inputs, (std::vector<std::string>{"--odd.csv", "-x"}));
 }
 
+TEST(ConvertCommandLine, ColumnTypesAndTheirOverrides) {
+  EXPECT_TRUE(Parse({"a.csv", "out.ods"}).options.columnTypes);
+  EXPECT_FALSE(Parse({"--no-types", "a.csv", "out.ods"}).options.columnTypes);
+  const Options options =
+      Parse({"--type", "3=text", "--type=1=date", "--type", "3=number", "a.csv", "out.ods"})
+          .options;
+  EXPECT_EQ(
+      options.columnTypeOverrides,
+      (std::vector<ColumnType>{ColumnType::kDate, ColumnType::kAutomatic, ColumnType::kNumber}));
+  for (const char* bad :
+       {"3", "0=text", "x=text", "3=", "3=texts", "=text", "-1=text", "16385=text", "3=Text"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(Parse({"--type", bad, "a.csv", "out.ods"}), UsageError);
+  }
+}
+
 TEST(ConvertCommandLine, HelpAndVersionNeedNoOperands) {
   EXPECT_EQ(Parse({"--help"}).action, Action::kHelp);
   EXPECT_EQ(Parse({"-h", "a.csv"}).action, Action::kHelp);
