@@ -1,4 +1,5 @@
 // kelvane-convert: CSV files to one SpreadsheetML or ODS workbook.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -131,6 +132,33 @@ class DateStyles {
 };
 
 using InputList = std::vector<std::unique_ptr<InputFile>>;
+
+// An OUTPUT that is one of the inputs would replace it with a sheet of its own lines.
+void CheckOutputIsNoInput(const std::string& output, const InputList& inputs) {
+  struct stat info {};
+  if (::stat(output.c_str(), &info) != 0) return;
+  for (const std::unique_ptr<InputFile>& input : inputs)
+    if (input->IsFile(info))
+      throw Failure{kExitOutputUnwritable, "cannot write '" + output + "': it is the input '" +
+                                               input->DisplayName() + "'"};
+}
+
+// LibreOffice shows at most this grid and drops the rest of a larger sheet without a
+// word; the .xlsx writer refuses such a sheet itself.
+constexpr std::int64_t kReaderRows = 1048576;
+constexpr std::int64_t kReaderColumns = 16384;
+
+void WarnAboutLargeSheets(const TKelvane& workbook, OutputKind kind) {
+  if (kind == OutputKind::kXlsxPackage) return;
+  for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
+    const TKSheet& sheet = *workbook.Sheets().Sheet(i);
+    if (sheet.RowCount() <= kReaderRows && sheet.ColumnCount() <= kReaderColumns) continue;
+    Report(0, "warning: sheet '" + sheet.Name() + "' has " + std::to_string(sheet.RowCount()) +
+                  " rows and " + std::to_string(sheet.ColumnCount()) +
+                  " columns; LibreOffice shows at most 1048576 rows and 16384 columns and "
+                  "drops the rest");
+  }
+}
 
 // Opens every input first, so that a missing one is reported before any work is done.
 InputList OpenInputs(const Options& options) {
@@ -297,6 +325,7 @@ int Convert(const Options& options) {
       throw Failure{kExitUsage,
                     "a password encrypts NAME.xlsx or NAME.ods only, not '" + options.output + "'"};
     InputList inputs = OpenInputs(options);
+    CheckOutputIsNoInput(options.output, inputs);
     std::unique_ptr<StagedOutput> staging;
     try {
       staging = std::make_unique<StagedOutput>(options.output, *kind);
@@ -308,6 +337,7 @@ int Convert(const Options& options) {
     TKelvane workbook;
     const std::vector<const CsvRowSource*> sources =
         ReadInputs(options, inputs, workbook, progress);
+    WarnAboutLargeSheets(workbook, *kind);
     WriteOutput(options, *kind, workbook, *staging, saveOptions->Get(), progress);
     InvalidTextNotice notice;
     for (std::size_t i = 0; i < sources.size(); ++i)
@@ -342,6 +372,9 @@ int Main(int argc, char** argv) {
   // A file size limit makes a write fail with EFBIG, reported like any failed write,
   // instead of killing the program with its staging folder left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The same for a closed pipe: --help into `head -0` is a failed write (exit 1), not a
+  // death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   CommandLine line;
   try {

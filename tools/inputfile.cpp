@@ -160,4 +160,10 @@ void InputFile::Fail(int error) const {
   throw InputError("cannot read '" + DisplayName() + "': " + std::strerror(error));
 }
 
+bool InputFile::IsFile(const struct stat& info) const {
+  struct stat own {};
+  return fd_ >= 0 && ::fstat(fd_, &own) == 0 && own.st_dev == info.st_dev &&
+         own.st_ino == info.st_ino;
+}
+
 }  // namespace kelvane::convert

@@ -1,9 +1,11 @@
 // An input file of the converter, or standard input, with its bytes in memory.
 #pragma once
 
+#include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,8 @@ class InputFile {
   std::size_t Size() const { return size_; }
   // Reads from the start again, up to the size the first reading found.
   void Restart();
+  // Whether the input is the file info describes (the same device and inode).
+  bool IsFile(const struct stat& info) const;
 
  private:
   [[noreturn]] void Fail(int error) const;

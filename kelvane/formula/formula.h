@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,19 @@ KELVANE_API std::string FormulaToOpenFormula(std::string_view formula, int32_t c
 /// "_", not beginning with a digit), else in single quotes with each quote doubled
 /// ("'My sheet'", "'Bob''s'").
 KELVANE_API std::string QuotedSheetName(std::string_view name);
+
+/// Sheets written under another name than their own: SheetRenameKey(own name) -> the name
+/// written.
+using TKSheetRenames = std::map<std::string, std::string>;
+/// A sheet name as TKSheetRenames keys it: ASCII letters in lower case, since references
+/// find their sheet ignoring ASCII case.
+KELVANE_API std::string SheetRenameKey(std::string_view name);
+/// The formula (with its "=", A1 or R1C1) with each reference to a renamed sheet naming
+/// the sheet's new name, quoted as a reference needs it: "=Old!A1+1" with old -> "New name"
+/// gives "='New name'!A1+1". Any other formula, or one the tokenizer cannot read, comes
+/// back unchanged.
+KELVANE_API std::string RenameFormulaSheets(std::string_view formula,
+                                            const TKSheetRenames& renamed);
 
 /// The OpenFormula cell range address of a formula that is one reference and nothing else,
 /// as defined names and print ranges hold it: "=Data!$A$2:$A$100" gives

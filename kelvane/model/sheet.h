@@ -107,6 +107,9 @@ class KELVANE_API TKCell : public TPersistent {
   const std::string& HRefScreenTip() const { return extras_ ? extras_->hRefScreenTip : NoText(); }
   void SetHRefScreenTip(std::string value);
   const std::string& Comment() const { return extras_ ? extras_->comment : NoText(); }
+  /// The comment is written only while ShowComment is true: SetComment alone writes no
+  /// comment in any format. Call SetShowComment(true) too (SetAlwaysShowComment(true)
+  /// keeps it shown rather than on hover).
   void SetComment(std::string value);
   const std::string& CommentAuthor() const { return extras_ ? extras_->commentAuthor : NoText(); }
   void SetCommentAuthor(std::string value);

@@ -183,6 +183,9 @@ class KELVANE_API TKStyles : public TPersistent {
   /// New styles start as copies of the default style; surplus ones are freed; negative n
   /// is ignored.
   void SetCount(int32_t n);
+  /// The style at index. No index fails: a negative one or one past the end hands out
+  /// the default style (DefaultStyle), so that a write through Items(-1) changes the
+  /// default style, and with it every cell without a style of its own.
   TKStyle& Items(int32_t index);
   const TKStyle& Items(int32_t index) const;
   /// 0 after removing the style at index, -1 outside the list.

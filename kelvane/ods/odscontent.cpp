@@ -236,6 +236,7 @@ class TKODSContentWriter {
                      TStream& target, const TKLSaveIntArray& sheetIndexes,
                      const TKLSaveStrArray& sheetNames, savedetail::TKDrawingPlan& drawings)
       : workbook_(workbook),
+        renames_(SheetRenames(workbook, sheetIndexes, sheetNames)),
         drawings_(drawings),
         out_(writer),
         output_(output),
@@ -807,7 +808,9 @@ class TKODSContentWriter {
       cellAttrs_.Add(kValueType, kString, false);
     }
     if (!cell.Formula().empty())
-      cellAttrs_.Add(kFormula, FormulaToOpenFormula(cell.Formula(), c, r), false);
+      cellAttrs_.Add(kFormula,
+                     FormulaToOpenFormula(RenameFormulaSheets(cell.Formula(), renames_), c, r),
+                     false);
   }
 
   static bool ResultLeftToReader(const TKCell& cell) {
@@ -925,6 +928,8 @@ class TKODSContentWriter {
   }
 
   const TKelvane& workbook_;
+  // The references in formulas to sheets written under another name follow them.
+  const TKSheetRenames renames_;
   savedetail::TKDrawingPlan& drawings_;
   TKODSFrames* frames_ = nullptr;  // of the table being written
   bool offerRows_ = false;         // its rows fill charts' values

@@ -25,6 +25,9 @@ TKPreparedSave PrepareSave(const TKelvane& workbook, const TKSaveOptions& option
   int32_t count = 0;
   PrepareSheetLists(workbook, options.SheetIndexes, options.SheetNames, save.indexes, save.names,
                     count);
+  // Names a reader would change on loading, breaking the references to them, are made
+  // acceptable here; the writers' formulas follow them (SheetRenames).
+  save.names = ReaderSafeSheetNames(save.names);
   CheckSheetFeatures(workbook, save.indexes, save.names);
   save.streamed = TKStreamedSheetsLock(workbook, save.indexes);
   return save;

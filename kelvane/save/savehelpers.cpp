@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <system_error>
 
 #include "kelvane/model/rowsource.h"
@@ -143,6 +144,38 @@ bool PrepareSheetLists(const TKelvane& workbook, const std::vector<int32_t>& she
   }
   MakeNamesUnique(names, count);
   return true;
+}
+
+TKLSaveStrArray ReaderSafeSheetNames(const TKLSaveStrArray& names) {
+  TKLSaveStrArray safe = names;
+  bool changed = false;
+  for (std::string& name : safe) {
+    const std::string before = name;
+    for (char& c : name)
+      if (std::string_view("[]*?:/\\").find(c) != std::string_view::npos) c = '_';
+    while (!name.empty() && name.front() == '\'')
+      name.erase(0, 1);
+    while (!name.empty() && name.back() == '\'')
+      name.pop_back();
+    if (IsBlank(name)) name = "list";
+    changed |= name != before;
+  }
+  if (changed) MakeNamesUnique(safe, static_cast<int32_t>(safe.size()));
+  return safe;
+}
+
+TKSheetRenames SheetRenames(const TKelvane& workbook, const TKLSaveIntArray& indexes,
+                            const TKLSaveStrArray& names) {
+  TKSheetRenames renames;
+  std::map<std::string, int> owners;
+  for (const int32_t index : indexes)
+    ++owners[SheetRenameKey(workbook.Sheets().Sheet(index)->Name())];
+  for (std::size_t i = 0; i < indexes.size() && i < names.size(); ++i) {
+    const std::string& own = workbook.Sheets().Sheet(indexes[i])->Name();
+    const std::string key = SheetRenameKey(own);
+    if (own != names[i] && owners[key] == 1) renames.emplace(key, names[i]);
+  }
+  return renames;
 }
 
 TKStreamedSheetsLock::TKStreamedSheetsLock(const TKelvane& workbook,

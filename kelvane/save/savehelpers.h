@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelvane/export.h"
+#include "kelvane/formula/formula.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/toolkit/datetime.h"
 #include "kelvane/xml/ksspxml.h"
@@ -26,6 +27,16 @@ KELVANE_API bool PrepareSheetLists(const TKelvane& workbook,
                                    const std::vector<std::string>& sheetNames,
                                    TKLSaveIntArray& indexes, TKLSaveStrArray& names,
                                    int32_t& count);
+
+/// Sheet names every reader accepts: each of [ ] * ? : / \ becomes "_", apostrophes at
+/// either end go (a name left blank becomes "list"), and the names are made unique again
+/// ignoring ASCII case, as PrepareSheetLists makes them.
+KELVANE_API TKLSaveStrArray ReaderSafeSheetNames(const TKLSaveStrArray& names);
+/// The chosen sheets written under another name than their own, for RenameFormulaSheets:
+/// references in formulas follow the sheet. A name two sheets share ignoring ASCII case
+/// is left out, since no reference could tell them apart.
+KELVANE_API TKSheetRenames SheetRenames(const TKelvane& workbook, const TKLSaveIntArray& indexes,
+                                        const TKLSaveStrArray& names);
 
 /// Held by an entry point for the length of one save: the row-source sheets among the
 /// chosen ones (TKRowSourceSheet::LockForSave), locked in one order so that two saves of

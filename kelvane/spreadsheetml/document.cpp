@@ -82,8 +82,9 @@ void WriteDocument(const TKelvane& workbook, TStream* stream, const TKLSaveIntAr
   WriteSpreadsheetMLHead(writer, workbook, codePageName, bom);
   WriteSpreadsheetMLStyles(writer, workbook);
   WriteWorkbookNames(writer, workbook);
+  const TKSheetRenames renames = SheetRenames(workbook, indexes, names);
   for (std::size_t i = 0; i < indexes.size(); ++i)
-    WriteSpreadsheetMLWorksheet(writer, workbook, indexes[i], names[i]);
+    WriteSpreadsheetMLWorksheet(writer, workbook, indexes[i], names[i], renames);
   writer.Finish();
 }
 

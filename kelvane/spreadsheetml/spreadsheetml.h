@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelvane/export.h"
+#include "kelvane/formula/formula.h"
 #include "kelvane/model/kelvane.h"
 #include "kelvane/save/saveoptions.h"
 #include "kelvane/toolkit/streams.h"
@@ -44,5 +45,10 @@ KELVANE_API void WriteSpreadsheetMLStyles(TKsspXMLWriter& writer, const TKelvane
 /// One Worksheet element.
 KELVANE_API void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook,
                                              int32_t sheetIndex, const std::string& sheetName);
+/// The same, with the references in its formulas to sheets written under another name
+/// following them (see SheetRenames).
+KELVANE_API void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook,
+                                             int32_t sheetIndex, const std::string& sheetName,
+                                             const TKSheetRenames& renames);
 
 }  // namespace kelvane

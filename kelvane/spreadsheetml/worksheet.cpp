@@ -87,8 +87,10 @@ constexpr uint16_t kDefaultHeaderMargin = 13;
 
 class WorksheetWriter {
  public:
-  WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, int32_t sheetIndex)
-      : out_(writer),
+  WorksheetWriter(TKsspXMLWriter& writer, const TKelvane& workbook, int32_t sheetIndex,
+                  const TKSheetRenames& renames)
+      : renames_(renames),
+        out_(writer),
         workbook_(workbook),
         sheet_(*workbook.Sheets().Sheet(sheetIndex)),
         sheetIndex_(sheetIndex),
@@ -263,7 +265,9 @@ class WorksheetWriter {
 
     const TKCell& cell = cells[c];
     const bool hasFormula = !cell.Formula().empty();
-    if (hasFormula) cellAttributes_.Add(kFormula, FormulaToR1C1(cell.Formula(), c, r), false);
+    if (hasFormula)
+      cellAttributes_.Add(
+          kFormula, FormulaToR1C1(RenameFormulaSheets(cell.Formula(), renames_), c, r), false);
     if (!cell.HRef().empty()) {
       cellAttributes_.Add(kHRef, cell.HRef(), false);
       if (!cell.HRefScreenTip().empty())
@@ -547,6 +551,7 @@ class WorksheetWriter {
     groupOpened_ = false;
   }
 
+  const TKSheetRenames& renames_;
   TKElementWriter out_;
   const TKelvane& workbook_;
   const TKSheet& sheet_;
@@ -577,9 +582,15 @@ class WorksheetWriter {
 
 void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook,
                                  int32_t sheetIndex, const std::string& sheetName) {
+  WriteSpreadsheetMLWorksheet(writer, workbook, sheetIndex, sheetName, {});
+}
+
+void WriteSpreadsheetMLWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook,
+                                 int32_t sheetIndex, const std::string& sheetName,
+                                 const TKSheetRenames& renames) {
   const TKSheet* sheet = workbook.Sheets().Sheet(sheetIndex);
   if (sheet == nullptr) return;
-  WorksheetWriter(writer, workbook, sheetIndex).Write(sheetName);
+  WorksheetWriter(writer, workbook, sheetIndex, renames).Write(sheetName);
 }
 
 }  // namespace kelvane

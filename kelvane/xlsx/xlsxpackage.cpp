@@ -93,9 +93,11 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
   // Drawings are checked before any part is written.
   savedetail::TKDrawingPlan drawings(workbook, indexes, validNames,
                                      savedetail::TKPackageFormat::XLSX);
+  const TKSheetRenames renames = SheetRenames(workbook, indexes, validNames);
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     sheets[i].drawings = &drawings;
     sheets[i].position = i;
+    sheets[i].renames = &renames;
   }
   const auto activeTab = static_cast<int32_t>(detail::ActiveSheetPosition(workbook, indexes));
 

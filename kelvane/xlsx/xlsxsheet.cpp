@@ -425,8 +425,17 @@ class TKWorksheetWriter {
 
   void WriteCell(const TKCell& cell, int32_t c) {
     int32_t style = formats_.StyleFormat(cell.CellStyle());
-    const std::string data = cell.Data();
-    const bool formula = !cell.Formula().empty();
+    // A formula with nothing but "=" signs has nothing to compute: it stays the cell's text.
+    formula_.clear();
+    if (!cell.Formula().empty()) {
+      formula_ =
+          FormulaToA1(part_.renames != nullptr ? RenameFormulaSheets(cell.Formula(), *part_.renames)
+                                               : cell.Formula(),
+                      c, row_);
+      if (!formula_.empty() && formula_[0] == '=') formula_.erase(0, 1);
+    }
+    const bool formula = formula_.find_first_not_of("= \t\r\n") != std::string::npos;
+    const std::string data = !formula && cell.DataView().empty() ? cell.Formula() : cell.Data();
     const std::string* type = nullptr;
     value_.clear();
     if (!data.empty()) {
@@ -456,7 +465,10 @@ class TKWorksheetWriter {
           break;
       }
       if (type == &kTypeString) {
-        value_ = DecimalText(strings_.Index(cell.DataView(), style, streamed_));
+        // The formula's text is no text of the cell's own: the strings keep a copy of it.
+        const bool ownText = !cell.DataView().empty();
+        value_ = DecimalText(strings_.Index(ownText ? cell.DataView() : std::string_view(data),
+                                            style, streamed_ || !ownText));
       } else if (type == &kTypeFormulaString || (type == &kTypeError)) {
         value_ = data;
       }
@@ -470,11 +482,7 @@ class TKWorksheetWriter {
       return;
     }
     StartCell(c, style, type);
-    if (formula) {
-      formula_ = FormulaToA1(cell.Formula(), c, row_);
-      if (!formula_.empty() && formula_[0] == '=') formula_.erase(0, 1);
-      out_.Element(kFormulaTag, formula_, kInline);
-    }
+    if (formula) out_.Element(kFormulaTag, formula_, kInline);
     if (!value_.empty()) out_.Element(kValueTag, value_, kInline);
     out_.End();
   }

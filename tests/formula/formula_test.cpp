@@ -224,8 +224,8 @@ TEST(FormulaSheetNames, PlainNamesStayAndOthersAreQuoted) {
   const struct {
     const char* name;
     const char* quoted;
-  } cases[] = {{"Data", "Data"},           {"_x1", "_x1"},       {"My sheet", "'My sheet'"},
-               {"Bob's", "'Bob''s'"},      {"2024", "'2024'"},   {"a-b", "'a-b'"},
+  } cases[] = {{"Data", "Data"},        {"_x1", "_x1"},     {"My sheet", "'My sheet'"},
+               {"Bob's", "'Bob''s'"},   {"2024", "'2024'"}, {"a-b", "'a-b'"},
                {"Ünïcode", "'Ünïcode'"}};
   for (const auto& c : cases)
     EXPECT_EQ(QuotedSheetName(c.name), c.quoted) << c.name;
@@ -250,6 +250,35 @@ TEST(FormulaRangeAddress, OneReferenceGivesItsAddressAnythingElseNothing) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(OpenFormulaRangeAddress(c.formula), c.address) << c.formula;
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST(RenameFormulaSheets, ReferencesFollowTheirSheetAndNothingElseChanges) {
+  const TKSheetRenames renames = {{SheetRenameKey("a:b"), "a_b"},
+                                  {SheetRenameKey("Old"), "New name"},
+                                  {SheetRenameKey("R1"), "Plain"}};
+  struct Case {
+    const char* formula;
+    const char* renamed;
+  };
+  const Case cases[] = {
+      {"='a:b'!A1*2", "=a_b!A1*2"},
+      {"=SUM(old!A1:B2, 'Old'!$C$3)", "=SUM('New name'!A1:B2, 'New name'!$C$3)"},
+      {"=OLD!R1C1+OLD!R[1]C", "='New name'!R1C1+'New name'!R[1]C"},
+      {"=Other!A1+A1", "=Other!A1+A1"},                   // another sheet, no sheet
+      {"=\"Old!A1\"&'R1'!B:B", "=\"Old!A1\"&Plain!B:B"},  // text stays text
+      {"of:=[$Old.A1]", "of:=[$Old.A1]"},                 // already in a format's notation
+      {"=Old!A1&\"open", "=Old!A1&\"open"},               // unreadable: an open string
+      {"Old!A1", "Old!A1"},                               // no formula
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RenameFormulaSheets(c.formula, renames), c.renamed) << c.formula;
+  EXPECT_EQ(RenameFormulaSheets("=Old!A1", {}), "=Old!A1");
 }
 
 }  // namespace

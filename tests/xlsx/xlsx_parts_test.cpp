@@ -83,6 +83,32 @@ TEST(XLSXCells, EachTypeWritesItsValue) {
   }
 }
 
+TEST(XLSXCells, AFormulaOfEqualSignsOnlyStaysTheCellsText) {
+  struct Case {
+    const char* formula;
+    const char* data;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"=", "", "<c r=\"B2\" t=\"s\"><v>0</v></c>"},
+      {"==", "", "<c r=\"B2\" t=\"s\"><v>0</v></c>"},
+      {"= ", "shown", "<c r=\"B2\" t=\"s\"><v>0</v></c>"},
+      {"=1+1", "", "<c r=\"B2\"><f>1+1</f></c>"},
+  };
+  for (const Case& c : cases) {
+    OneCell book;
+    book.cell->SetFormula(c.formula);
+    book.cell->SetData(c.data);
+    const std::string sheet = book.Sheet();
+    EXPECT_EQ(CellB2(sheet), c.cell) << c.formula;
+    EXPECT_EQ(sheet.find("<f></f>"), std::string::npos) << c.formula;
+    const std::string strings = SavedPackage(book.workbook).Part("xl/sharedStrings.xml");
+    if (std::string(c.cell).find("t=\"s\"") != std::string::npos) {
+      EXPECT_NE(strings.find(*c.data != 0 ? c.data : c.formula), std::string::npos) << strings;
+    }
+  }
+}
+
 TEST(XLSXCells, EmptyCellsAreLeftOutUnlessStyled) {
   OneCell one;
   std::string sheet = one.Sheet();

@@ -128,6 +128,8 @@ struct TKSheetPart {
   // its drawing (planned when the sheet has pictures or charts).
   savedetail::TKDrawingPlan* drawings = nullptr;
   std::size_t position = 0;
+  // The sheets written under another name than their own, for the references in formulas.
+  const TKSheetRenames* renames = nullptr;
   int32_t drawingsPart = -1;
   bool HasDrawing() const { return drawings != nullptr && drawings->HasDrawings(position); }
   struct TKLink {
