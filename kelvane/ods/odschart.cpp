@@ -169,7 +169,9 @@ class TKODSChartWriter {
 
   void WriteAxisStyle(const std::string& name, const TKChartAxis& axis,
                       const std::string& dataStyle) {
-    std::vector<TKProperty> properties = {{"chart:display-label", "true"}};
+    // A pie's axes carry its categories but are not shown.
+    std::vector<TKProperty> properties = {{"chart:display-label", HasAxes() ? "true" : "false"}};
+    if (!HasAxes()) properties.push_back({"chart:visible", "false"});
     if (std::isfinite(axis.Minimum()))
       properties.push_back({"chart:minimum", ShortestDecimalText(axis.Minimum())});
     if (std::isfinite(axis.Maximum()))
@@ -229,10 +231,10 @@ class TKODSChartWriter {
     out_.Start("chart:plot-area",
                {{"chart:style-name", kPlotStyle}, {"chart:data-source-has-labels", "none"}},
                kBlock);
-    if (HasAxes()) {
-      WriteAxis("x", "primary-x", kXAxisStyle, chart_.XAxis(), chart_.Type() != KCScatter);
-      WriteAxis("y", "primary-y", kYAxisStyle, chart_.YAxis(), false);
-    }
+    // Pies and doughnuts too: their categories stand on the x axis, as LibreOffice writes
+    // them (it shows no doughnut without them).
+    WriteAxis("x", "primary-x", kXAxisStyle, chart_.XAxis(), chart_.Type() != KCScatter);
+    WriteAxis("y", "primary-y", kYAxisStyle, chart_.YAxis(), false);
     for (std::size_t i = 0; i < SeriesCount(); ++i)
       WriteSeries(planned_.series[i], i);
     out_.Empty("chart:wall", {{"chart:style-name", kWallStyle}}, kOnNewLine);
@@ -245,11 +247,15 @@ class TKODSChartWriter {
     out_.Start("chart:axis",
                {{"chart:dimension", dimension}, {"chart:name", name}, {"chart:style-name", style}},
                kBlock);
-    if (!axis.Title().empty()) WriteTitle(axis.Title(), std::string());
+    if (!axis.Title().empty() && HasAxes()) WriteTitle(axis.Title(), std::string());
     const TKChartRange& range = planned_.series.front().series->Categories();
     if (categories && range.IsSet())
       out_.Empty("chart:categories",
                  {{"table:cell-range-address", plan_.Reference(range, position_)}}, kOnNewLine);
+    if (!HasAxes()) {
+      out_.End();
+      return;
+    }
     if (axis.MajorGridlines())
       out_.Empty("chart:grid", {{"chart:style-name", kGridStyle}, {"chart:class", "major"}},
                  kOnNewLine);
@@ -267,7 +273,9 @@ class TKODSChartWriter {
               false);
     if (series.NameCell().IsSet())
       attrs.Add("chart:label-cell-address", plan_.Reference(series.NameCell(), position_), false);
-    attrs.Add("chart:class", ChartClass(chart_.Type()), false);
+    // A doughnut's rings are circle series.
+    attrs.Add("chart:class", ChartClass(chart_.Type() == KCDoughnut ? KCPie : chart_.Type()),
+              false);
     const bool domain = chart_.Type() == KCScatter && series.Categories().IsSet();
     if (!domain) {
       out_.Empty("chart:series", attrs, kOnNewLine);

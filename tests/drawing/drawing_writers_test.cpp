@@ -199,6 +199,14 @@ TEST_F(DrawingWriters, ODSMembersAreListedAndFramesStandWhereTheyFollowTheCells)
             std::string::npos);
   EXPECT_NE(object.find("chart:minimum=\"0\" chart:maximum=\"30\""), std::string::npos);
   EXPECT_NE(package.Part("Object 7/content.xml").find("<chart:domain"), std::string::npos);
+  // A doughnut as LibreOffice shows one: a ring chart of circle series, its categories on
+  // a hidden x axis.
+  const std::string& doughnut = package.Part("Object 6/content.xml");
+  EXPECT_NE(doughnut.find("chart:class=\"chart:ring\""), std::string::npos);
+  EXPECT_EQ(Count(doughnut, "chart:class=\"chart:circle\""), 2);
+  EXPECT_NE(doughnut.find("<chart:categories table:cell-range-address=\"Report.A2:Report.A7\"/>"),
+            std::string::npos);
+  EXPECT_NE(doughnut.find("chart:visible=\"false\""), std::string::npos);
 }
 
 // A workbook whose sheets stream their rows gives the same .xlsx, and the same chart
