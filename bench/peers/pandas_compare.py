@@ -131,6 +131,7 @@ def main():
     out_dir = os.path.join(args.work, "out")
     os.makedirs(out_dir, exist_ok=True)
     results = {k: [] for k in keys}
+    loads = [os.getloadavg()[0]]
     for run in range(args.runs):
         for key in keys:
             if key == "pandas-odf" and run >= args.odf_runs:
@@ -138,7 +139,8 @@ def main():
             print(f"pandas_compare: run {run + 1}, {key}", file=sys.stderr, flush=True)
             results[key].append(run_once(key, build_dir, frame, csv_path, out_dir, env))
     model = model_size(frame, out_dir, env)
-    write_report(args, keys, results, model)
+    loads.append(os.getloadavg()[0])
+    write_report(args, keys, results, model, loads)
 
 
 def median(runs, field):
@@ -146,7 +148,7 @@ def median(runs, field):
     return statistics.median(values) if values else None
 
 
-def write_report(args, keys, results, model):
+def write_report(args, keys, results, model, loads):
     labels = {k: (label, ext) for k, label, ext in WRITERS}
     cells = args.rows * 10
     rows = []
@@ -211,7 +213,8 @@ process of its own (median of {args.runs} runs, the odf engine {args.odf_runs}),
 process's peak resident memory, the file's size. kelvane-convert writes the same cells from
 the CSV file and is timed as a whole process. Produced by `bench/compare --python` on
 {datetime.date.today().isoformat()}, kelvane commit {commit}, {platform.machine()},
-{os.cpu_count()} CPUs. Packages: {versions}.
+{os.cpu_count()} CPUs, load average {loads[0]:.1f} at the start and {loads[1]:.1f} at the end
+(the host's other work slows the multi-threaded saves most). Packages: {versions}.
 
 | writer | output | write s | cells/s | peak MB | output MB |
 |---|---|--:|--:|--:|--:|

@@ -46,7 +46,8 @@ def style_from_pandas(spec: Mapping[str, Any]) -> Optional[Style]:
         kw["font_size"] = float(font["size"])
     if font.get("name"):
         kw["font_name"] = str(font["name"])
-    borders = spec.get("borders") or {}
+    # pandas' header style says "borders", its CSS converter "border".
+    borders = spec.get("borders") or spec.get("border") or {}
     for side in ("top", "right", "bottom", "left"):
         value = borders.get(side)
         if isinstance(value, Mapping):

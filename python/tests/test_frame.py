@@ -119,3 +119,18 @@ def test_frame_errors():
         sheet.write_frame(pd.DataFrame({"a": [1]}), freeze_panes=(1,))
     with pytest.raises(NotImplementedError, match="MultiIndex columns and no"):
         sheet.write_frame(frames()["multi"], index=False)
+
+
+def test_styler_css_reaches_the_cells(tmp_path, read_xlsx):
+    pytest.importorskip("jinja2")
+    frame = pd.DataFrame({"a": [1.5, 2.0], "b": ["x", "y"]})
+    styled = frame.style.set_properties(**{
+        "font-weight": "bold", "font-style": "italic", "color": "#0000FF",
+        "background-color": "yellow", "border": "1px solid red", "text-align": "right",
+        "number-format": "0.000"})
+    styled.to_excel(tmp_path / "s.xlsx", engine="kelvane")
+    cell = read_xlsx(tmp_path / "s.xlsx").active["B2"]
+    assert (cell.value, cell.font.b, cell.font.i) == (1.5, True, True)
+    assert cell.font.color.rgb.endswith("0000FF") and cell.fill.fgColor.rgb.endswith("FFFF00")
+    assert cell.border.left.style == "thin" and cell.border.left.color.rgb.endswith("FF0000")
+    assert cell.alignment.horizontal == "right" and cell.number_format == "0.000"

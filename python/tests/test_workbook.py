@@ -125,9 +125,12 @@ def test_save_to_paths_and_file_objects(tmp_path, name, format, member):
     book.save(tmp_path / name, format, threads=0)
     buffer = io.BytesIO()
     book.save(buffer, format or os.path.splitext(name)[1], threads=2)
-    with zipfile.ZipFile(tmp_path / name) as package:
+    # The same members with the same bytes (the entries' times may differ).
+    with zipfile.ZipFile(tmp_path / name) as package, zipfile.ZipFile(buffer) as streamed:
         assert member in package.namelist()
-    assert buffer.getvalue() == (tmp_path / name).read_bytes()
+        assert package.namelist() == streamed.namelist()
+        for entry in package.namelist():
+            assert package.read(entry) == streamed.read(entry), entry
 
 
 def test_spreadsheetml_and_sheet_choice(tmp_path):
