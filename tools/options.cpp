@@ -37,8 +37,10 @@ Options:
       --type N=TYPE      column N (1 for the first) is of TYPE: text, number,
                          date, datetime, boolean or auto (repeatable; a field
                          that is no TYPE stays text)
-  -q, --quiet            no progress bar (one is shown on standard error, when
-                         that is a terminal and the conversion takes a while)
+  -q, --quiet            no progress line (one is shown on standard error, when
+                         that is a terminal and the conversion takes a while:
+                         the percentage and the time left, or for standard
+                         input's first reading the time and the rows so far)
   -h, --help             show this help
       --version          show the version
 
