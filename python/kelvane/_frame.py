@@ -144,8 +144,8 @@ def _column_array(values: Any) -> Tuple[np.ndarray, str]:
     return array, "auto"
 
 
-def _write_values(sheet_ref, row: int, col: int, values: Any, style: int,
-                  options: Dict[str, Any]) -> None:
+def _column(values: Any, options: Dict[str, Any]) -> Tuple[np.ndarray, str, Optional[str]]:
+    """The array, kind and float format that write_array and add_column take."""
     array, kind = _column_array(values)
     float_format = options["float_format"]
     if float_format is not None and not _SIMPLE_FLOAT_FORMAT.match(float_format):
@@ -154,29 +154,64 @@ def _write_values(sheet_ref, row: int, col: int, values: Any, style: int,
             array = np.array([float(float_format % v) if isinstance(v, (float, np.floating))
                               and np.isfinite(v) else v for v in array], dtype=object)
         float_format = None
-    _kelvane.write_array(sheet_ref, row, col, np.ascontiguousarray(array), kind, style,
-                         options["na_rep"], options["inf_rep"], float_format,
-                         options["date_format"], options["datetime_format"], DURATION_FORMAT)
+    return np.ascontiguousarray(array), kind, float_format
 
 
-def write_frame(sheet, df: Any, startrow: int = 0, startcol: int = 0, *, index: bool = True,
-                header: Any = True, na_rep: str = "", float_format: Optional[str] = None,
-                columns: Any = None, index_label: Any = None, merge_cells: bool = True,
-                inf_rep: str = "inf", freeze_panes: Optional[Tuple[int, int]] = None,
-                date_format: Optional[str] = None, datetime_format: Optional[str] = None,
-                ) -> None:
-    """Writes df into sheet as pandas' DataFrame.to_excel lays it out."""
+class _SheetTarget:
+    """Writes a frame's cells into an ordinary sheet's grid."""
+
+    def __init__(self, sheet) -> None:
+        self.ref = sheet._sheet
+        self.workbook = sheet.workbook
+
+    def reserve(self, columns: int, rows: int) -> None:
+        self.ref.reserve(columns, rows)
+
+    def cells(self, cells, startrow, startcol, style_of, options) -> None:
+        _kelvane.write_cells(self.ref, cells, startrow, startcol, style_of,
+                             options["date_format"], options["datetime_format"], DURATION_FORMAT)
+
+    def column(self, row, col, values, style, options) -> None:
+        array, kind, float_format = _column(values, options)
+        _kelvane.write_array(self.ref, row, col, array, kind, style, options["na_rep"],
+                             options["inf_rep"], float_format, options["date_format"],
+                             options["datetime_format"], DURATION_FORMAT)
+
+
+class _SourceTarget:
+    """Keeps a frame's columns for a sheet that reads them while it is saved."""
+
+    def __init__(self, workbook) -> None:
+        self.workbook = workbook
+        self.source = _kelvane.FrameSource(workbook._book)
+
+    def reserve(self, columns: int, rows: int) -> None:
+        pass
+
+    def cells(self, cells, startrow, startcol, style_of, options) -> None:
+        self.source.add_cells(cells, startrow, startcol, style_of, options["date_format"],
+                              options["datetime_format"], DURATION_FORMAT)
+
+    def column(self, row, col, values, style, options) -> None:
+        array, kind, float_format = _column(values, options)
+        self.source.add_column(row, col, array, kind, style, options["na_rep"],
+                               options["inf_rep"], float_format, options["date_format"],
+                               options["datetime_format"], DURATION_FORMAT)
+
+
+def _lay_out(target, df: Any, startrow: int = 0, startcol: int = 0, *, index: bool = True,
+             header: Any = True, na_rep: str = "", float_format: Optional[str] = None,
+             columns: Any = None, index_label: Any = None, merge_cells: bool = True,
+             inf_rep: str = "inf", date_format: Optional[str] = None,
+             datetime_format: Optional[str] = None) -> None:
+    """Lays df out as pandas' to_excel does: pandas' formatter makes the header and the
+    hierarchical index cells, the body and a flat index go to the target as buffers."""
     import pandas as pd
 
     if isinstance(df, pd.Series):
         df = df.to_frame()
     if not isinstance(df, pd.DataFrame):
-        raise TypeError(f"write_frame takes a DataFrame or Series, not {type(df).__name__}")
-    if freeze_panes is not None:
-        from pandas.io.excel._util import validate_freeze_panes
-        if not validate_freeze_panes(freeze_panes):
-            raise ValueError("freeze_panes must be of form (row, column)")
-        sheet.freeze_panes(*freeze_panes)
+        raise TypeError(f"a frame is a DataFrame or Series, not {type(df).__name__}")
     formatter = _formatter_class()(df, na_rep=na_rep, float_format=float_format, cols=columns,
                                    header=header, index=index, index_label=index_label,
                                    merge_cells=merge_cells, inf_rep=inf_rep)
@@ -187,29 +222,56 @@ def write_frame(sheet, df: Any, startrow: int = 0, startcol: int = 0, *, index: 
     options = dict(na_rep=na_rep, inf_rep=inf_rep, float_format=float_format,
                    date_format=date_format or DATE_FORMAT,
                    datetime_format=datetime_format or DATETIME_FORMAT)
-    workbook = sheet.workbook
-    ref = sheet._sheet
+    workbook = target.workbook
     # Columns first, so that the rows' cells lie side by side.
     levels = formatter.df.index.nlevels if index else 0
-    ref.reserve(startcol + levels + ncols, 1)
+    target.reserve(startcol + levels + ncols, 1)
 
     def style_of(spec):
         return workbook._style_index(style_from_pandas(spec))
 
-    _kelvane.write_cells(ref, formatter.get_formatted_cells(), startrow, startcol, style_of,
-                         options["date_format"], options["datetime_format"], DURATION_FORMAT)
+    target.cells(formatter.get_formatted_cells(), startrow, startcol, style_of, options)
     if formatter.body is None:
         return
     header_style = style_of(formatter.header_style)
     body_row, coloffset = formatter.body
-    ref.reserve(startcol + coloffset + ncols, startrow + body_row + nrows)
+    target.reserve(startcol + coloffset + ncols, startrow + body_row + nrows)
     if formatter.index_values is not None:
         row, values = formatter.index_values
-        _write_values(ref, startrow + row, startcol, values, header_style, options)
+        target.column(startrow + row, startcol, values, header_style, options)
     frame = formatter.df
     for i in range(ncols):
-        _write_values(ref, startrow + body_row, startcol + coloffset + i, frame.iloc[:, i], -1,
+        target.column(startrow + body_row, startcol + coloffset + i, frame.iloc[:, i], -1,
                       options)
+
+
+def _panes(sheet, freeze_panes: Optional[Tuple[int, int]]) -> None:
+    if freeze_panes is None:
+        return
+    from pandas.io.excel._util import validate_freeze_panes
+    if not validate_freeze_panes(freeze_panes):
+        raise ValueError("freeze_panes must be of form (row, column)")
+    sheet.freeze_panes(*freeze_panes)
+
+
+def write_frame(sheet, df: Any, startrow: int = 0, startcol: int = 0, *,
+                freeze_panes: Optional[Tuple[int, int]] = None, **kwargs: Any) -> None:
+    """Writes df into an ordinary sheet as pandas' DataFrame.to_excel lays it out."""
+    _panes(sheet, freeze_panes)
+    _lay_out(_SheetTarget(sheet), df, startrow, startcol, **kwargs)
+
+
+def add_frame_sheet(workbook, name: str, df: Any, startrow: int = 0, startcol: int = 0, *,
+                    freeze_panes: Optional[Tuple[int, int]] = None, **kwargs: Any):
+    """A sheet that reads df's buffers while it is saved (see Workbook.add_frame_sheet)."""
+    from ._workbook import Sheet
+
+    target = _SourceTarget(workbook)
+    _lay_out(target, df, startrow, startcol, **kwargs)
+    sheet = Sheet(workbook, _kelvane.add_frame_sheet(target.source, str(name)))
+    workbook._sheets.append(sheet)
+    _panes(sheet, freeze_panes)
+    return sheet
 
 
 def to_excel(df: Any, excel_writer: Any, sheet_name: str = "Sheet1", *, format: Optional[str] = None,
@@ -227,7 +289,7 @@ def to_excel(df: Any, excel_writer: Any, sheet_name: str = "Sheet1", *, format: 
     frames = df if isinstance(df, Mapping) else {sheet_name: df}
     book = Workbook()
     for name, frame in frames.items():
-        book.add_sheet(str(name)).write_frame(frame, **kwargs)
+        book.add_frame_sheet(str(name), frame, **kwargs)
     if format is None and not isinstance(excel_writer, (str, os.PathLike)):
         format = "xlsx"
     book.save(excel_writer, format, threads=threads)

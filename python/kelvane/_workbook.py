@@ -204,11 +204,24 @@ class Sheet:
                    header_margin: Optional[int] = None, footer_margin: Optional[int] = None,
                    center_horizontally: Optional[bool] = None,
                    center_vertically: Optional[bool] = None,
-                   first_page_number: Optional[int] = None) -> None:
+                   first_page_number: Optional[int] = None, scale: Optional[int] = None,
+                   fit_to: Optional[Tuple[int, int]] = None,
+                   print_grid_lines: Optional[bool] = None,
+                   print_headings: Optional[bool] = None) -> None:
         """Sets the page set-up: orientation, paper size (9 is A4), margins in millimetres
-        as (left, top, right, bottom), header and footer texts with their margins, centring
-        and the first page number. Arguments left out keep their values."""
+        as (left, top, right, bottom), header and footer texts with their margins, centring,
+        the first page number, the print scale in percent or a fit to (pages wide, pages
+        tall; 0 for as many as needed), and whether grid lines and headings are printed.
+        Arguments left out keep their values."""
         s = self._sheet
+        if scale is not None:
+            s.print_scale = scale
+        if fit_to is not None:
+            s.fit_to_pages(*fit_to)
+        if print_grid_lines is not None:
+            s.print_grid_lines = bool(print_grid_lines)
+        if print_headings is not None:
+            s.print_headings = bool(print_headings)
         if landscape is not None:
             s.portrait = not landscape
         if paper_size is not None:
@@ -271,6 +284,44 @@ class Sheet:
     def frozen(self) -> Tuple[int, int]:
         """The (row, col) the panes are frozen at; (0, 0) when they are not."""
         return tuple(self._sheet.frozen)
+
+    def split_panes(self, x: float, y: float) -> None:
+        """Splits the window x points from its left and y points from its top edge (0: that
+        axis is not split); split_panes(0, 0) removes the panes."""
+        self._sheet.split_panes(float(x), float(y))
+
+    def view(self, *, zoom: Optional[int] = None, grid_lines: Optional[bool] = None,
+             headings: Optional[bool] = None, formulas: Optional[bool] = None) -> None:
+        """Sets how the sheet shows: zoom in percent, grid lines, row and column headings,
+        formulas instead of their values. Arguments left out keep their values."""
+        s = self._sheet
+        for name, value in (("zoom", zoom), ("show_grid_lines", grid_lines),
+                            ("show_headings", headings), ("show_formulas", formulas)):
+            if value is not None:
+                setattr(s, name, value)
+
+    def print_area(self, first_row: int, first_col: int, last_row: int, last_col: int,
+                   ) -> None:
+        """Prints only the cells from (first_row, first_col) to (last_row, last_col)."""
+        self._sheet.print_area(first_row, first_col, last_row, last_col)
+
+    def print_titles(self, rows: Optional[Tuple[int, int]] = None,
+                     cols: Optional[Tuple[int, int]] = None) -> None:
+        """Repeats rows (first, last) and columns (first, last) on every printed page."""
+        self._sheet.print_titles(rows, cols)
+
+    _VISIBILITY = ("visible", "hidden", "very_hidden")
+
+    @property
+    def visibility(self) -> str:
+        """"visible", "hidden" or "very_hidden" (shown again only by a program)."""
+        return self._VISIBILITY[self._sheet.visibility]
+
+    @visibility.setter
+    def visibility(self, value: str) -> None:
+        if value not in self._VISIBILITY:
+            raise ValueError(f"visibility {value!r} is not one of {', '.join(self._VISIBILITY)}")
+        self._sheet.visibility = self._VISIBILITY.index(value)
 
     def set_active_cell(self, row: int, col: int) -> None:
         """Chooses the cell that is active when the file is opened."""
@@ -427,6 +478,30 @@ class Workbook:
         self._sheets.append(sheet)
         return sheet
 
+    def add_frame_sheet(self, name: Optional[str], df: Any, startrow: int = 0,
+                        startcol: int = 0, **kwargs: Any) -> Sheet:
+        """Appends a sheet holding a pandas DataFrame (or Series) as DataFrame.to_excel lays
+        it out, whose cells are read from the frame's column buffers while the workbook is
+        saved: the frame is not copied into the workbook, so the save needs little memory
+        beyond the frame's. The frame must not change until the workbook is saved. Takes
+        to_excel's arguments, as Sheet.write_frame does; the sheet's cells cannot be
+        written or read, its other settings are set as on any sheet."""
+        from ._frame import add_frame_sheet
+        if name is None:
+            name = f"Sheet{len(self._sheets) + 1}"
+        return add_frame_sheet(self, name, df, startrow, startcol, **kwargs)
+
+    def define_name(self, name: str, formula: str, sheet: Optional[Union[Sheet, str]] = None,
+                    hidden: bool = False) -> None:
+        """Defines a name for a range, a constant or a formula ("=Data!$A$2:$A$9", "=0.19"),
+        for the whole workbook or for one sheet; formulas use it as it is ("=Price*Rate").
+        A name that is no name in every format raises kelvane.Error."""
+        scope = -1
+        if sheet is not None:
+            target = self[sheet] if isinstance(sheet, str) else sheet
+            scope = self._sheets.index(target)
+        self._book.define_name(str(name), str(formula), scope, bool(hidden))
+
     @property
     def sheets(self) -> List[Sheet]:
         """The sheets, in order."""
@@ -442,14 +517,17 @@ class Workbook:
 
     def save(self, target: Union[str, os.PathLike, Any], format: Optional[str] = None, *,
              threads: Optional[int] = None, sheets: Optional[Sequence[Union[int, str]]] = None,
-             sheet_names: Optional[Sequence[str]] = None) -> None:
+             sheet_names: Optional[Sequence[str]] = None, password: Optional[str] = None,
+             ) -> None:
         """Saves the workbook to a path or a binary file object.
 
         format is "xlsx", "ods" (the package), "xml" (SpreadsheetML 2003) or "ods-folder";
         by default it follows the path's extension. threads sets the deflate worker threads
         of this save (None: automatic, 0: none). sheets chooses the sheets saved (indexes
-        or names), sheet_names the names they are saved under. The GIL is released while
-        the file is written; a failed save leaves no partial file.
+        or names), sheet_names the names they are saved under. password encrypts an
+        .xlsx or .ods package (it must be given to open the file; SpreadsheetML and
+        folders refuse one). The
+        GIL is released while the file is written; a failed save leaves no partial file.
         """
         path: Optional[str] = None
         if isinstance(target, (str, os.PathLike)):
@@ -462,10 +540,14 @@ class Workbook:
         chosen = self._format(path, format)
         indexes = self._sheet_indexes(sheets)
         names = [str(n) for n in (sheet_names or ())]
+        secret = "" if password is None else str(password)
+        if password is not None and not secret:
+            raise ValueError("an empty password protects nothing")
         if path is not None:
-            _kelvane.save(self._book, path, chosen, indexes, names, threads)
+            _kelvane.save(self._book, path, chosen, indexes, names, threads, secret)
         else:
-            target.write(_kelvane.save_bytes(self._book, chosen, indexes, names, threads))
+            target.write(_kelvane.save_bytes(self._book, chosen, indexes, names, threads,
+                                             secret))
 
     def to_bytes(self, format: str = "xlsx", *, threads: Optional[int] = None) -> bytes:
         """The saved file's bytes."""

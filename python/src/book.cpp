@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "values.h"
@@ -107,7 +108,7 @@ void WriteLine(SheetRef& ref, int64_t row, int64_t column, py::iterable values, 
   for (Py_ssize_t i = 0; i < count; ++i) {
     const auto c = static_cast<int32_t>(across ? column + i : column);
     const auto r = static_cast<int32_t>(across ? row : row + i);
-    writer.Store(item[i], *ref.sheet->Cell(c, r), style, c, r);
+    writer.Store(item[i], *ref.Edit()->Cell(c, r), style, c, r);
   }
 }
 
@@ -133,7 +134,7 @@ void Merge(SheetRef& ref, int64_t firstRow, int64_t firstColumn, int64_t lastRow
                    static_cast<int32_t>(std::max(firstColumn, lastColumn)),
                    static_cast<int32_t>(std::max(firstRow, lastRow))};
   const std::string range = CellName(rect.Left, rect.Top) + ":" + CellName(rect.Right, rect.Bottom);
-  switch (ref.sheet->MergeCells().AddRect(rect)) {
+  switch (ref.Edit()->MergeCells().AddRect(rect)) {
     case 0:
       return;
     case 2:
@@ -175,7 +176,12 @@ int32_t Book::StyleWithFormat(int32_t base, const std::string& format) {
   return index;
 }
 
+void Book::CheckIdle() const {
+  if (Saving()) throw std::runtime_error("the workbook cannot change while it is being saved");
+}
+
 int32_t Book::AddStyle(const TKStyle& style) {
+  CheckIdle();
   TKStyles& styles = workbook_.Styles();
   const int32_t index = styles.Count();
   styles.SetCount(index + 1);
@@ -183,13 +189,26 @@ int32_t Book::AddStyle(const TKStyle& style) {
   return index;
 }
 
+TKSheet* SheetRef::Edit() const {
+  book->CheckIdle();
+  return sheet;
+}
+
+const TKCell* SheetRef::Read(int32_t column, int32_t row) const {
+  if (sheet->StreamsRows())
+    throw py::type_error(
+        "the cells of a streamed sheet are made while it is saved: they cannot be read");
+  return std::as_const(*sheet).Cell(column, row);
+}
+
 void SheetRef::Reach(int32_t column, int32_t row) const {
   Reserve(column + 1, row + 1);
 }
 
 void SheetRef::Reserve(int32_t columns, int32_t rows) const {
-  if (sheet->ColumnCount() < columns) sheet->SetColumnCount(columns);
-  if (sheet->RowCount() < rows) sheet->SetRowCount(rows);
+  TKSheet* edited = Edit();
+  if (edited->ColumnCount() < columns) edited->SetColumnCount(columns);
+  if (edited->RowCount() < rows) edited->SetRowCount(rows);
 }
 
 void BindBook(py::module_& m) {
@@ -197,6 +216,7 @@ void BindBook(py::module_& m) {
       .def(py::init<>())
       .def("add_sheet",
            [](const std::shared_ptr<Book>& book, const std::string& name) {
+             book->CheckIdle();
              TKSheets& sheets = book->Workbook().Sheets();
              sheets.SetCount(sheets.Count() + 1);
              TKSheet* sheet = sheets.Sheet(sheets.Count() - 1);
@@ -247,6 +267,15 @@ void BindBook(py::module_& m) {
           py::arg("horizontal"), py::arg("vertical"), py::arg("wrap"), py::arg("indent"),
           py::arg("rotate"), py::arg("shrink"), py::arg("vertical_text"), py::arg("number_format"),
           py::arg("protect"), py::arg("hide_formula"))
+      .def(
+          "define_name",
+          [](Book& book, const std::string& name, std::string formula, int32_t scope,
+             bool hidden) {
+            book.CheckIdle();
+            if (!formula.empty() && formula.front() != '=') formula.insert(formula.begin(), '=');
+            book.Workbook().DefinedNames().Add(name, formula, scope, hidden);
+          },
+          py::arg("name"), py::arg("formula"), py::arg("scope"), py::arg("hidden"))
       .def("style_number_format",
            [](const Book& book, int32_t index) {
              return book.Workbook().Styles().Items(index).NumberFormat();
@@ -268,12 +297,15 @@ void BindBook(py::module_& m) {
       .def_property(
           "created",
           [](const Book& book) { return book.Workbook().DocumentProperties().Created(); },
-          [](Book& book, double value) { book.Workbook().DocumentProperties().SetCreated(value); });
+          [](Book& book, double value) {
+            book.CheckIdle();
+            book.Workbook().DocumentProperties().SetCreated(value);
+          });
 
   py::class_<SheetRef>(m, "SheetRef", "A sheet of a Book.")
       .def_property(
           "name", [](const SheetRef& ref) { return ref.sheet->Name(); },
-          [](SheetRef& ref, std::string name) { ref.sheet->SetName(std::move(name)); })
+          [](SheetRef& ref, std::string name) { ref.Edit()->SetName(std::move(name)); })
       .def_property_readonly("row_count", [](const SheetRef& ref) { return ref.sheet->RowCount(); })
       .def_property_readonly("column_count",
                              [](const SheetRef& ref) { return ref.sheet->ColumnCount(); })
@@ -283,24 +315,24 @@ void BindBook(py::module_& m) {
           "tab_color",
           [](const SheetRef& ref) { return OptionalColor(ref.sheet->TabColor(), clWindow); },
           [](SheetRef& ref, std::optional<int32_t> color) {
-            ref.sheet->SetTabColor(color.value_or(clWindow));
+            ref.Edit()->SetTabColor(color.value_or(clWindow));
           })
       .def_property(
           "protected", [](const SheetRef& ref) { return ref.sheet->Protected(); },
-          [](SheetRef& ref, bool value) { ref.sheet->SetProtected(value); })
+          [](SheetRef& ref, bool value) { ref.Edit()->SetProtected(value); })
       .def_property(
           "right_to_left", [](const SheetRef& ref) { return ref.sheet->RightToLeft(); },
-          [](SheetRef& ref, bool value) { ref.sheet->SetRightToLeft(value); })
+          [](SheetRef& ref, bool value) { ref.Edit()->SetRightToLeft(value); })
       .def_property(
           "selected", [](const SheetRef& ref) { return ref.sheet->Selected(); },
-          [](SheetRef& ref, bool value) { ref.sheet->SetSelected(value); })
+          [](SheetRef& ref, bool value) { ref.Edit()->SetSelected(value); })
       .def_property(
           "default_column_width",
           [](const SheetRef& ref) { return ref.sheet->DefaultColumnWidth(); },
-          [](SheetRef& ref, double value) { ref.sheet->SetDefaultColumnWidth(value); })
+          [](SheetRef& ref, double value) { ref.Edit()->SetDefaultColumnWidth(value); })
       .def_property(
           "default_row_height", [](const SheetRef& ref) { return ref.sheet->DefaultRowHeight(); },
-          [](SheetRef& ref, double value) { ref.sheet->SetDefaultRowHeight(value); })
+          [](SheetRef& ref, double value) { ref.Edit()->SetDefaultRowHeight(value); })
       .def("reserve",
            [](SheetRef& ref, int64_t columns, int64_t rows) {
              if (columns <= 0 || rows <= 0) return;
@@ -313,18 +345,18 @@ void BindBook(py::module_& m) {
       .def("write_formula", &WriteFormula)
       .def("value",
            [](const SheetRef& ref, int32_t row, int32_t column) -> py::object {
-             const TKCell* cell = ref.sheet->Cell(column, row);
+             const TKCell* cell = ref.Read(column, row);
              return cell == nullptr ? py::none() : CellValue(*cell);
            })
       .def("formula",
            [](const SheetRef& ref, int32_t row, int32_t column) -> py::object {
-             const TKCell* cell = ref.sheet->Cell(column, row);
+             const TKCell* cell = ref.Read(column, row);
              if (cell == nullptr || cell->Formula().empty()) return py::none();
              return py::str(cell->Formula());
            })
       .def("style",
            [](const SheetRef& ref, int32_t row, int32_t column) {
-             const TKCell* cell = ref.sheet->Cell(column, row);
+             const TKCell* cell = ref.Read(column, row);
              return cell == nullptr ? -1 : cell->CellStyle();
            })
       .def("merge", &Merge)
@@ -332,8 +364,8 @@ void BindBook(py::module_& m) {
            [](SheetRef& ref, int64_t row, int64_t column) {
              CheckIndex(row, kMaxPaneRow + 1, "row");
              CheckIndex(column, kMaxPaneColumn + 1, "column");
-             ref.sheet->SheetOptions().SetFreezePanes(static_cast<int32_t>(column),
-                                                      static_cast<int32_t>(row));
+             ref.Edit()->SheetOptions().SetFreezePanes(static_cast<int32_t>(column),
+                                                       static_cast<int32_t>(row));
            })
       .def_property_readonly("frozen",
                              [](const SheetRef& ref) {
@@ -372,8 +404,8 @@ void BindBook(py::module_& m) {
              if (width && !(std::isfinite(*width) && *width >= 0))
                throw py::value_error("a column width is a finite number of points >= 0");
              const auto c = static_cast<int32_t>(column);
-             if (ref.sheet->ColumnCount() <= c) ref.sheet->SetColumnCount(c + 1);
-             TKColOptions* options = ref.sheet->Columns(c);
+             if (ref.Edit()->ColumnCount() <= c) ref.Edit()->SetColumnCount(c + 1);
+             TKColOptions* options = ref.Edit()->Columns(c);
              if (width) {
                options->SetWidth(*width);
                options->SetAutoFit(false);
@@ -390,9 +422,9 @@ void BindBook(py::module_& m) {
              if (height && !(std::isfinite(*height) && *height >= 0))
                throw py::value_error("a row height is a finite number of points >= 0");
              const auto r = static_cast<int32_t>(row);
-             if (!ref.sheet->StreamsRows() && ref.sheet->RowCount() <= r)
-               ref.sheet->SetRowCount(r + 1);
-             TKRowOptions* options = ref.sheet->Rows(r);
+             if (!ref.Edit()->StreamsRows() && ref.Edit()->RowCount() <= r)
+               ref.Edit()->SetRowCount(r + 1);
+             TKRowOptions* options = ref.Edit()->Rows(r);
              if (options == nullptr) throw py::value_error("no row " + std::to_string(row));
              if (height) {
                options->SetHeight(*height);
@@ -417,7 +449,7 @@ void BindBook(py::module_& m) {
 #define KELVANE_PAGE_OPTION(name, Type, Getter)                                     \
   def_property(                                                                     \
       name, [](const SheetRef& ref) { return ref.sheet->SheetOptions().Getter(); }, \
-      [](SheetRef& ref, Type value) { ref.sheet->SheetOptions().Set##Getter(std::move(value)); })
+      [](SheetRef& ref, Type value) { ref.Edit()->SheetOptions().Set##Getter(std::move(value)); })
       .KELVANE_PAGE_OPTION("active_column", uint16_t, ActiveCol)
       .KELVANE_PAGE_OPTION("active_row", uint16_t, ActiveRow)
       .KELVANE_PAGE_OPTION("margin_left", uint16_t, MarginLeft)
@@ -432,8 +464,61 @@ void BindBook(py::module_& m) {
       .KELVANE_PAGE_OPTION("first_page_number", int32_t, StartPageNumber)
       .KELVANE_PAGE_OPTION("header", std::string, HeaderData)
       .KELVANE_PAGE_OPTION("footer", std::string, FooterData)
-      .KELVANE_PAGE_OPTION("paper_size", uint8_t, PaperSize);
+      .KELVANE_PAGE_OPTION("paper_size", uint8_t, PaperSize)
+      .KELVANE_PAGE_OPTION("zoom", uint16_t, Zoom)
+      .KELVANE_PAGE_OPTION("show_grid_lines", bool, ShowGridLines)
+      .KELVANE_PAGE_OPTION("show_headings", bool, ShowHeadings)
+      .KELVANE_PAGE_OPTION("show_formulas", bool, ShowFormulas)
+      .KELVANE_PAGE_OPTION("print_scale", uint16_t, PrintScale)
+      .KELVANE_PAGE_OPTION("print_grid_lines", bool, PrintGridLines)
+      .KELVANE_PAGE_OPTION("print_headings", bool, PrintHeadings)
 #undef KELVANE_PAGE_OPTION
+      .def("fit_to_pages",
+           [](SheetRef& ref, uint16_t wide, uint16_t tall) {
+             ref.Edit()->SheetOptions().SetFitToPages(wide, tall);
+           })
+      .def("split_panes",
+           [](SheetRef& ref, double x, double y) {
+             if (!(std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0))
+               throw py::value_error("split positions are finite numbers of points >= 0");
+             ref.Edit()->SheetOptions().SetSplitPanes(x, y);
+           })
+      .def("print_area",
+           [](SheetRef& ref, int64_t firstRow, int64_t firstColumn, int64_t lastRow,
+              int64_t lastColumn) {
+             for (const auto& [index, limit, what] :
+                  {std::tuple{firstRow, kMaxRows, "first row"}, {lastRow, kMaxRows, "last row"},
+                   {firstColumn, kMaxColumns, "first column"},
+                   {lastColumn, kMaxColumns, "last column"}})
+               CheckIndex(index, limit, what);
+             ref.Edit()->SheetOptions().SetPrintArea(
+                 TRect{static_cast<int32_t>(std::min(firstColumn, lastColumn)),
+                       static_cast<int32_t>(std::min(firstRow, lastRow)),
+                       static_cast<int32_t>(std::max(firstColumn, lastColumn)),
+                       static_cast<int32_t>(std::max(firstRow, lastRow))});
+           })
+      .def("print_titles",
+           [](SheetRef& ref, std::optional<std::pair<int64_t, int64_t>> rows,
+              std::optional<std::pair<int64_t, int64_t>> columns) {
+             TKSheetOptions& options = ref.Edit()->SheetOptions();
+             if (rows) {
+               CheckIndex(rows->first, kMaxRows, "first title row");
+               CheckIndex(rows->second, kMaxRows, "last title row");
+               options.SetPrintTitleRows(static_cast<int32_t>(rows->first),
+                                         static_cast<int32_t>(rows->second));
+             }
+             if (columns) {
+               CheckIndex(columns->first, kMaxColumns, "first title column");
+               CheckIndex(columns->second, kMaxColumns, "last title column");
+               options.SetPrintTitleColumns(static_cast<int32_t>(columns->first),
+                                            static_cast<int32_t>(columns->second));
+             }
+           })
+      .def_property(
+          "visibility", [](const SheetRef& ref) { return static_cast<int>(ref.sheet->Visibility()); },
+          [](SheetRef& ref, int value) {
+            ref.Edit()->SetVisibility(static_cast<TKSheetVisibility>(value));
+          });
 }
 
 }  // namespace kelvane::python

@@ -1,6 +1,7 @@
 // The workbook behind kelvane.Workbook and the handle of one of its sheets.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,7 +29,24 @@ class Book {
   /// Appends a copy of style to the table; returns its index.
   int32_t AddStyle(const TKStyle& style);
 
+  /// Saves run without the GIL: while one runs, the book refuses changes (Python threads
+  /// may call it meanwhile).
+  bool Saving() const { return saving_.load() > 0; }
+  /// Raises while a save runs.
+  void CheckIdle() const;
+  class SaveScope {
+   public:
+    explicit SaveScope(const Book& book) : book_(book) { ++book_.saving_; }
+    ~SaveScope() { --book_.saving_; }
+    SaveScope(const SaveScope&) = delete;
+    SaveScope& operator=(const SaveScope&) = delete;
+
+   private:
+    const Book& book_;
+  };
+
  private:
+  mutable std::atomic<int> saving_{0};
   TKelvane workbook_;
   std::map<std::pair<int32_t, std::string>, int32_t> formatted_;
 };
@@ -38,6 +56,11 @@ struct SheetRef {
   std::shared_ptr<Book> book;
   TKSheet* sheet = nullptr;
 
+  /// The sheet, for a change: raises while the book is being saved.
+  TKSheet* Edit() const;
+  /// The cell at (column, row) for reading, nullptr outside the grid; raises for a streamed
+  /// sheet, whose cells exist only while it is saved.
+  const TKCell* Read(int32_t column, int32_t row) const;
   /// Grows the grid to hold (column, row): columns first, so that a grid filled row by row
   /// keeps its rows' cells side by side.
   void Reach(int32_t column, int32_t row) const;
@@ -54,6 +77,7 @@ void BindBook(py::module_& module);
 void BindSave(py::module_& module);
 void BindFrame(py::module_& module);
 void BindStreamed(py::module_& module);
+void BindFrameSource(py::module_& module);
 /// Adds insert_image and insert_chart to the SheetRef class BindBook made.
 void BindDrawings(py::module_& module);
 

@@ -55,7 +55,7 @@ void RaiseSourceError(const Book& book) {
   for (int32_t i = 0; i < sheets.Count(); ++i) {
     const auto* sheet = dynamic_cast<const TKRowSourceSheet*>(sheets.Sheet(i));
     if (sheet == nullptr) continue;
-    auto* source = dynamic_cast<PyRowSource*>(const_cast<TKRowSource*>(sheet->Source()));
+    auto* source = dynamic_cast<PythonRowSource*>(const_cast<TKRowSource*>(sheet->Source()));
     if (source == nullptr) continue;
     if (std::optional<py::error_already_set> error = source->TakeError()) throw *error;
   }

@@ -15,5 +15,6 @@ PYBIND11_MODULE(_kelvane, m) {
   kp::BindSave(m);
   kp::BindStreamed(m);
   kp::BindFrame(m);
+  kp::BindFrameSource(m);
   m.attr("version") = KELVANE_VERSION_STRING;
 }

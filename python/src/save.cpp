@@ -33,12 +33,14 @@ struct SaveRequest {
   std::vector<int32_t> sheets;
   std::vector<std::string> names;
   std::optional<int32_t> threads;
+  std::string password;
 
   TKSaveOptions Options() const {
     TKSaveOptions options;
     options.SheetIndexes = sheets;
     options.SheetNames = names;
     options.Threads = threads.value_or(kAutomaticSaveThreads);
+    options.Password = password;
     return options;
   }
 };
@@ -91,6 +93,7 @@ int Unlocked(const Book& book, Save save) {
   std::exception_ptr failure;
   int status = 0;
   {
+    const Book::SaveScope scope(book);
     py::gil_scoped_release release;
     try {
       status = save();
@@ -105,9 +108,17 @@ int Unlocked(const Book& book, Save save) {
   return status;
 }
 
+// The packages are encrypted, SpreadsheetML and folders cannot be: a password for them is
+// refused rather than leaving the file readable.
+void CheckPassword(Format format, const SaveRequest& request) {
+  if (!request.password.empty() && format != Format::kXlsx && format != Format::kOds)
+    throw py::value_error("a password protects .xlsx and .ods packages only");
+}
+
 void Save(const Book& book, const std::string& path, const std::string& formatName,
           const SaveRequest& request) {
   const Format format = ParseFormat(formatName);
+  CheckPassword(format, request);
   const int status = Unlocked(book, [&] { return SaveToFile(book, format, path, request); });
   CheckStatus(status, format, path);
 }
@@ -132,6 +143,7 @@ int SaveODSBytes(const TKelvane& workbook, const SaveRequest& request, std::stri
 
 py::bytes SaveBytes(const Book& book, const std::string& formatName, const SaveRequest& request) {
   const Format format = ParseFormat(formatName);
+  CheckPassword(format, request);
   if (format == Format::kOdsFolder)
     throw py::value_error("an ODS folder cannot be written to a stream");
   std::string bytes;
@@ -156,19 +168,23 @@ void BindSave(py::module_& m) {
       "save",
       [](const Book& book, const std::string& path, const std::string& format,
          std::vector<int32_t> sheets, std::vector<std::string> names,
-         std::optional<int32_t> threads) {
-        Save(book, path, format, SaveRequest{std::move(sheets), std::move(names), threads});
+         std::optional<int32_t> threads, std::string password) {
+        Save(book, path, format,
+             SaveRequest{std::move(sheets), std::move(names), threads, std::move(password)});
       },
       py::arg("book"), py::arg("path"), py::arg("format"), py::arg("sheets"), py::arg("names"),
-      py::arg("threads"), "Saves book to path in format; the GIL is released meanwhile.");
+      py::arg("threads"), py::arg("password") = "",
+      "Saves book to path in format; the GIL is released meanwhile.");
   m.def(
       "save_bytes",
       [](const Book& book, const std::string& format, std::vector<int32_t> sheets,
-         std::vector<std::string> names, std::optional<int32_t> threads) {
-        return SaveBytes(book, format, SaveRequest{std::move(sheets), std::move(names), threads});
+         std::vector<std::string> names, std::optional<int32_t> threads, std::string password) {
+        return SaveBytes(
+            book, format,
+            SaveRequest{std::move(sheets), std::move(names), threads, std::move(password)});
       },
       py::arg("book"), py::arg("format"), py::arg("sheets"), py::arg("names"), py::arg("threads"),
-      "The bytes of book saved in format.");
+      py::arg("password") = "", "The bytes of book saved in format.");
   m.def("set_save_threads", &SetSaveThreads, py::arg("count"),
         "Sets the deflate worker threads of every later save (-1: automatic).");
   m.def("save_threads", &SaveThreads, "The count set with set_save_threads (-1: automatic).");

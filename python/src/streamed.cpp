@@ -40,26 +40,27 @@ PyRowSource::PyRowSource(Book& book, py::object iterable, py::object iterator, p
   }
 }
 
+std::optional<py::error_already_set> PythonRowSource::TakeError() {
+  std::optional<py::error_already_set> error = std::move(error_);
+  error_.reset();
+  return error;
+}
+
+void PythonRowSource::Failed(int32_t row) {
+  throw ERowSourceError("the rows of a sheet read from Python failed at row " +
+                        std::to_string(row + 1));
+}
+
 PyRowSource::~PyRowSource() {
   py::gil_scoped_acquire gil;
-  error_.reset();
+  DropError();
   first_ = py::object();
   iterator_ = py::object();
   iterable_ = py::object();
 }
 
 void PyRowSource::FillRow(int32_t row, std::span<TKCell> cells) {
-  py::gil_scoped_acquire gil;
-  try {
-    Fill(row, cells);
-  } catch (py::error_already_set& error) {
-    error_ = std::move(error);
-  } catch (py::builtin_exception& error) {
-    error.set_error();
-    error_ = py::error_already_set();
-  }
-  if (error_)
-    throw ERowSourceError("the rows of a streamed sheet failed at row " + std::to_string(row + 1));
+  WithPython(row, [&] { Fill(row, cells); });
 }
 
 void PyRowSource::Fill(int32_t row, std::span<TKCell> cells) {
@@ -110,18 +111,13 @@ bool PyRowSource::Restart() {
   return true;
 }
 
-std::optional<py::error_already_set> PyRowSource::TakeError() {
-  std::optional<py::error_already_set> error = std::move(error_);
-  error_.reset();
-  return error;
-}
-
 void BindStreamed(py::module_& m) {
   m.def(
       "add_streamed_sheet",
       [](const std::shared_ptr<Book>& book, const std::string& name, py::object iterable,
          std::optional<int64_t> rows, std::optional<int64_t> columns, int32_t style,
          std::vector<int32_t> columnStyles) {
+        book->CheckIdle();
         py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(iterable.ptr()));
         if (!iterator) throw py::error_already_set();
         if (!rows) {

@@ -50,13 +50,21 @@ CASES = [
 ]
 
 
+def write_into_a_sheet(frame, path, **arguments):
+    book = kelvane.Workbook()
+    book.add_sheet("Sheet1").write_frame(frame, **arguments)
+    book.save(path)
+
+
 @pytest.mark.parametrize("extension", [".xlsx", ".ods"])
 @pytest.mark.parametrize("name, arguments", CASES)
-def test_to_excel_reads_back_as_pandas_engines_write(tmp_path, read_frame, extension, name,
-                                                     arguments):
+@pytest.mark.parametrize("write", [kelvane.to_excel, write_into_a_sheet],
+                         ids=["frame sheet", "model"])
+def test_frames_read_back_as_pandas_engines_write(tmp_path, read_frame, extension, name,
+                                                  arguments, write):
     frame = frames()[name]
     ours, theirs = tmp_path / f"ours{extension}", tmp_path / f"theirs{extension}"
-    kelvane.to_excel(frame, ours, **arguments)
+    write(frame, ours, **arguments)
     frame.to_excel(theirs, engine="xlsxwriter" if extension == ".xlsx" else "odf", **arguments)
     got, expected = read_frame(ours), read_frame(theirs)
     pd.testing.assert_frame_equal(got, expected)

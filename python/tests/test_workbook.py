@@ -4,6 +4,7 @@ import errno
 import io
 import os
 import zipfile
+from pathlib import Path
 
 import pandas as pd
 import pytest
@@ -65,7 +66,14 @@ def test_sheet_features_read_back_by_openpyxl(tmp_path, read_xlsx):
     sheet.set_row(4, hidden=True)
     sheet.tab_color = "green"
     sheet.freeze_panes(1, 2)
-    sheet.page_setup(landscape=True, margins=(10, 15, 10, 15), header="Page &P")
+    sheet.page_setup(landscape=True, margins=(10, 15, 10, 15), header="Page &P", fit_to=(1, 0),
+                     print_grid_lines=True)
+    sheet.view(zoom=150, grid_lines=False)
+    sheet.print_area(0, 0, 5, 2)
+    sheet.print_titles(rows=(0, 1))
+    book.add_sheet("Hidden").visibility = "hidden"
+    book.define_name("Rate", "0.19")
+    book.define_name("Local", "=Layout!$B$4:$B$5", sheet="Layout")
     book.save(tmp_path / "f.xlsx")
     cells = read_xlsx(tmp_path / "f.xlsx")["Layout"]
     assert [str(r) for r in cells.merged_cells.ranges] == ["A1:C2"]
@@ -80,6 +88,16 @@ def test_sheet_features_read_back_by_openpyxl(tmp_path, read_xlsx):
     assert cells.sheet_properties.tabColor.rgb.endswith("008000")
     assert cells.page_setup.orientation == "landscape"
     assert cells.freeze_panes == "C2" and sheet.frozen == (1, 2)
+    assert cells.sheet_view.zoomScale == 150 and cells.sheet_view.showGridLines is False
+    assert cells.page_setup.fitToWidth == 1 and cells.print_options.gridLines
+    assert cells.print_area == ["$A$1:$C$6"] and cells.print_title_rows == "$1:$2"
+    workbook = read_xlsx(tmp_path / "f.xlsx")
+    assert workbook["Hidden"].sheet_state == "hidden" and book["Hidden"].visibility == "hidden"
+    assert workbook.defined_names["Rate"].attr_text == "0.19"
+    with pytest.raises(kelvane.Error, match="A1"):
+        book.define_name("A1", "=1")
+    with pytest.raises(ValueError, match="visibility"):
+        sheet.visibility = "gone"
     assert sheet.merged_ranges == [(0, 0, 1, 2)] and sheet.formula(2, 0) == "=SUM(B4:B5)"
     # The cached value shows in readers that do not compute.
     values = pd.read_excel(tmp_path / "f.xlsx", header=None)
@@ -192,3 +210,69 @@ def test_streamed_sheet_errors_reach_the_caller(tmp_path):
     with pytest.raises(TypeError, match="nrows="):
         kelvane.Workbook().add_streamed_sheet("NoLength", iter([[1]]))
     assert not any(tmp_path.iterdir())
+
+
+def test_the_workbook_refuses_changes_while_it_is_saved(tmp_path):
+    book = kelvane.Workbook()
+    other = book.add_sheet("Other")
+
+    def rows():
+        yield [1]  # taken when the sheet is added
+        # Runs inside the save, which has released the GIL: another thread could do this.
+        other.write(0, 0, "changed")
+        yield [2]
+
+    streamed = book.add_streamed_sheet("Rows", rows(), nrows=2)
+    with pytest.raises(RuntimeError, match="being saved"):
+        book.save(tmp_path / "a.xlsx")
+    with pytest.raises(TypeError, match="streamed sheet"):
+        streamed.value(0, 0)
+    # Once the save has ended, changes are taken again.
+    other.write(0, 0, "after")
+    assert other[0, 0] == "after"
+
+
+def test_the_type_stubs_name_the_public_api():
+    import ast
+    import inspect
+
+    stub = ast.parse((Path(kelvane.__file__).parent / "__init__.pyi").read_text())
+    names = {node.name for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
+    names |= {t.id for node in stub.body if isinstance(node, (ast.AnnAssign, ast.Assign))
+              for t in ([node.target] if isinstance(node, ast.AnnAssign) else node.targets)
+              if isinstance(t, ast.Name)}
+    assert set(kelvane.__all__) - names == set()
+    for cls in (kelvane.Workbook, kelvane.Sheet, kelvane.Style):
+        stubbed = next(n for n in stub.body if isinstance(n, ast.ClassDef) and n.name == cls.__name__)
+        members = {n.name for n in stubbed.body if isinstance(n, ast.FunctionDef)} | \
+            {n.target.id for n in stubbed.body if isinstance(n, ast.AnnAssign)}
+        public = {name for name, _ in inspect.getmembers(cls) if not name.startswith("_")}
+        assert public - members == set(), cls.__name__
+        for name, member in inspect.getmembers(cls):
+            if not name.startswith("_") and callable(member):
+                assert member.__doc__, f"{cls.__name__}.{name} has no docstring"
+
+
+def test_password_encrypts_the_packages(tmp_path, read_xlsx):
+    msoffcrypto = pytest.importorskip("msoffcrypto")
+    book = kelvane.Workbook()
+    book.add_sheet("Secret").write(0, 0, "hidden value")
+    book.save(tmp_path / "s.xlsx", password="pa55 wörd")
+    raw = (tmp_path / "s.xlsx").read_bytes()
+    assert raw.startswith(bytes.fromhex("D0CF11E0A1B11AE1")) and b"hidden value" not in raw
+    office = msoffcrypto.OfficeFile(io.BytesIO(raw))
+    office.load_key(password="pa55 wörd")
+    plain = io.BytesIO()
+    office.decrypt(plain)
+    (tmp_path / "plain.xlsx").write_bytes(plain.getvalue())
+    assert read_xlsx(tmp_path / "plain.xlsx")["Secret"]["A1"].value == "hidden value"
+    book.save(tmp_path / "s.ods", password="pa55 wörd")
+    with zipfile.ZipFile(tmp_path / "s.ods") as package:
+        assert b"manifest:encryption-data" in package.read("META-INF/manifest.xml")
+        assert b"hidden value" not in package.read("content.xml")
+    for target, format in ((tmp_path / "s.xml", None), (tmp_path / "folder", "ods-folder")):
+        with pytest.raises(ValueError, match=".xlsx and .ods packages only"):
+            book.save(target, format, password="x")
+    with pytest.raises(ValueError, match="empty password"):
+        book.save(tmp_path / "e.xlsx", password="")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["plain.xlsx", "s.ods", "s.xlsx"]

@@ -1,0 +1,176 @@
+"""Type stubs of the kelvane package."""
+
+import datetime
+import decimal
+import os
+from typing import IO, Any, Iterable, List, Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+__version__: str
+
+Color = Union[str, int, Tuple[int, int, int], None]
+Value = Union[None, bool, int, float, str, datetime.datetime, datetime.date, datetime.time,
+              datetime.timedelta, decimal.Decimal, np.generic]
+PathOrFile = Union[str, os.PathLike[str], IO[bytes]]
+
+class Error(Exception): ...
+class FileError(Error, OSError): ...
+
+class Style:
+    def __init__(self, *, font_name: Optional[str] = ..., font_size: Optional[float] = ...,
+                 bold: Optional[bool] = ..., italic: Optional[bool] = ...,
+                 underline: Optional[bool] = ..., strikeout: Optional[bool] = ...,
+                 font_color: Color = ..., bg_color: Color = ..., pattern: Optional[str] = ...,
+                 pattern_color: Color = ..., border: Optional[str] = ...,
+                 border_color: Color = ..., left: Optional[str] = ..., top: Optional[str] = ...,
+                 right: Optional[str] = ..., bottom: Optional[str] = ...,
+                 diagonal_down: Optional[str] = ..., diagonal_up: Optional[str] = ...,
+                 left_color: Color = ..., top_color: Color = ..., right_color: Color = ...,
+                 bottom_color: Color = ..., diagonal_down_color: Color = ...,
+                 diagonal_up_color: Color = ..., align: Optional[str] = ...,
+                 valign: Optional[str] = ..., wrap: Optional[bool] = ...,
+                 indent: Optional[int] = ..., rotation: Optional[int] = ...,
+                 shrink: Optional[bool] = ..., vertical_text: Optional[bool] = ...,
+                 num_format: Optional[str] = ..., locked: Optional[bool] = ...,
+                 hidden: Optional[bool] = ...) -> None: ...
+    def replace(self, **changes: Any) -> Style: ...
+    def __getattr__(self, name: str) -> Any: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+
+HEADER_STYLE: Style
+
+class Chart:
+    type: str
+    subtype: Optional[str]
+    title: str
+    def __init__(self, type: str = ..., *, subtype: Optional[str] = ..., title: str = ...,
+                 legend: Optional[str] = ..., data_labels: bool = ..., markers: bool = ...,
+                 lines: bool = ..., x_axis: Optional[dict] = ...,
+                 y_axis: Optional[dict] = ...) -> None: ...
+    def add_series(self, values: Any, categories: Any = ..., *, name: Optional[str] = ...,
+                   name_cell: Any = ..., color: Any = ..., sheet: Any = ...) -> None: ...
+
+class DocumentProperties:
+    author: str
+    last_author: str
+    company: str
+    version: str
+    created: datetime.datetime
+
+class Sheet:
+    name: str
+    tab_color: Optional[int]
+    protected: bool
+    right_to_left: bool
+    selected: bool
+    @property
+    def workbook(self) -> Workbook: ...
+    @property
+    def nrows(self) -> int: ...
+    @property
+    def ncols(self) -> int: ...
+    @property
+    def merged_ranges(self) -> List[Tuple[int, int, int, int]]: ...
+    @property
+    def frozen(self) -> Tuple[int, int]: ...
+    def write(self, row: Union[int, str], col: Any = ..., value: Any = ...,
+              style: Optional[Style] = ...) -> None: ...
+    def write_row(self, row: int, col: int, values: Iterable[Value],
+                  style: Optional[Style] = ...) -> None: ...
+    def write_column(self, row: int, col: int, values: Iterable[Value],
+                     style: Optional[Style] = ...) -> None: ...
+    def write_rows(self, row: int, col: int, rows: Iterable[Sequence[Value]],
+                   style: Optional[Style] = ...) -> None: ...
+    def write_formula(self, row: int, col: int, formula: str, value: Value = ...,
+                      style: Optional[Style] = ...) -> None: ...
+    def write_frame(self, df: Any, startrow: int = ..., startcol: int = ..., *,
+                    index: bool = ..., header: Union[bool, Sequence[str]] = ...,
+                    na_rep: str = ..., float_format: Optional[str] = ...,
+                    columns: Optional[Sequence[Any]] = ..., index_label: Any = ...,
+                    merge_cells: bool = ..., inf_rep: str = ...,
+                    freeze_panes: Optional[Tuple[int, int]] = ...,
+                    date_format: Optional[str] = ...,
+                    datetime_format: Optional[str] = ...) -> None: ...
+    def __setitem__(self, key: Union[Tuple[int, int], str], value: Value) -> None: ...
+    def __getitem__(self, key: Union[Tuple[int, int], str]) -> Any: ...
+    def value(self, row: int, col: int) -> Any: ...
+    def formula(self, row: int, col: int) -> Optional[str]: ...
+    def merge(self, first_row: int, first_col: int, last_row: int, last_col: int,
+              value: Value = ..., style: Optional[Style] = ...) -> None: ...
+    def comment(self, row: int, col: int, text: str, author: str = ...,
+                visible: bool = ...) -> None: ...
+    def link(self, row: int, col: int, url: str, text: Value = ..., tip: str = ...,
+             style: Optional[Style] = ...) -> None: ...
+    def set_column(self, first_col: int, last_col: Optional[int] = ...,
+                   width: Optional[float] = ..., hidden: Optional[bool] = ...,
+                   style: Optional[Style] = ...) -> None: ...
+    def set_row(self, row: int, height: Optional[float] = ..., hidden: Optional[bool] = ...,
+                style: Optional[Style] = ..., page_break: Optional[bool] = ...) -> None: ...
+    def column_width(self, col: int) -> float: ...
+    def row_height(self, row: int) -> float: ...
+    def page_setup(self, *, landscape: Optional[bool] = ..., paper_size: Optional[int] = ...,
+                   margins: Optional[Tuple[int, int, int, int]] = ...,
+                   header: Optional[str] = ..., footer: Optional[str] = ...,
+                   header_margin: Optional[int] = ..., footer_margin: Optional[int] = ...,
+                   center_horizontally: Optional[bool] = ...,
+                   center_vertically: Optional[bool] = ...,
+                   first_page_number: Optional[int] = ..., scale: Optional[int] = ...,
+                   fit_to: Optional[Tuple[int, int]] = ...,
+                   print_grid_lines: Optional[bool] = ...,
+                   print_headings: Optional[bool] = ...) -> None: ...
+    visibility: str
+    def split_panes(self, x: float, y: float) -> None: ...
+    def view(self, *, zoom: Optional[int] = ..., grid_lines: Optional[bool] = ...,
+             headings: Optional[bool] = ..., formulas: Optional[bool] = ...) -> None: ...
+    def print_area(self, first_row: int, first_col: int, last_row: int,
+                   last_col: int) -> None: ...
+    def print_titles(self, rows: Optional[Tuple[int, int]] = ...,
+                     cols: Optional[Tuple[int, int]] = ...) -> None: ...
+    def freeze_panes(self, row: int, col: int = ...) -> None: ...
+    def insert_image(self, row: Any, col: Any = ..., image: Any = ..., *,
+                     x_offset: float = ..., y_offset: float = ..., x_scale: float = ...,
+                     y_scale: float = ..., width: Optional[float] = ...,
+                     height: Optional[float] = ..., move_with_cells: bool = ...,
+                     size_with_cells: bool = ..., description: str = ..., url: str = ...,
+                     name: str = ...) -> Tuple[int, int]: ...
+    def insert_chart(self, row: Any, col: Any = ..., chart: Optional[Chart] = ..., *,
+                     x_offset: float = ..., y_offset: float = ..., width: float = ...,
+                     height: float = ..., move_with_cells: bool = ...,
+                     size_with_cells: bool = ..., description: str = ...,
+                     name: str = ...) -> None: ...
+    def set_active_cell(self, row: int, col: int) -> None: ...
+
+class Workbook:
+    properties: DocumentProperties
+    def __init__(self, **properties: Any) -> None: ...
+    def add_sheet(self, name: Optional[str] = ...) -> Sheet: ...
+    def define_name(self, name: str, formula: str, sheet: Optional[Union[Sheet, str]] = ...,
+                    hidden: bool = ...) -> None: ...
+    def add_streamed_sheet(self, name: Optional[str], rows: Iterable[Sequence[Value]], *,
+                           nrows: Optional[int] = ..., ncols: Optional[int] = ...,
+                           style: Optional[Style] = ...,
+                           column_styles: Optional[Sequence[Optional[Style]]] = ...) -> Sheet: ...
+    def add_frame_sheet(self, name: Optional[str], df: Any, startrow: int = ...,
+                        startcol: int = ..., **kwargs: Any) -> Sheet: ...
+    @property
+    def sheets(self) -> List[Sheet]: ...
+    def __getitem__(self, name: Union[str, int]) -> Sheet: ...
+    def save(self, target: PathOrFile, format: Optional[str] = ..., *,
+             threads: Optional[int] = ..., sheets: Optional[Sequence[Union[int, str]]] = ...,
+             sheet_names: Optional[Sequence[str]] = ..., password: Optional[str] = ...,
+             ) -> None: ...
+    def to_bytes(self, format: str = ..., *, threads: Optional[int] = ...) -> bytes: ...
+
+def to_excel(df: Any, excel_writer: PathOrFile, sheet_name: str = ..., *,
+             format: Optional[str] = ..., threads: Optional[int] = ..., startrow: int = ...,
+             startcol: int = ..., index: bool = ..., header: Union[bool, Sequence[str]] = ...,
+             na_rep: str = ..., float_format: Optional[str] = ...,
+             columns: Optional[Sequence[Any]] = ..., index_label: Any = ...,
+             merge_cells: bool = ..., inf_rep: str = ...,
+             freeze_panes: Optional[Tuple[int, int]] = ..., date_format: Optional[str] = ...,
+             datetime_format: Optional[str] = ...) -> None: ...
+def set_save_threads(count: int) -> None: ...
+def save_threads() -> int: ...
+def effective_save_threads() -> int: ...
