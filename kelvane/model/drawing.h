@@ -129,7 +129,9 @@ struct KELVANE_API TKChartRange {
   bool IsSet() const { return Cells.Left <= Cells.Right && Cells.Top <= Cells.Bottom; }
   /// The number of cells.
   int64_t Count() const {
-    return IsSet() ? int64_t{Cells.Right - Cells.Left + 1} * (Cells.Bottom - Cells.Top + 1) : 0;
+    return IsSet()
+               ? (int64_t{Cells.Right} - Cells.Left + 1) * (int64_t{Cells.Bottom} - Cells.Top + 1)
+               : 0;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/toolkit/errors.h"
@@ -57,22 +58,6 @@ std::string RangeText(const TRect& cells) {
 
 bool InGrid(int32_t column, int32_t row) {
   return column >= 0 && row >= 0 && column < kGridColumns && row < kGridRows;
-}
-
-// A sheet name as a reference writes it: quoted unless it is a plain name.
-std::string QuotedSheetName(const std::string& name) {
-  bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-  for (const char ch : name)
-    if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-          ch == '_'))
-      plain = false;
-  if (plain) return name;
-  std::string quoted = "'";
-  for (const char ch : name) {
-    quoted += ch;
-    if (ch == '\'') quoted += '\'';
-  }
-  return quoted + "'";
 }
 
 TKCachedPoint PointOf(const TKCell& cell) {
