@@ -1,4 +1,5 @@
 // The two entry points: members as files of a folder, or as the entries of one ZIP file.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -73,30 +74,45 @@ void WriteDrawingMembers(const detail::TKPreparedSave& save, savedetail::TKDrawi
     }
 }
 
-// The members but the manifest encrypted, their keys derived while they are written; the
-// manifest, written last, says how each was encrypted. A part the plan holds that is not
-// written here is a fault of the plan: left unencrypted, it would leave the package half
-// protected.
+// The members but the manifest encrypted, their keys derived while they are written: the
+// four, then the drawings' pictures and chart objects; the manifest, written last, says how
+// each was encrypted. A part the plan holds that is not written here is a fault of the
+// plan: left unencrypted, it would leave the package half protected.
 void WriteEncryptedMembers(TKZipPackage& package, const detail::TKPreparedSave& save,
                            const detail::TKPackagePlan& plan, savedetail::TKDrawingPlan& drawings) {
   const TKSaveOptions& options = save.options;
-  constexpr std::size_t kCount = std::size(kWriteOrder);
-  if (plan.Parts().size() != kCount)
-    throw EKelvaneError("an encrypted ODS package holds only its four members");
-  std::vector<ods::TKMemberKey> keys =
-      ods::StartMemberKeys(options.Password, options.SpinCount, kCount);
+  std::vector<std::string> planned;
+  for (const detail::TKPackagePlan::TKPart& part : plan.Parts())
+    if (!part.name.ends_with("/")) planned.push_back(part.name);  // a chart object's folder
+  std::vector<std::string> names;
   std::vector<TStream*> streams;
-  for (const TKODSMember member : kWriteOrder) {
-    streams.push_back(&package.AddEncrypted(ODSMemberName(member)));
-    WriteMember(member, save, drawings, streams.back());
-  }
+  const auto add = [&](const std::string& name) -> TStream& {
+    names.push_back(name);
+    streams.push_back(&package.AddEncrypted(name));
+    return *streams.back();
+  };
+  for (const TKODSMember member : kWriteOrder)
+    WriteMember(member, save, drawings, &add(ODSMemberName(member)));
+  WriteDrawingMembers(
+      save, drawings,
+      [&](const std::string& name, const std::string& bytes) {
+        add(name).WriteBuffer(bytes.data(), bytes.size());
+      },
+      add);
+  std::vector<std::string> written = names;
+  std::sort(written.begin(), written.end());
+  std::sort(planned.begin(), planned.end());
+  if (written != planned)
+    throw EKelvaneError("an encrypted ODS package would hold members its plan does not list");
+  std::vector<ods::TKMemberKey> keys =
+      ods::StartMemberKeys(options.Password, options.SpinCount, names.size());
   std::vector<ods::TKMemberEncryption> encrypted;
-  for (std::size_t i = 0; i < kCount; ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     ods::TKMemberKey& key = keys[i];
     const TKZipPackage::TKEntryFacts entry = package.FinishEntry(*streams[i], ods::kChecksumHead);
     const crypto::TKSecret checksum =
         crypto::Digest(crypto::kSha256, entry.head.data(), entry.head.size());
-    encrypted.push_back({ODSMemberName(kWriteOrder[i]), entry.size, crypto::Base64(checksum),
+    encrypted.push_back({names[i], entry.size, crypto::Base64(checksum),
                          crypto::Base64(key.iv.data(), key.iv.size()),
                          crypto::Base64(key.salt.data(), key.salt.size()), options.SpinCount});
     package.SetEntryKey(*streams[i], key.key.get(), key.iv.data());

@@ -223,6 +223,31 @@ TEST_F(DrawingWriters, StreamedSheetsGiveTheSameCharts) {
     }
 }
 
+// With a password every member is encrypted, the drawings' too: the manifest says how for
+// each entry but itself and the mimetype, and no picture's bytes stand in the clear.
+TEST_F(DrawingWriters, EncryptedODSEncryptsTheDrawingsMembersToo) {
+  TKSaveOptions options;
+  options.Password = "secret";
+  options.SpinCount = 1000;
+  ASSERT_EQ(SaveODSToFile(workbook_, folder_.File("e.ods"), options), 0);
+  const TKPackage package = ReadPackage(folder_.File("e.ods"));
+  const std::string& manifest = package.Part("META-INF/manifest.xml");
+  int members = 0;
+  for (const std::string& name : package.names) {
+    if (name == "mimetype" || name == "META-INF/manifest.xml") continue;
+    ++members;
+    const std::size_t entry = manifest.find("manifest:full-path=\"" + name + "\"");
+    ASSERT_NE(entry, std::string::npos) << name;
+    const std::size_t next = manifest.find("<manifest:file-entry", entry);
+    EXPECT_NE(manifest.substr(entry, next - entry).find("<manifest:encryption-data"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_EQ(members, 4 + 3 + 2 * 7);
+  EXPECT_EQ(ReadFile(folder_.File("e.ods")).find(ReadFile(drawingtest::ImagePath("logo.png"))),
+            std::string::npos);
+}
+
 // Bad drawings raise before any file is touched: an existing file keeps its bytes, and a
 // folder save leaves the folder as it was.
 TEST_F(DrawingWriters, BadDrawingsRaiseBeforeAnyFileIsTouched) {
