@@ -10,7 +10,7 @@ build_pkgs=(build-essential cmake pkg-config git zlib1g-dev libzip-dev libdeflat
             python3-numpy)
 test_pkgs=(clang libclang-rt-14-dev libxml2-utils libxml2-dev libreoffice-calc-nogui gnumeric jing
            xvfb xdotool x11-apps imagemagick unzip python3-pandas python3-odf python3-openpyxl
-           python3-uno python3-lxml python3-msoffcrypto-tool python3-pil poppler-utils
+           python3-uno python3-lxml python3-pil poppler-utils python3-msoffcrypto-tool
            strace groff-base doxygen python3-pytest python3-xlsxwriter python3-xlrd
            python3-hypothesis)
 bench_pkgs=(libxlsxwriter-dev python3-odf gnuplot-nox time pigz)

@@ -21,6 +21,7 @@
 #include "tools/fdstream.h"
 #include "tools/inputfile.h"
 #include "tools/options.h"
+#include "tools/password.h"
 #include "tools/progress.h"
 #include "tools/sheetbuilder.h"
 #include "tools/staging.h"
@@ -200,7 +201,8 @@ TKSaveOptions StagedSaveOptions() {
 }
 
 int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
-         ProgressBar& progress, const std::string& label, RowProgress rows) {
+         const TKSaveOptions& saveOptions, ProgressBar& progress, const std::string& label,
+         RowProgress rows) {
   switch (kind) {
     case OutputKind::kSpreadsheetML: {
       FdStream file(staging.CreateTargetFile());
@@ -220,7 +222,7 @@ int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
     }
     case OutputKind::kOdsPackage: {
       WriteTicker ticker(progress, label, nullptr, rows);
-      return SaveODSToFile(workbook, staging.Target(), StagedSaveOptions());
+      return SaveODSToFile(workbook, staging.Target(), saveOptions);
     }
     case OutputKind::kOdsFolder: {
       WriteTicker ticker(progress, label, nullptr, rows);
@@ -228,16 +230,34 @@ int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
     }
     case OutputKind::kXlsxPackage: {
       WriteTicker ticker(progress, label, nullptr, rows);
-      return SaveXLSXToFile(workbook, staging.Target(), StagedSaveOptions());
+      return SaveXLSXToFile(workbook, staging.Target(), saveOptions);
     }
   }
   return -1;
 }
 
+// The save options of the output: its password, wiped when the save is over.
+class SecretOptions {
+ public:
+  explicit SecretOptions(std::string password) {
+    options_ = StagedSaveOptions();
+    options_.Password = std::move(password);
+  }
+  SecretOptions(const SecretOptions&) = delete;
+  SecretOptions& operator=(const SecretOptions&) = delete;
+  ~SecretOptions() { WipePassword(options_.Password); }
+  const TKSaveOptions& Get() const { return options_; }
+
+ private:
+  TKSaveOptions options_;
+};
+
 void WriteOutput(const Options& options, OutputKind kind, const TKelvane& workbook,
-                 StagedOutput& staging, ProgressBar& progress, RowProgress rows) {
+                 StagedOutput& staging, const TKSaveOptions& saveOptions, ProgressBar& progress,
+                 RowProgress rows) {
   try {
-    const int status = Save(workbook, kind, staging, progress, "writing " + options.output, rows);
+    const int status =
+        Save(workbook, kind, staging, saveOptions, progress, "writing " + options.output, rows);
     if (status != 0)
       throw std::runtime_error("the writer failed with status " + std::to_string(status));
   } catch (const std::bad_alloc&) {
@@ -265,6 +285,16 @@ int Convert(const Options& options) {
                                              "' (use NAME.xml, NAME.ods, NAME.xlsx or FOLDER/)");
   ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
   try {
+    std::unique_ptr<SecretOptions> saveOptions;
+    try {
+      saveOptions = std::make_unique<SecretOptions>(LoadPassword(options.passwordFile));
+    } catch (const PasswordError& error) {
+      throw Failure{error.ExitCode(), error.what()};
+    }
+    if (!saveOptions->Get().Password.empty() && *kind != OutputKind::kXlsxPackage &&
+        *kind != OutputKind::kOdsPackage)
+      throw Failure{kExitUsage,
+                    "a password encrypts NAME.xlsx or NAME.ods only, not '" + options.output + "'"};
     InputList inputs = OpenInputs(options);
     std::unique_ptr<StagedOutput> staging;
     try {
@@ -282,7 +312,7 @@ int Convert(const Options& options) {
     RowProgress rows{&rowsWritten, 0};
     for (const CsvRowSource* source : sources)
       rows.total += static_cast<std::uint64_t>(source->RowCount());
-    WriteOutput(options, *kind, workbook, *staging, progress, rows);
+    WriteOutput(options, *kind, workbook, *staging, saveOptions->Get(), progress, rows);
     InvalidTextNotice notice;
     for (std::size_t i = 0; i < sources.size(); ++i)
       notice.Add(*inputs[i], sources[i]->Report());

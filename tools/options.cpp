@@ -37,6 +37,16 @@ Options:
       --type N=TYPE      column N (1 for the first) is of TYPE: text, number,
                          date, datetime, boolean or auto (repeatable; a field
                          that is no TYPE stays text)
+      --password-file FILE
+                         encrypt OUTPUT (NAME.xlsx or NAME.ods) with the
+                         password in FILE: its bytes, UTF-8, one trailing line
+                         feed dropped. Without this option KELVANE_PASSWORD
+                         gives the password, when it is set. A password is
+                         never taken on the command line, where other users
+                         of the machine can read it (--password is refused).
+                         AES-256, the key derived from the password in
+                         100,000 rounds of hashing: the file opens with the
+                         password only
   -q, --quiet            no progress line (one is shown on standard error, when
                          that is a terminal and the conversion takes a while:
                          the percentage and the time left, or for standard
@@ -78,12 +88,14 @@ Exit status:
   0   converted
   1   another failure (out of memory, an input with more than 2147483647 rows
       or columns, a failed write of --help or --version)
-  2   an INPUT is missing or cannot be read, or became shorter while it was
-      read
+  2   an INPUT or the --password-file is missing or cannot be read, or an
+      INPUT became shorter while it was read
   3   an INPUT has an unterminated quoted field (the message gives file and
       line)
   4   OUTPUT has an unknown extension or cannot be written
-  64  usage error (unknown option, missing argument, bad delimiter)
+  64  usage error (unknown option, missing argument, bad delimiter, a password
+      on the command line, an empty password, a password for an output that
+      cannot be encrypted: NAME.xml, FOLDER/)
 A failed conversion leaves no partial OUTPUT behind and an existing OUTPUT
 untouched.
 
@@ -95,14 +107,17 @@ other hard links to it keep the old contents. The staging folders
 run that writes into the same folder.
 
 Environment:
+  KELVANE_PASSWORD the password to encrypt OUTPUT with, when --password-file is
+                   not given
   KELVANE_THREADS  how many threads compress a NAME.ods or NAME.xlsx beside the
                    one that writes it (0: none); by default one fewer than the
                    CPUs the process may run on, at most 3
   TMPDIR           the folder of the temporary files that hold large members
                    while they are written and standard input (default /tmp)
 
-Example:
+Examples:
   kelvane-convert --header sales.csv costs.csv report.ods
+  kelvane-convert --password-file ~/.report-password sales.csv report.xlsx
 )";
 
 // The widest sheet of every format (.xlsx's 16,384 columns).
@@ -145,17 +160,24 @@ void AddColumnType(Options& options, std::string_view value) {
 }
 
 // Values getopt_long returns for the options without a short form.
-enum LongOnly : int { kHeader = 256, kText, kVersion, kNoTypes, kType };
+enum LongOnly : int { kHeader = 256, kText, kVersion, kNoTypes, kType, kPasswordFile, kPassword };
 
 // ":" first: a missing value is reported as ':' rather than '?'.
 constexpr const char* kShortOptions = ":d:n:qh";
 
 constexpr option kLongOptions[] = {
-    {"delimiter", required_argument, nullptr, 'd'}, {"sheet-name", required_argument, nullptr, 'n'},
-    {"header", no_argument, nullptr, kHeader},      {"text", no_argument, nullptr, kText},
-    {"quiet", no_argument, nullptr, 'q'},           {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},    {"no-types", no_argument, nullptr, kNoTypes},
-    {"type", required_argument, nullptr, kType},    {nullptr, 0, nullptr, 0},
+    {"delimiter", required_argument, nullptr, 'd'},
+    {"sheet-name", required_argument, nullptr, 'n'},
+    {"header", no_argument, nullptr, kHeader},
+    {"text", no_argument, nullptr, kText},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"no-types", no_argument, nullptr, kNoTypes},
+    {"type", required_argument, nullptr, kType},
+    {"password-file", required_argument, nullptr, kPasswordFile},
+    {"password", optional_argument, nullptr, kPassword},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool IsKnownOption(int value) {
@@ -226,6 +248,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       case 'q':
         options.quiet = true;
         break;
+      case kPasswordFile:
+        options.passwordFile = optarg;
+        if (options.passwordFile.empty()) throw UsageError("--password-file needs a file name");
+        break;
+      case kPassword:
+        // Not echoed: what follows may be the password.
+        throw UsageError(
+            "a password is not taken on the command line, where other users can read it; "
+            "use --password-file FILE or the environment variable KELVANE_PASSWORD");
       case 'h':
         line.action = Action::kHelp;
         break;

@@ -36,6 +36,7 @@ struct Options {
   bool columnTypes = true;
   // --type N=TYPE: the type of column N (1 for the first), by index; kAutomatic for none.
   std::vector<ColumnType> columnTypeOverrides;
+  std::string passwordFile;  // --password-file: the file that holds the password
 };
 
 enum class Action { kConvert, kHelp, kVersion };

@@ -76,6 +76,9 @@ TKZipArchive OpenArchive(const std::string& path, const std::string& fileName) {
   return TKZipArchive(archive);
 }
 
+// The deflated bytes encrypted in one call.
+constexpr std::size_t kEncryptPiece = std::size_t{16} << 10;
+
 // An entry's deflated bytes encrypted as libzip reads them: AES-256-CBC with PKCS #7
 // padding, so the entry is a whole number of blocks, at least one more than it deflated to.
 struct TKEncryptedEntry {
@@ -83,9 +86,9 @@ struct TKEncryptedEntry {
   crypto::TKSecret key;
   std::array<uint8_t, crypto::TKAesCbcEncryptor::kBlockSize> iv{};
   std::unique_ptr<crypto::TKAesCbcEncryptor> encryptor;
-  std::vector<uint8_t> input = std::vector<uint8_t>(std::size_t{64} << 10);
-  std::vector<uint8_t> output =
-      std::vector<uint8_t>(input.size() + crypto::TKAesCbcEncryptor::kBlockSize);
+  // Only while libzip reads the entry, which it does one entry at a time.
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
   std::size_t pending = 0;  // encrypted bytes in output not yet read, from outputAt
   std::size_t outputAt = 0;
   bool ended = false;
@@ -141,6 +144,8 @@ struct TKEncryptedEntry {
           entry.deflated.Rewind();
           entry.encryptor =
               std::make_unique<crypto::TKAesCbcEncryptor>(entry.key, entry.iv.data(), true);
+          entry.input.resize(kEncryptPiece);
+          entry.output.resize(kEncryptPiece + crypto::TKAesCbcEncryptor::kBlockSize);
           entry.pending = 0;
           entry.ended = false;
           return 0;
@@ -148,6 +153,8 @@ struct TKEncryptedEntry {
           return entry.ReadEncrypted(static_cast<uint8_t*>(data), static_cast<std::size_t>(length));
         case ZIP_SOURCE_CLOSE:
           entry.encryptor.reset();
+          entry.input = {};
+          entry.output = {};
           return 0;
         case ZIP_SOURCE_FREE:
           return 0;

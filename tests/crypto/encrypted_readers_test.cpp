@@ -150,6 +150,12 @@ TEST(EncryptedReadersTest, LibreOfficeOpensBothFormatsWithThePasswordOnly) {
   ASSERT_EQ(SaveODSToFile(workbook, ods, WithPassword(kAscii)), 0);
   ASSERT_EQ(SaveODSToFile(workbook, odsNonAscii, WithPassword(kNonAscii)), 0);
   ASSERT_EQ(SaveXLSXToFile(workbook, xlsxNonAscii, WithPassword(kNonAscii)), 0);
+  // A picture is a member of its own, encrypted like the others.
+  const std::string picture = folder.File("picture.ods");
+  TKImage& image = workbook.Sheets().Sheet(0)->Drawings().AddImage();
+  image.LoadFromFile(std::string(KELVANE_SOURCE_DIR) + "/tests/support/images/logo.png");
+  image.SetAnchor(3, 1);
+  ASSERT_EQ(SaveODSToFile(workbook, picture, WithPassword(kAscii)), 0);
   struct Request {
     std::string file;
     const char* password;  // null: none given
@@ -165,6 +171,8 @@ TEST(EncryptedReadersTest, LibreOfficeOpensBothFormatsWithThePasswordOnly) {
       {odsNonAscii, kNonAscii.c_str(), true},
       {odsNonAscii, "p\xC3\xA4ssw\xC3\xB6rd", false},
       {xlsxNonAscii, kNonAscii.c_str(), true},
+      {picture, kAscii.c_str(), true},
+      {picture, "Secret-2", false},
   };
   std::ostringstream json;
   json << "[";
@@ -192,6 +200,10 @@ TEST(EncryptedReadersTest, LibreOfficeOpensBothFormatsWithThePasswordOnly) {
     if (request.opens) {
       EXPECT_NE(line.find("\"result\": \"opened\""), std::string::npos) << what << "\n" << line;
       EXPECT_NE(line.find(kOfficeCells), std::string::npos) << what << "\n" << line;
+      const bool withPicture = request.file == picture;
+      EXPECT_NE(line.find(withPicture ? "\"shapes\": 1" : "\"shapes\": 0"), std::string::npos)
+          << what << "\n"
+          << line;
     } else {
       EXPECT_NE(line.find("\"result\": \"refused\""), std::string::npos) << what << "\n" << line;
     }

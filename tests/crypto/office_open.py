@@ -58,7 +58,8 @@ def open_one(desktop, request):
     if document is None:
         return {"file": request["file"], "result": "refused"}
     try:
-        answer = {"file": request["file"], "result": "opened", "cells": cells(document)}
+        answer = {"file": request["file"], "result": "opened", "cells": cells(document),
+                  "shapes": document.Sheets.getByIndex(0).DrawPage.Count}
         if request.get("unprotect") is not None:
             sheet = document.Sheets.getByIndex(0)
             answer["protected_before"] = sheet.isProtected()
