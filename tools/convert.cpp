@@ -189,6 +189,10 @@ std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& i
     sheet.SetName(SafeSheetName(SheetNameFor(options, i)));
     for (std::size_t c = 0; c < widths.size(); ++c)
       sheet.SetColumnWidths(static_cast<int32_t>(c), widths[c]);
+    if (options.freeze)
+      sheet.SheetOptions().SetFreezePanes(options.freeze->first, options.freeze->second);
+    if (options.autofilter && sheet.ColumnCount() > 0 && sheet.RowCount() > 0)
+      sheet.Features().AutoFilter.Range = {0, 0, sheet.ColumnCount() - 1, sheet.RowCount() - 1};
   }
   return sources;
 }

@@ -31,6 +31,10 @@ Options:
       --header           the first row is a header: its fields stay text and
                          are bold, and every column gets a width that fits
                          its longest text
+      --freeze CELL      the rows above and columns left of CELL stay in view
+                         (A2: the first row, B1: the first column, B2: both)
+      --autofilter       filter buttons over each sheet's data, the first row
+                         (the header) included
       --text             every field stays text (no number cells)
       --no-types         decide each field on its own (a number or text)
                          instead of typing each column as a whole
@@ -117,6 +121,7 @@ Environment:
 
 Examples:
   kelvane-convert --header sales.csv costs.csv report.ods
+  kelvane-convert --header --freeze A2 --autofilter sales.csv sales.xlsx
   kelvane-convert --password-file ~/.report-password sales.csv report.xlsx
 )";
 
@@ -160,7 +165,17 @@ void AddColumnType(Options& options, std::string_view value) {
 }
 
 // Values getopt_long returns for the options without a short form.
-enum LongOnly : int { kHeader = 256, kText, kVersion, kNoTypes, kType, kPasswordFile, kPassword };
+enum LongOnly : int {
+  kHeader = 256,
+  kText,
+  kVersion,
+  kNoTypes,
+  kType,
+  kPasswordFile,
+  kPassword,
+  kFreeze,
+  kAutoFilter
+};
 
 // ":" first: a missing value is reported as ':' rather than '?'.
 constexpr const char* kShortOptions = ":d:n:qh";
@@ -177,6 +192,8 @@ constexpr option kLongOptions[] = {
     {"type", required_argument, nullptr, kType},
     {"password-file", required_argument, nullptr, kPasswordFile},
     {"password", optional_argument, nullptr, kPassword},
+    {"freeze", required_argument, nullptr, kFreeze},
+    {"autofilter", no_argument, nullptr, kAutoFilter},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -245,6 +262,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       case kType:
         AddColumnType(options, optarg);
         break;
+      case kFreeze:
+        options.freeze = ParseCellName(optarg);
+        break;
+      case kAutoFilter:
+        options.autofilter = true;
+        break;
       case 'q':
         options.quiet = true;
         break;
@@ -282,6 +305,27 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     throw UsageError("more sheet names (" + std::to_string(options.sheetNames.size()) +
                      ") than inputs (" + std::to_string(options.inputs.size()) + ")");
   return line;
+}
+
+std::pair<int32_t, int32_t> ParseCellName(std::string_view text) {
+  const auto refuse = [&]() -> std::pair<int32_t, int32_t> {
+    throw UsageError("--freeze takes a cell from A1 to XFD1048576 such as A2, not '" +
+                     std::string(text) + "'");
+  };
+  std::size_t i = 0;
+  int64_t column = 0;
+  for (; i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); ++i) {
+    column = column * 26 + (std::toupper(static_cast<unsigned char>(text[i])) - 'A' + 1);
+    if (column > 16384) return refuse();
+  }
+  if (i == 0 || i == text.size() || text[i] == '0') return refuse();
+  int64_t row = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return refuse();
+    row = row * 10 + (text[i] - '0');
+    if (row > 1048576) return refuse();
+  }
+  return {static_cast<int32_t>(column - 1), static_cast<int32_t>(row - 1)};
 }
 
 std::optional<OutputKind> OutputKindOf(std::string_view output) {

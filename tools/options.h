@@ -1,11 +1,13 @@
 // The command line of kelvane-convert.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/columntypes.h"
@@ -30,6 +32,9 @@ struct Options {
   std::vector<std::string> sheetNames;  // for the first inputs, in order
   char delimiter = ',';
   bool header = false;
+  // --freeze CELL: the first unfrozen cell of every sheet, (column, row) 0-based.
+  std::optional<std::pair<int32_t, int32_t>> freeze;
+  bool autofilter = false;  // filter buttons over each sheet's data, the first row included
   bool textOnly = false;
   bool quiet = false;
   // Each column typed as a whole by the first reading; --no-types: field by field.
@@ -57,6 +62,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // By OUTPUT's ending: "/" a folder, ".xml" or ".ods" (any case) a file; nullopt otherwise.
 std::optional<OutputKind> OutputKindOf(std::string_view output);
+
+// "B2" (letters in any case, then a row number) as (1, 1), up to XFD1048576. Throws
+// UsageError for anything else.
+std::pair<int32_t, int32_t> ParseCellName(std::string_view text);
 
 std::string_view HelpText();
 

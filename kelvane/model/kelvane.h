@@ -11,5 +11,6 @@
 #include "kelvane/model/rowcol.h"
 #include "kelvane/model/rowsource.h"
 #include "kelvane/model/sheet.h"
+#include "kelvane/model/sheetfeatures.h"
 #include "kelvane/model/styles.h"
 #include "kelvane/model/workbook.h"

@@ -142,6 +142,22 @@ class TKSortedChunks {
 // The stored areas in blocks that never move, so the list grows without copying.
 class TKAreaBlocks {
  public:
+  TKAreaBlocks() = default;
+  TKAreaBlocks(TKAreaBlocks&&) noexcept = default;
+  TKAreaBlocks& operator=(TKAreaBlocks&&) noexcept = default;
+  // Copies the blocks that hold the first count areas.
+  void CopyFrom(const TKAreaBlocks& other, std::size_t count) {
+    std::vector<std::unique_ptr<TRect[]>> blocks;
+    const std::size_t used = (count + kBlockSize - 1) >> kBlockBits;
+    blocks.reserve(used);
+    for (std::size_t b = 0; b < used; ++b) {
+      blocks.push_back(std::make_unique_for_overwrite<TRect[]>(kBlockSize));
+      const std::size_t n = std::min(kBlockSize, count - (b << kBlockBits));
+      std::copy_n(other.blocks_[b].get(), n, blocks.back().get());
+    }
+    blocks_ = std::move(blocks);
+  }
+
   const TRect& operator[](std::size_t index) const {
     return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
   }
@@ -164,16 +180,63 @@ class TKAreaBlocks {
 
 class TKMergeIndex {
  public:
+  TKMergeIndex() = default;
+  TKMergeIndex(const TKMergeIndex& other)
+      : byTop(other.byTop), usedClasses(other.usedClasses), count(other.count) {
+    areas.CopyFrom(other.areas, static_cast<std::size_t>(other.count));
+  }
+  TKMergeIndex(TKMergeIndex&&) noexcept = default;
+  TKMergeIndex& operator=(TKMergeIndex&&) noexcept = default;
+  TKMergeIndex& operator=(const TKMergeIndex&) = delete;
+
   TKAreaBlocks areas;
   std::array<TKSortedChunks, kHeightClasses> byTop;
   uint32_t usedClasses = 0;  // bit h set while byTop[h] holds an area
+  int32_t count = 0;
 };
 
-TKMergeCells::TKMergeCells(TKSheet* parentSheet)
-    : parentSheet_(parentSheet), index_(std::make_unique<TKMergeIndex>()) {}
+TKMergeAreas::TKMergeAreas() : index_(std::make_unique<TKMergeIndex>()) {}
 
-TKMergeCells::~TKMergeCells() {
-  Clear();
+TKMergeAreas::TKMergeAreas(const TKMergeAreas& other)
+    : index_(std::make_unique<TKMergeIndex>(*other.index_)) {}
+
+TKMergeAreas& TKMergeAreas::operator=(const TKMergeAreas& other) {
+  // Built whole before it replaces the areas, so running out of memory changes nothing; the
+  // index object itself stays, as a TKMergeCells points at it.
+  if (this != &other) {
+    TKMergeIndex copy(*other.index_);
+    *index_ = std::move(copy);
+  }
+  return *this;
+}
+
+TKMergeAreas::TKMergeAreas(TKMergeAreas&& other) noexcept
+    : index_(std::make_unique<TKMergeIndex>()) {
+  std::swap(*index_, *other.index_);
+}
+
+TKMergeAreas& TKMergeAreas::operator=(TKMergeAreas&& other) noexcept {
+  if (this != &other) {
+    *index_ = std::move(*other.index_);
+    *other.index_ = TKMergeIndex();
+  }
+  return *this;
+}
+
+TKMergeAreas::~TKMergeAreas() = default;
+
+TKMergeCells::TKMergeCells(TKSheet* parentSheet)
+    : parentSheet_(parentSheet),
+      own_(std::make_unique<TKMergeAreas>()),
+      index_(own_->index_.get()) {}
+
+TKMergeCells::TKMergeCells(TKSheet* parentSheet, TKMergeAreas& areas)
+    : parentSheet_(parentSheet), index_(areas.index_.get()) {}
+
+TKMergeCells::~TKMergeCells() = default;
+
+int32_t TKMergeCells::Count() const {
+  return index_->count;
 }
 
 TRect TKMergeCells::Items(int32_t index) const {
@@ -189,8 +252,8 @@ int TKMergeCells::AddRect(const TRect& rect) {
   if (area.Left == area.Right && area.Top == area.Bottom) return 3;
   if (FindShared(area) >= 0) return 2;
   // Stored first so that a grid growth that runs out of memory leaves no half-added area.
-  index_->areas.Store(static_cast<std::size_t>(count_), area);
-  ++count_;
+  index_->areas.Store(static_cast<std::size_t>(index_->count), area);
+  ++index_->count;
   const int heightClass = HeightClass(area);
   TKSortedChunks& index = index_->byTop[static_cast<std::size_t>(heightClass)];
   const uint32_t usedClasses = index_->usedClasses;
@@ -213,7 +276,7 @@ int TKMergeCells::AddRect(const TRect& rect) {
     if (parentSheet_ != nullptr) parentSheet_->SetColumnCount(columns);
     if (indexed) index.Erase(Key(area.Top, area.Left));
     index_->usedClasses = usedClasses;
-    --count_;
+    --index_->count;
     throw;
   }
   return 0;
@@ -271,7 +334,7 @@ int32_t TKMergeCells::InMergeRange(int32_t column, int32_t row) const {
 }
 
 void TKMergeCells::Clear() {
-  count_ = 0;
+  index_->count = 0;
   index_->areas.Clear();
   for (TKSortedChunks& index : index_->byTop)
     index.Clear();

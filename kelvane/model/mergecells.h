@@ -18,18 +18,37 @@ struct KELVANE_API TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+/// The stored merged areas with their index, as a value: a copy is a deep copy. A sheet
+/// holds them in its TKSheetFeatures; TKMergeCells adds and finds them.
+class KELVANE_API TKMergeAreas {
+ public:
+  TKMergeAreas();
+  TKMergeAreas(const TKMergeAreas& other);
+  TKMergeAreas& operator=(const TKMergeAreas& other);
+  TKMergeAreas(TKMergeAreas&&) noexcept;
+  TKMergeAreas& operator=(TKMergeAreas&&) noexcept;
+  ~TKMergeAreas();
+
+ private:
+  friend class TKMergeCells;
+  std::unique_ptr<TKMergeIndex> index_;
+};
+
 /// Stored areas never share a cell, are normalised (Left <= Right, Top <= Bottom, both >= 0)
 /// and cover at least two cells.
 class KELVANE_API TKMergeCells {
  public:
+  /// A list of its own; parentSheet (may be nullptr) is the grid an added area grows.
   explicit TKMergeCells(TKSheet* parentSheet);
+  /// A list over areas held elsewhere (a sheet's features), which must outlive it.
+  TKMergeCells(TKSheet* parentSheet, TKMergeAreas& areas);
   TKMergeCells(const TKMergeCells&) = delete;
   TKMergeCells& operator=(const TKMergeCells&) = delete;
   virtual ~TKMergeCells();
 
   TKSheet* ParentSheet() { return parentSheet_; }
   const TKSheet* ParentSheet() const { return parentSheet_; }
-  int32_t Count() const { return count_; }
+  int32_t Count() const;
   /// A copy of area index; all zeros outside the list.
   TRect Items(int32_t index) const;
 
@@ -54,10 +73,10 @@ class KELVANE_API TKMergeCells {
   int32_t FindShared(const TRect& rect) const;
 
   TKSheet* parentSheet_;
-  int32_t count_ = 0;
   /// The areas, and an index that finds those that meet a range in logarithmic time instead
-  /// of a pass over them all.
-  std::unique_ptr<TKMergeIndex> index_;
+  /// of a pass over them all: the list's own, or those it was given.
+  std::unique_ptr<TKMergeAreas> own_;
+  TKMergeIndex* index_;
 };
 
 }  // namespace kelvane

@@ -28,7 +28,10 @@ void CheckGridFits(int32_t columns, int32_t rows) {
 }  // namespace
 
 TKSheet::TKSheet(TKelvane* workbook)
-    : workbook_(workbook), rowOptions_(this), columnOptions_(this), mergeCells_(this) {
+    : workbook_(workbook),
+      rowOptions_(this),
+      columnOptions_(this),
+      mergeCells_(this, features_.MergedAreas) {
   if (workbook_ != nullptr) sheetOptions_.Assign(&workbook_->DefaultSheetOptions());
 }
 
@@ -37,7 +40,6 @@ TKSheet::~TKSheet() = default;
 void TKSheet::Assign(const TPersistent* source) {
   const auto* other = dynamic_cast<const TKSheet*>(source);
   if (other == nullptr) AssignError(source);
-  // Copying onto itself would clear the merged areas it is about to copy.
   if (other == this) return;
 
   SetRowCount(other->RowCount());
@@ -69,11 +71,8 @@ void TKSheet::Assign(const TPersistent* source) {
   selected_ = other->Selected();
   visibility_ = other->Visibility();
   sheetOptions_.Assign(&other->SheetOptions());
+  features_ = other->features_;
   drawings_ = other->Drawings();
-  mergeCells_.Clear();
-  const TKMergeCells& areas = other->MergeCells();
-  for (int32_t i = 0; i < areas.Count(); ++i)
-    mergeCells_.AddRect(areas.Items(i));
 }
 
 void TKSheet::SetVisibility(TKSheetVisibility value) {

@@ -18,6 +18,7 @@
 #include "kelvane/model/mergecells.h"
 #include "kelvane/model/options.h"
 #include "kelvane/model/rowcol.h"
+#include "kelvane/model/sheetfeatures.h"
 #include "kelvane/toolkit/datetime.h"
 #include "kelvane/toolkit/graphics.h"
 #include "kelvane/toolkit/persistent.h"
@@ -268,7 +269,8 @@ class KELVANE_API TKSheet : public TPersistent {
   explicit TKSheet(TKelvane* workbook);
   ~TKSheet() override;
 
-  /// Copies another sheet's grid, options, flags, merged areas and drawings; keeps Workbook.
+  /// Copies another sheet's grid, options, flags, features (merged areas, autofilter,
+  /// validations, conditional formats) and drawings; keeps this Workbook.
   void Assign(const TPersistent* source) override;
   std::string ClassName() const override { return "TKSheet"; }
 
@@ -327,6 +329,10 @@ class KELVANE_API TKSheet : public TPersistent {
 
   TKMergeCells& MergeCells() { return mergeCells_; }
   const TKMergeCells& MergeCells() const { return mergeCells_; }
+  /// The range-based features: merged areas (also reached through MergeCells), the
+  /// autofilter, data validations and conditional formats. Clear leaves them.
+  TKSheetFeatures& Features() { return features_; }
+  const TKSheetFeatures& Features() const { return features_; }
   TKSheetOptions& SheetOptions() { return sheetOptions_; }
   const TKSheetOptions& SheetOptions() const { return sheetOptions_; }
   /// The sheet's images and charts.
@@ -360,7 +366,8 @@ class KELVANE_API TKSheet : public TPersistent {
   TGraphicsColor tabColor_ = clWindow;
   double defaultRowHeight_ = 12.75;
   double defaultColumnWidth_ = 48;
-  TKMergeCells mergeCells_;
+  TKSheetFeatures features_;
+  TKMergeCells mergeCells_;  // over features_.MergedAreas
   bool protected_ = false;
   bool rightToLeft_ = false;
   TKSheetOptions sheetOptions_;

@@ -15,6 +15,7 @@
 #include "kelvane/formula/formula.h"
 #include "kelvane/model/detail/rowcells.h"
 #include "kelvane/ods/detail/odsdrawing.h"
+#include "kelvane/ods/detail/odsfeatures.h"
 #include "kelvane/ods/detail/odsformats.h"
 #include "kelvane/ods/detail/odsframe.h"
 #include "kelvane/ods/detail/odsnames.h"
@@ -314,6 +315,10 @@ class TKODSContentWriter {
       WriteTable(entry);
     if (!sheets_.empty())
       WriteODSNamedExpressions(out_, workbook_, kWorkbookScope, sheets_.front().name);
+    std::vector<odsdetail::TKODSSheetRef> written;
+    for (const SheetEntry& entry : sheets_)
+      written.emplace_back(entry.sheet, &entry.name);
+    odsdetail::WriteODSDatabaseRanges(out_, written);
   }
 
   struct SheetEntry {

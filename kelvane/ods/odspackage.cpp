@@ -10,6 +10,7 @@
 #include "kelvane/ods/detail/odsfolderfiles.h"
 #include "kelvane/ods/detail/odsplan.h"
 #include "kelvane/ods/ods.h"
+#include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/toolkit/errors.h"
 #include "kelvane/zip/detail/package.h"
@@ -129,6 +130,7 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
   if (!options.Password.empty())
     throw EKelvaneError("an ODS folder cannot be encrypted: save an ODS package for a password");
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::ODS);
   std::string folder = folderPath;
   if (!EnsureFolderPath(folder)) return 3;
   if (!save.HasSheets()) return 2;
@@ -155,6 +157,7 @@ int SaveODSToFolder(const TKelvane& workbook, const std::string& folderPath,
 int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                   const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::ODS);
   if (!save.HasSheets()) return 2;
   if (!options.Password.empty()) ods::CheckEncryption(options.Password, options.SpinCount);
   if (!FileFolderExists(fileName)) return 1;

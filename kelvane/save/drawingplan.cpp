@@ -51,7 +51,7 @@ const char* MediaTypeOf(TKImageFormat format) {
   return "application/octet-stream";
 }
 
-std::string RangeText(const TRect& cells) {
+std::string CellsText(const TRect& cells) {
   return ColumnLetters(cells.Left, true) + DecimalText(int64_t{cells.Top} + 1) + ":" +
          ColumnLetters(cells.Right, true) + DecimalText(int64_t{cells.Bottom} + 1);
 }
@@ -176,7 +176,7 @@ void TKDrawingPlan::PlanSeries(std::size_t position, TKPlannedSeries& planned,
                           " cells, beyond the format's grid of " + DecimalText(kGridColumns) +
                           " columns and " + DecimalText(kGridRows) + " rows");
     if (cells.Left != cells.Right && cells.Top != cells.Bottom)
-      throw EKelvaneError(where + " refers to " + RangeText(cells) +
+      throw EKelvaneError(where + " refers to " + CellsText(cells) +
                           ", which is neither one row nor one column");
   }
   const std::size_t valuesSheet = RangeSheet(values, position, where);
@@ -193,7 +193,7 @@ void TKDrawingPlan::PlanSeries(std::size_t position, TKPlannedSeries& planned,
     blankChecks_.push_back(where);
     blankPoints_.push_back(&planned.values);
   } else if (AllBlank(planned.values)) {
-    throw EKelvaneError(where + " shows the range " + RangeText(values.Cells) +
+    throw EKelvaneError(where + " shows the range " + CellsText(values.Cells) +
                         ", whose cells are all empty");
   }
 }

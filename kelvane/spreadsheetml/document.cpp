@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "kelvane/formula/formula.h"
+#include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/detail/namedrange.h"
@@ -109,6 +110,7 @@ int SaveSpreadsheetMLToStream(const TKelvane& workbook, TStream* stream,
                               const TKSaveOptions& options) {
   RefusePassword(options);
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::SpreadsheetML);
   if (!save.HasSheets()) return 2;
   // Without a stream nothing can be written; the save still counts as done.
   if (stream == nullptr) return 0;
@@ -122,6 +124,7 @@ int SaveSpreadsheetMLToFile(const TKelvane& workbook, const std::string& fileNam
   RefusePassword(options);
   // Checked before the file is touched, so that an existing file keeps its content.
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::SpreadsheetML);
   if (!save.HasSheets()) return 2;
 
   // The document goes to a new file beside the old one, which it replaces only once it is

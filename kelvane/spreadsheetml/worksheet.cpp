@@ -10,6 +10,7 @@
 #include "kelvane/save/mergescanner.h"
 #include "kelvane/save/savehelpers.h"
 #include "kelvane/spreadsheetml/detail/datestyles.h"
+#include "kelvane/spreadsheetml/detail/features.h"
 #include "kelvane/spreadsheetml/detail/namedrange.h"
 #include "kelvane/spreadsheetml/detail/xmlnames.h"
 #include "kelvane/spreadsheetml/spreadsheetml.h"
@@ -115,6 +116,7 @@ class WorksheetWriter {
     out_.End();  // Table
     WriteWorksheetOptions();
     WritePageBreaks();
+    sml::WriteWorksheetFeatures(out_, sheet_);
     out_.End();  // Worksheet
   }
 
@@ -160,6 +162,8 @@ class WorksheetWriter {
     }
     if (!area.empty()) write("Print_Area", area, false);
     if (!titles.empty()) write("Print_Titles", titles, false);
+    const std::string filter = sml::FilterDatabaseRefersTo(sheet_, sheetName);
+    if (!filter.empty()) write("_FilterDatabase", filter, true);
     if (opened) out_.End();
   }
 

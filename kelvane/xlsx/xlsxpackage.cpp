@@ -8,6 +8,7 @@
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/xlsx.h"
 
+#include "kelvane/save/detail/featurecheck.h"
 #include "kelvane/save/detail/preparedsave.h"
 #include "kelvane/save/detail/sheetfeatures.h"
 #include "kelvane/save/savehelpers.h"
@@ -156,6 +157,7 @@ void WriteParts(TKZipPackage& package, const TKelvane& workbook, const TKLSaveIn
 int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                    const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::XLSX);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
   if (!options.Password.empty()) CheckEncryption(options.Password, options.SpinCount);
@@ -177,6 +179,7 @@ int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
 
 int SaveXLSXToStream(const TKelvane& workbook, TStream* stream, const TKSaveOptions& options) {
   const detail::TKPreparedSave save = detail::PrepareSave(workbook, options);
+  detail::CheckSheetFeatures(save, detail::TKFeatureFormat::XLSX);
   if (!save.HasSheets()) return 2;
   CheckSheetSizes(workbook, save.indexes, save.names);
   if (!options.Password.empty()) CheckEncryption(options.Password, options.SpinCount);

@@ -9,6 +9,7 @@
 
 #include "kelvane/formula/formula.h"
 #include "kelvane/save/detail/sheetfeatures.h"
+#include "kelvane/save/savehelpers.h"
 #include "kelvane/toolkit/detail/asciicase.h"
 #include "kelvane/toolkit/detail/decimal.h"
 #include "kelvane/xlsx/detail/xlsxparts.h"
@@ -278,6 +279,25 @@ void WriteAppProperties(TKsspXMLWriter& writer, const TKelvane& workbook,
   out.End();
 }
 
+namespace {
+
+// 'Sheet name'!$A$1:$D$20: the name always quoted, its apostrophes doubled.
+std::string AbsoluteSheetRange(const std::string& sheet, const TRect& range) {
+  std::string text = "'";
+  for (const char ch : sheet)
+    text += ch == '\'' ? std::string("''") : std::string(1, ch);
+  text += "'!";
+  const auto cell = [&](int32_t column, int32_t row) {
+    text += "$" + ColumnLetters(column, true) + "$" + DecimalText(int64_t{row} + 1);
+  };
+  cell(range.Left, range.Top);
+  text += ":";
+  cell(range.Right, range.Bottom);
+  return text;
+}
+
+}  // namespace
+
 // One definedName: the formula in A1 without its "=", on a sheet by its position.
 void WriteDefinedName(TKElementWriter& out, const std::string& name, const std::string& formula,
                       int32_t position, bool hidden) {
@@ -302,7 +322,7 @@ void WriteDefinedNames(TKElementWriter& out, const TKelvane& workbook,
   for (const TKSheetPart& part : parts) {
     const TKSheetOptions& options = part.sheet->SheetOptions();
     any = any || options.HasPrintArea() || options.HasPrintTitleRows() ||
-          options.HasPrintTitleColumns();
+          options.HasPrintTitleColumns() || !part.sheet->Features().AutoFilter.Empty();
   }
   if (!any) return;
   out.Start("definedNames", kInline | kVerbatim);
@@ -316,6 +336,15 @@ void WriteDefinedNames(TKElementWriter& out, const TKelvane& workbook,
     if (!area.empty()) WriteDefinedName(out, "_xlnm.Print_Area", area, position, false);
     const std::string titles = detail::PrintTitlesFormula(parts[i].name, options);
     if (!titles.empty()) WriteDefinedName(out, "_xlnm.Print_Titles", titles, position, false);
+    // Each autofilter's range as the hidden _xlnm._FilterDatabase of its sheet, as the
+    // format's own programs keep it.
+    const TKAutoFilter& filter = parts[i].sheet->Features().AutoFilter;
+    if (!filter.Empty())
+      out.Element("definedName", AbsoluteSheetRange(parts[i].name, filter.Range),
+                  {{"name", "_xlnm._FilterDatabase"},
+                   {"localSheetId", DecimalText(position)},
+                   {"hidden", "1"}},
+                  kInline);
   }
   out.End();
 }

@@ -51,6 +51,29 @@ constexpr double kPixelsPerPoint = 96.0 / 72.0;
 // The width of a digit of the standard font in pixels, the unit of column widths.
 constexpr double kDigitWidth = 7;
 
+// The format's name of a comparison (ST_ConditionalFormattingOperator and
+// ST_FilterOperator share the six single-value names).
+const char* CompareOperatorName(TKCompareOperator op) {
+  switch (op) {
+    case KCBetween:
+      return "between";
+    case KCNotBetween:
+      return "notBetween";
+    case KCEqual:
+      return "equal";
+    case KCNotEqual:
+      return "notEqual";
+    case KCGreater:
+      return "greaterThan";
+    case KCLess:
+      return "lessThan";
+    case KCGreaterOrEqual:
+      return "greaterThanOrEqual";
+    default:
+      return "lessThanOrEqual";
+  }
+}
+
 // The error values a cell can hold.
 bool IsErrorValue(const std::string& text) {
   static constexpr std::array<std::string_view, 8> kErrors = {
@@ -148,7 +171,10 @@ class TKWorksheetWriter {
     WriteColumns();
     WriteSheetData();
     WriteProtection();
+    WriteAutoFilter();
     WriteMergedAreas();
+    WriteConditionalFormats(out_, sheet_, formats_);
+    WriteDataValidations(out_, sheet_);
     WriteLinks();
     WritePageSetUp();
     WriteBreaks("rowBreaks", sheet_.RowCount(), 16383,
@@ -407,6 +433,53 @@ class TKWorksheetWriter {
     if (!sheet_.Protected()) return;
     out_.Empty("sheetProtection", {{"sheet", kOne}, {"objects", kOne}, {"scenarios", kOne}},
                kInline);
+  }
+
+  // The filter buttons over the range and each column's criterion.
+  void WriteAutoFilter() {
+    const TKAutoFilter& filter = sheet_.Features().AutoFilter;
+    if (filter.Empty()) return;
+    const std::string ref = CellRef(filter.Range.Left, filter.Range.Top) + ":" +
+                            CellRef(filter.Range.Right, filter.Range.Bottom);
+    if (filter.Criteria.empty()) {
+      out_.Empty("autoFilter", {{"ref", ref}}, kInline);
+      return;
+    }
+    out_.Start("autoFilter", {{"ref", ref}}, kInline);
+    for (const TKFilterCriterion& criterion : filter.Criteria)
+      WriteFilterColumn(criterion);
+    out_.End();
+  }
+
+  void WriteFilterColumn(const TKFilterCriterion& criterion) {
+    out_.Start("filterColumn", {{"colId", DecimalText(criterion.Column)}}, kInline);
+    switch (criterion.Kind) {
+      case KFValues:
+        out_.Start("filters", kInline);
+        for (const std::string& value : criterion.Values)
+          out_.Empty("filter", {{"val", value}}, kInline);
+        out_.End();
+        break;
+      case KFCompare:
+        out_.Start("customFilters", kInline);
+        out_.Empty(
+            "customFilter",
+            {{"operator", CompareOperatorName(criterion.Operator), criterion.Operator != KCEqual},
+             {"val", criterion.Value}},
+            kInline);
+        out_.End();
+        break;
+      case KFTop:
+        // Both flags stated: a reader that takes an absent one for false reads the
+        // largest values as the smallest.
+        out_.Empty("top10",
+                   {{"top", criterion.Bottom ? kZero : kOne},
+                    {"percent", criterion.Percent ? kOne : kZero},
+                    {"val", DecimalText(criterion.Count)}},
+                   kInline);
+        break;
+    }
+    out_.End();
   }
 
   void WriteMergedAreas() {

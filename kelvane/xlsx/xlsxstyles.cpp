@@ -196,6 +196,61 @@ class TKStylesWriter {
     out_.End();
   }
 
+  // A conditional format's differential format: only what it sets, in the order the
+  // format fixes (font, number format, fill, border). A dxf fill's colour is its
+  // background colour.
+  void Differential(const TKDifferentialFormat& format, int32_t numberFormat) {
+    out_.Start("dxf", kInline | kVerbatim);
+    const bool font = format.FontColor != clNone || format.Bold >= 0 || format.Italic >= 0 ||
+                      format.Underline >= 0 || format.StrikeOut >= 0;
+    if (font) {
+      out_.Start("font", kInline | kVerbatim);
+      Flag("b", format.Bold);
+      Flag("i", format.Italic);
+      Flag("strike", format.StrikeOut);
+      if (format.Underline >= 0)
+        out_.Empty("u", {{"val", format.Underline > 0 ? "single" : "none"}}, kInline);
+      if (format.FontColor != clNone)
+        out_.Empty("color", {{kRgb, Argb(format.FontColor)}}, kInline);
+      out_.End();
+    }
+    if (numberFormat >= 0)
+      out_.Empty("numFmt",
+                 {{"numFmtId", DecimalText(numberFormat)}, {"formatCode", format.NumberFormat}},
+                 kInline);
+    if (format.FillColor != clNone) {
+      out_.Start("fill", kInline | kVerbatim);
+      out_.Start("patternFill", kInline | kVerbatim);
+      out_.Empty("bgColor", {{kRgb, Argb(format.FillColor)}}, kInline);
+      out_.End();
+      out_.End();
+    }
+    if (format.Border != KLNone) {
+      TKBorderStyle edge;
+      edge.SetLineStyle(format.Border);
+      edge.SetColor(format.BorderColor);
+      edge.SetWeight(1);
+      const char* style = EdgeStyle(edge);
+      if (style == nullptr) style = "thin";
+      out_.Start("border", kInline | kVerbatim);
+      for (const char* side : {"left", "right", "top", "bottom"}) {
+        out_.Start(side, {{"style", style}}, kInline);
+        out_.Empty("color", {{kRgb, Argb(format.BorderColor)}}, kInline);
+        out_.End();
+      }
+      out_.End();
+    }
+    out_.End();
+  }
+
+  void Flag(const char* name, int8_t value) {
+    if (value < 0) return;
+    if (value > 0)
+      out_.Empty(name, kInline | kVerbatim);
+    else
+      out_.Empty(name, {{"val", "0"}}, kInline);
+  }
+
   void Fill(const TKStyle& style) {
     // A background colour without a pattern is a solid fill, as the other formats show it.
     const TKCellPattern pattern = ShownCellPattern(style);
@@ -349,6 +404,22 @@ const TKStyle& TKCellFormats::StyleOf(int32_t style) const {
   return style >= 0 && style < styleCount_ ? styles_.Items(style) : styles_.DefaultStyle();
 }
 
+int32_t TKCellFormats::DifferentialFormat(const TKDifferentialFormat& format) {
+  for (std::size_t i = 0; i < differentials_.size(); ++i)
+    if (differentials_[i] == format) return static_cast<int32_t>(i);
+  if (!format.NumberFormat.empty() && std::find(customFormats_.begin(), customFormats_.end(),
+                                                format.NumberFormat) == customFormats_.end())
+    customFormats_.push_back(format.NumberFormat);
+  differentials_.push_back(format);
+  return static_cast<int32_t>(differentials_.size()) - 1;
+}
+
+int32_t TKCellFormats::CustomFormatId(const std::string& code) const {
+  if (code.empty()) return -1;
+  const auto found = std::find(customFormats_.begin(), customFormats_.end(), code);
+  return kFirstCustomFormat + static_cast<int32_t>(found - customFormats_.begin());
+}
+
 int32_t TKCellFormats::DateFormat(int32_t style, bool withTime) {
   const int32_t xf = StyleFormat(style);
   if (showsDate_[static_cast<std::size_t>(xf)]) return xf;
@@ -405,7 +476,10 @@ void TKCellFormats::Write(TKsspXMLWriter& writer) const {
   out.Start("cellStyles", {{"count", "1"}}, kInline);
   out.Empty("cellStyle", {{"name", "Normal"}, {"xfId", "0"}, {"builtinId", "0"}}, kInline);
   out.End();
-  out.Empty("dxfs", {{"count", "0"}}, kInline);
+  out.Start("dxfs", {{"count", DecimalText(static_cast<int64_t>(differentials_.size()))}}, kInline);
+  for (const TKDifferentialFormat& format : differentials_)
+    styles.Differential(format, CustomFormatId(format.NumberFormat));
+  out.End();
   out.Empty("tableStyles",
             {{"count", "0"},
              {"defaultTableStyle", "TableStyleMedium2"},

@@ -48,7 +48,9 @@ struct PaneCase {
   const char* ods;          // the pane items of the sheet's settings
 };
 
-void PrintTo(const PaneCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PaneCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const char* const kNoODSPanes = "";
 
@@ -73,7 +75,8 @@ const PaneCase kCases[] = {
        o.SetActiveCol(6);
        o.SetActiveRow(41);
      },
-     "<sheetView tabSelected=\"1\" workbookViewId=\"0\"><pane xSplit=\"2\" ySplit=\"3\" topLeftCell=\"F41\" "
+     "<sheetView tabSelected=\"1\" workbookViewId=\"0\"><pane xSplit=\"2\" ySplit=\"3\" "
+     "topLeftCell=\"F41\" "
      "activePane=\"bottomRight\" state=\"frozen\"/><selection pane=\"bottomRight\" "
      "activeCell=\"G42\" sqref=\"G42\"/></sheetView>",
      "<FreezePanes/><FrozenNoSplit/><SplitHorizontal>3</SplitHorizontal>"
@@ -104,7 +107,8 @@ const PaneCase kCases[] = {
      "VerticalSplitPosition\" config:type=\"int\">100<|ActiveSplitRange\" "
      "config:type=\"short\">1<"},
     {"CursorWithoutPanes", [](TKSheetOptions& o) { o.SetActiveRow(4); },
-     "<sheetView tabSelected=\"1\" workbookViewId=\"0\"><selection activeCell=\"A5\" sqref=\"A5\"/></sheetView>",
+     "<sheetView tabSelected=\"1\" workbookViewId=\"0\"><selection activeCell=\"A5\" "
+     "sqref=\"A5\"/></sheetView>",
      "<Panes><Pane><Number>3</Number><ActiveRow>4</ActiveRow></Pane></Panes>", kNoODSPanes},
 };
 

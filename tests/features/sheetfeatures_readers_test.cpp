@@ -62,9 +62,10 @@ Items RunReader(const std::string& program, const std::string& script,
 
 // The sheets and what they show, one feature or case per sheet.
 void BuildWorkbook(TKelvane& workbook) {
-  const char* names[] = {"FrozenB2", "FrozenRow", "FrozenColumns", "Split", "Scrolled"};
-  workbook.Sheets().SetCount(5);
-  for (int32_t i = 0; i < 5; ++i) {
+  const char* names[] = {"FrozenB2", "FrozenRow", "FrozenColumns",    "Split",
+                         "Scrolled", "Filter",    "Filter's buttons", "Top filter"};
+  workbook.Sheets().SetCount(8);
+  for (int32_t i = 0; i < 8; ++i) {
     TKSheet& sheet = *workbook.Sheets().Sheet(i);
     sheet.SetName(names[i]);
     sheet.SetColumnCount(6);
@@ -86,6 +87,37 @@ void BuildWorkbook(TKelvane& workbook) {
   scrolled.SetPaneTopLeftCell(2, 10);
   scrolled.SetActiveCol(3);
   scrolled.SetActiveRow(12);
+
+  // Column B holds the kinds a, b, c; C the numbers 1 to 49 below the header.
+  for (int32_t i = 5; i < 8; ++i) {
+    TKSheet& sheet = *workbook.Sheets().Sheet(i);
+    for (int32_t c = 0; c < 6; ++c) {
+      sheet.Cell(c, 0)->SetData("Head " + std::to_string(c));
+      sheet.Cell(c, 0)->SetCellType(KLString);
+    }
+    for (int32_t r = 1; r < 50; ++r) {
+      sheet.Cell(1, r)->SetData(std::string(1, static_cast<char>('a' + r % 3)));
+      sheet.Cell(1, r)->SetCellType(KLString);
+      sheet.Cell(2, r)->SetData(std::to_string(r));
+    }
+    sheet.Features().AutoFilter.Range = {0, 0, 3, 49};
+  }
+  TKAutoFilter& filter = workbook.Sheets().Sheet(5)->Features().AutoFilter;
+  TKFilterCriterion kinds;
+  kinds.Column = 1;
+  kinds.Values = {"a"};
+  filter.Criteria.push_back(kinds);
+  TKFilterCriterion above;
+  above.Column = 2;
+  above.Kind = KFCompare;
+  above.Operator = KCGreater;
+  above.Value = "10";
+  filter.Criteria.push_back(above);
+  TKFilterCriterion top;
+  top.Column = 2;
+  top.Kind = KFTop;
+  top.Count = 5;
+  workbook.Sheets().Sheet(7)->Features().AutoFilter.Criteria.push_back(top);
 }
 
 class SheetFeatureReaders : public testing::Test {
@@ -177,12 +209,59 @@ TEST_F(SheetFeatureReaders, OpenpyxlReadsThePanesWithoutWarnings) {
   EXPECT_EQ(Value(items, file + "Scrolled!selection"), "bottomRight D13");
 }
 
+TEST_F(SheetFeatureReaders, LibreOfficeSeesTheAutofiltersOfODSAndXLSX) {
+  const Items& items = Office();
+  for (const std::string file : {"features.xlsx|", "features.ods|"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Value(items, file + "FrozenB2!autofilter"), "none");
+    EXPECT_EQ(Value(items, file + "Filter's buttons!autofilter"), "A1:D50 buttons");
+    EXPECT_EQ(Value(items, file + "Filter's buttons!autofilter.criteria"), "");
+    EXPECT_EQ(Value(items, file + "Filter!autofilter"), "A1:D50 buttons");
+    // Field, operator (2 equal, 4 greater, 8 top values), values.
+    EXPECT_EQ(Value(items, file + "Filter!autofilter.criteria"), "1 2 a; 2 4 10");
+  }
+  EXPECT_EQ(Value(items, "features.xlsx|Top filter!autofilter.criteria"), "2 8 5");
+  // LibreOffice turns a top 5 from ODS into the comparison it amounts to on the data.
+  EXPECT_EQ(Value(items, "features.ods|Top filter!autofilter.criteria"), "2 5 45");
+  // Its SpreadsheetML stylesheet writes a range address that LibreOffice cannot read.
+  EXPECT_EQ(Value(items, "features.xml~|Filter!autofilter"), "none");
+}
+
+TEST_F(SheetFeatureReaders, OpenpyxlSheetJSAndGnumericReadTheAutofilters) {
+  const Items& openpyxl = Openpyxl();
+  EXPECT_EQ(Value(openpyxl, "features.xlsx|Filter!autofilter"), "A1:D50");
+  EXPECT_EQ(Value(openpyxl, "features.xlsx|Filter!autofilter.criteria"),
+            "1 values a; 2 custom greaterThan 10");
+  EXPECT_EQ(Value(openpyxl, "features.xlsx|Top filter!autofilter.criteria"),
+            "2 top10 top=True percent=False val=5");
+  EXPECT_EQ(Value(openpyxl, "features.xlsx|FrozenB2!autofilter"), "none");
+  const Items sheetjs = RunReader("node", "read_sheetjs.js", {folder_->File("features.xlsx")});
+  EXPECT_EQ(Value(sheetjs, "Filter!autofilter"), "A1:D50");
+  EXPECT_EQ(Value(sheetjs, "Top filter!autofilter"), "A1:D50");
+  const Items& gnumeric = Gnumeric();
+  for (const std::string file : {"features.xlsx|", "features.ods|", "features.xml|"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Value(gnumeric, file + "Filter's buttons!autofilter"), "A1:D50");
+    EXPECT_EQ(Value(gnumeric, file + "FrozenB2!autofilter"), "none");
+  }
+  // Gnumeric keeps comparisons and top counts; it has no filter on a list of values, and
+  // reads no criteria from SpreadsheetML.
+  EXPECT_EQ(Value(gnumeric, "features.xlsx|Filter!autofilter.criteria"), "2 expr gt");
+  EXPECT_EQ(Value(gnumeric, "features.ods|Filter!autofilter.criteria"), "2 expr gt");
+  EXPECT_EQ(Value(gnumeric, "features.xlsx|Top filter!autofilter.criteria"), "2 bucket 5");
+  EXPECT_EQ(Value(gnumeric, "features.xml|Filter!autofilter.criteria"), "");
+}
+
 TEST_F(SheetFeatureReaders, GnumericSeesTheFreezesItCanHold) {
   const Items& items = Gnumeric();
+  // Gnumeric cannot read an apostrophe doubled in a quoted sheet name, the form .xlsx
+  // writes it in: it reports the filter's hidden name and keeps the filter.
+  EXPECT_EQ(Value(items, "features.xlsx|!warning"),
+            "At A1: ''Filter''s buttons'!$A$1:$D$50' Invalid expression");
+  EXPECT_EQ(Value(items, "features.ods|!warning"), "<missing>");
   for (const std::string file : {"features.xlsx|", "features.ods|"}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(Value(items, file + "!error"), "<missing>");
-    EXPECT_EQ(Value(items, file + "!warning"), "<missing>");
     EXPECT_EQ(Value(items, file + "FrozenB2!panes"), "frozen 1,1");
     EXPECT_EQ(Value(items, file + "Scrolled!panes"), "frozen 2,1");
     EXPECT_EQ(Value(items, file + "Split!panes"), "none");  // Gnumeric has no split panes

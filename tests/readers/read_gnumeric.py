@@ -56,6 +56,23 @@ def read_names(prefix, parent, sheet_name=None):
         emit(prefix + "name." + key, value)
 
 
+def read_filters(prefix, sheet):
+    found = sheet.findall("gnm:Filters/gnm:Filter", NS)
+    if not found:
+        emit(prefix + "autofilter", "none")
+        return
+    for flt in found:
+        emit(prefix + "autofilter", flt.get("Area"))
+        fields = []
+        for field in flt.findall("gnm:Field", NS):
+            kind = field.get("Type")
+            if kind == "bucket":
+                fields.append("%s bucket %s" % (field.get("Index"), field.get("count")))
+            else:
+                fields.append("%s %s %s" % (field.get("Index"), kind, field.get("Op0")))
+        emit(prefix + "autofilter.criteria", "; ".join(sorted(fields)))
+
+
 def main(paths):
     folder = tempfile.mkdtemp()
     try:
@@ -77,6 +94,7 @@ def main(paths):
                 sheet_name = sheet.find("gnm:Name", NS).text
                 prefix = name + "|" + sheet_name + "!"
                 read_panes(prefix, sheet)
+                read_filters(prefix, sheet)
                 read_view(prefix, sheet)
                 read_names(prefix, sheet, sheet_name)
     finally:

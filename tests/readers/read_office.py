@@ -16,7 +16,7 @@ import time
 import uno  # noqa: F401 (registers the com.sun.star modules)
 from com.sun.star.beans import PropertyValue
 
-from common import emit
+from common import column_letters, emit
 
 STYLESHEET = "/usr/lib/libreoffice/share/xslt/import/spreadsheetml/spreadsheetml2ooo.xsl"
 
@@ -53,6 +53,42 @@ def read_panes(prefix, controller, sheet):
         emit(prefix + "panes", "none")
 
 
+def range_name(address):
+    def cell(column, row):
+        return column_letters(column) + str(row + 1)
+    return cell(address.StartColumn, address.StartRow) + ":" + cell(address.EndColumn,
+                                                                    address.EndRow)
+
+
+def filter_field_text(field):
+    operator = field.Operator
+    values = []
+    for value in getattr(field, "Values", ()):
+        values.append(("%g" % value.NumericValue) if value.IsNumeric else value.StringValue)
+    return "%d %s %s" % (field.Field, operator, "|".join(values))
+
+
+def read_autofilter(prefix, doc, index):
+    ranges = doc.getPropertyValue("UnnamedDatabaseRanges")
+    database = None
+    if ranges.hasByTable(index):
+        database = ranges.getByTable(index)
+    else:
+        # A named database range of the sheet with filter buttons serves as well.
+        for name in doc.DatabaseRanges.ElementNames:
+            candidate = doc.DatabaseRanges.getByName(name)
+            if candidate.DataArea.Sheet == index and candidate.AutoFilter:
+                database = candidate
+                break
+    if database is None:
+        emit(prefix + "autofilter", "none")
+        return
+    emit(prefix + "autofilter", range_name(database.DataArea) +
+         (" buttons" if database.AutoFilter else ""))
+    fields = database.getFilterDescriptor().getFilterFields3()
+    emit(prefix + "autofilter.criteria", "; ".join(filter_field_text(f) for f in fields))
+
+
 def read_document(prefix, doc):
     controller = doc.getCurrentController()
     for i in range(doc.Sheets.Count):
@@ -60,6 +96,7 @@ def read_document(prefix, doc):
         controller.setActiveSheet(sheet)
         sheet_prefix = prefix + sheet.Name + "!"
         read_panes(sheet_prefix, controller, sheet)
+        read_autofilter(sheet_prefix, doc, i)
 
 
 def through_stylesheet(path, folder):

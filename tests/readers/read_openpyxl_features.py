@@ -23,6 +23,25 @@ def read_panes(prefix, sheet):
         emit(prefix + "selection", "%s %s" % (selection.pane, selection.activeCell))
 
 
+def read_autofilter(prefix, sheet):
+    autofilter = sheet.auto_filter
+    if not autofilter.ref:
+        emit(prefix + "autofilter", "none")
+        return
+    emit(prefix + "autofilter", autofilter.ref)
+    criteria = []
+    for column in autofilter.filterColumn:
+        if column.filters is not None:
+            criteria.append("%d values %s" % (column.colId, "|".join(column.filters.filter)))
+        if column.customFilters is not None:
+            criteria.append("%d custom %s" % (column.colId, "|".join(
+                "%s %s" % (f.operator, f.val) for f in column.customFilters.customFilter)))
+        if column.top10 is not None:
+            criteria.append("%d top10 top=%s percent=%s val=%g" % (
+                column.colId, column.top10.top, column.top10.percent, column.top10.val))
+    emit(prefix + "autofilter.criteria", "; ".join(criteria))
+
+
 def main(paths):
     for path in paths:
         name = os.path.basename(path)
@@ -34,6 +53,7 @@ def main(paths):
         for sheet in workbook.worksheets:
             prefix = name + "|" + sheet.title + "!"
             read_panes(prefix, sheet)
+            read_autofilter(prefix, sheet)
 
 
 if __name__ == "__main__":

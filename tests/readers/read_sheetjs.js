@@ -1,8 +1,9 @@
 // Prints what SheetJS reads from a workbook: "Sheet!A1<TAB>t:value" for every cell, with
 // ".f" (formula), ".w" (formatted text), ".z" (number format), ".c" (comments), ".l" (link)
 // and ".tip" (its screen tip) keys, ".h" and ".ch" (the HTML of a cell's and of a comment's
-// rich-text runs, where they have runs), "Sheet!merges", "Sheet!hidden" (1 hidden, 2 very
-// hidden) and the defined names ("!name.N", "Sheet!name.N"). Usage: node read_sheetjs.js FILE
+// rich-text runs, where they have runs), "Sheet!merges", "Sheet!autofilter", "Sheet!hidden"
+// (1 hidden, 2 very hidden) and the defined names ("!name.N", "Sheet!name.N").
+// Usage: node read_sheetjs.js FILE
 "use strict";
 const path = require("path");
 const XLSX = require(path.join(__dirname, "node_modules", "xlsx"));
@@ -48,6 +49,7 @@ for (const name of workbook.SheetNames) {
   }
   const merges = (sheet["!merges"] || []).map((m) => XLSX.utils.encode_range(m)).sort();
   emit(name + "!merges", merges.join(" "));
+  if (sheet["!autofilter"] !== undefined) emit(name + "!autofilter", sheet["!autofilter"].ref);
   (sheet["!cols"] || []).forEach((col, i) => {
     if (col && col.hidden) emit(name + "!" + XLSX.utils.encode_col(i) + ":hidden", "true");
   });

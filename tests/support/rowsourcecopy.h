@@ -83,8 +83,7 @@ inline std::vector<CopyingRowSource*> StreamedCopy(const TKelvane& model, TKelva
     for (int32_t c = 0; c < from.ColumnCount(); ++c)
       sheet->SetColumns(c, from.Columns(c));
     sheet->SheetOptions().Assign(&from.SheetOptions());
-    for (int32_t m = 0; m < from.MergeCells().Count(); ++m)
-      sheet->MergeCells().AddRect(from.MergeCells().Items(m));
+    sheet->Features() = from.Features();
     sheet->Drawings() = from.Drawings();
     target.Sheets().Add(std::move(sheet));
   }

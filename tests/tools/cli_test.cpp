@@ -332,6 +332,26 @@ TEST(ConvertOutput, OptionsReachTheSheet) {
   EXPECT_THAT(xml, HasSubstr("<ss:Data ss:Type=\"String\">some longer text</ss:Data>"));
 }
 
+TEST(ConvertOutput, FreezeAndAutofilterReachEverySheet) {
+  ScratchFolder folder;
+  folder.Write("a.csv", "name,value\nx,1\ny,2\n");
+  folder.Write("b.csv", "k\n1\n");
+  const RunResult result =
+      Convert(folder, {"--freeze", "B2", "--autofilter", "a.csv", "b.csv", "t.xml"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string xml = folder.Read("t.xml");
+  EXPECT_THAT(xml, HasSubstr("<AutoFilter x:Range=\"R1C1:R3C2\""));
+  EXPECT_THAT(xml, HasSubstr("<AutoFilter x:Range=\"R1C1:R2C1\""));
+  // Both sheets frozen at B2.
+  std::size_t frozen = 0;
+  for (std::size_t at = xml.find("<FreezePanes/>"); at != std::string::npos;
+       at = xml.find("<FreezePanes/>", at + 1))
+    ++frozen;
+  EXPECT_EQ(frozen, 2u);
+  EXPECT_THAT(xml, HasSubstr("<SplitHorizontal>1</SplitHorizontal>"));
+  EXPECT_THAT(xml, HasSubstr("<SplitVertical>1</SplitVertical>"));
+}
+
 TEST(ConvertOutput, SheetNamesReadersRefuseAreReplacedAndSaid) {
   ScratchFolder folder;
   for (const char* name : {"q?.csv", "x:y.csv", "fine.csv"})

@@ -27,6 +27,29 @@ TEST(ConvertCommandLine, ReadsOptionsAndOperands) {
   EXPECT_EQ(o.delimiter, ',');
 }
 
+TEST(ConvertCommandLine, FreezeTakesACellAndAutofilterAFlag) {
+  const CommandLine line = Parse({"--freeze", "b2", "--autofilter", "a.csv", "out.xlsx"});
+  EXPECT_EQ(line.options.freeze, (std::pair<int32_t, int32_t>{1, 1}));
+  EXPECT_TRUE(line.options.autofilter);
+  const CommandLine none = Parse({"a.csv", "out.xlsx"});
+  EXPECT_FALSE(none.options.freeze.has_value());
+  EXPECT_FALSE(none.options.autofilter);
+  EXPECT_EQ(ParseCellName("A2"), (std::pair<int32_t, int32_t>{0, 1}));
+  EXPECT_EQ(ParseCellName("XFD1048576"), (std::pair<int32_t, int32_t>{16383, 1048575}));
+  EXPECT_EQ(ParseCellName("AA10"), (std::pair<int32_t, int32_t>{26, 9}));
+  for (const std::string_view bad : {"", "A", "2", "A0", "A02", "XFE1", "A1048577", "A2B", "$A$2",
+                                     "A-1", "ZZZZZZZZZZZZ1", "A99999999999999"}) {
+    try {
+      ParseCellName(bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(
+          std::string_view(error.what()),
+          "--freeze takes a cell from A1 to XFD1048576 such as A2, not '" + std::string(bad) + "'");
+    }
+  }
+}
+
 TEST(ConvertCommandLine, DelimiterForms) {
   struct Case {
     std::vector<std::string_view> option;
@@ -115,6 +138,10 @@ TEST(ConvertCommandLine, UsageErrors) {
       {{"--quiet=1", "a.csv", "out.ods"}, "option '--quiet' takes no value"},
       {{"--he", "a.csv", "out.ods"}, "option '--he' is ambiguous"},
       {{"-d;;", "a.csv", "out.ods"}, "the delimiter must be one byte (or \\t), not ';;'"},
+      {{"a.csv", "out.ods", "--freeze"}, "option '--freeze' needs a value"},
+      {{"--freeze=B", "a.csv", "out.ods"},
+       "--freeze takes a cell from A1 to XFD1048576 such as A2, not 'B'"},
+      {{"--autofilter=1", "a.csv", "out.ods"}, "option '--autofilter' takes no value"},
   };
   for (const Case& c : cases) {
     try {

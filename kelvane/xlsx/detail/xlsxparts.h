@@ -88,6 +88,8 @@ class TKCellFormats {
   int32_t DateFormat(int32_t style, bool withTime);
   // The font of xf, one of StyleFormat's.
   const TFont& Font(int32_t xf) const { return StyleOf(xf - 1).Font(); }
+  // The dxf of a conditional format's differential format, equal ones shared.
+  int32_t DifferentialFormat(const TKDifferentialFormat& format);
   void Write(TKsspXMLWriter& writer) const;
 
  private:
@@ -96,6 +98,8 @@ class TKCellFormats {
     int32_t numberFormat;
   };
   const TKStyle& StyleOf(int32_t style) const;
+  // numFmtId of a custom code DifferentialFormat added; -1 for none.
+  int32_t CustomFormatId(const std::string& code) const;
 
   const TKStyles& styles_;
   int32_t styleCount_;
@@ -103,6 +107,7 @@ class TKCellFormats {
   std::vector<int32_t> numberFormats_;      // numFmtId by xf of the model's styles
   std::vector<std::string> customFormats_;  // numFmtId 164 onward
   std::vector<TKDateVariant> variants_;
+  std::vector<TKDifferentialFormat> differentials_;
   std::map<std::pair<int32_t, int32_t>, int32_t> variantIndex_;
 };
 
@@ -142,6 +147,12 @@ struct TKSheetPart {
     return keptCells.back();
   }
 };
+
+// The sheet's conditional formats and data validations, in that order, where the format
+// places them (after the merged areas, before the links).
+void WriteConditionalFormats(detail::TKElementWriter& out, const TKSheet& sheet,
+                             TKCellFormats& formats);
+void WriteDataValidations(detail::TKElementWriter& out, const TKSheet& sheet);
 
 // One worksheet; fills part's links and comments.
 void WriteWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPart& part,
