@@ -22,7 +22,8 @@ namespace kelvane {
 
 /// 0 the mimetype and all five members written; 2 no sheet selected; 3 the folder does not exist
 /// (it is never created). A member file that cannot be written raises an error naming it.
-/// options.Threads has no effect here: nothing is compressed.
+/// options.Threads has no effect here: nothing is compressed. A folder cannot be encrypted:
+/// options.Password raises EKelvaneError before anything is written.
 [[nodiscard]] KELVANE_API int SaveODSToFolder(const TKelvane& workbook,
                                               const std::string& folderPath,
                                               const TKSaveOptions& options);
@@ -38,6 +39,10 @@ namespace kelvane {
 /// SpreadsheetML; nothing is created); 2 no sheet selected (no file created or touched),
 /// checked first. A package that cannot be written otherwise (the disk full, no permission)
 /// raises an EFileError naming it and leaves no partial file behind.
+/// With options.Password every member but the mimetype and the manifest is encrypted (see
+/// TKSaveOptions::Password): a password that is not UTF-8 or a spin count outside 1 to
+/// 10,000,000 raises EKelvaneError before anything is touched, and so does a failing random
+/// generator, without a file being written.
 [[nodiscard]] KELVANE_API int SaveODSToFile(const TKelvane& workbook, const std::string& fileName,
                                             const TKSaveOptions& options);
 /// The same with the options as arguments.

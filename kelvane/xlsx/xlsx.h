@@ -22,6 +22,10 @@ namespace kelvane {
 /// none is dropped silently. Text that is no UTF-8 is repaired (U+FFFD) in a UTF-8 package.
 /// A package that cannot be written otherwise raises an EFileError naming it and leaves no
 /// partial file behind: an existing file stays as it was.
+/// With options.Password the package is encrypted (agile encryption in a compound file, see
+/// TKSaveOptions::Password): a password that is not UTF-8 or a spin count outside 1 to
+/// 10,000,000 raises EKelvaneError before anything is touched, and so does a system whose
+/// random generator fails, at any point, without a file being written.
 [[nodiscard]] KELVANE_API int SaveXLSXToFile(const TKelvane& workbook, const std::string& fileName,
                                              const TKSaveOptions& options);
 /// The same with the options as arguments.
