@@ -311,13 +311,16 @@ class TKODSContentWriter {
   void WriteBody() {
     out_.Start("office:body", kBlock | kVerbatim);
     out_.Start("office:spreadsheet", kOnNewLine);
+    std::vector<odsdetail::TKODSSheetRef> written;
+    for (const SheetEntry& entry : sheets_)
+      written.emplace_back(entry.sheet, &entry.name);
+    // The validations precede the tables, whose cells name them.
+    validations_ = std::make_unique<odsdetail::TKODSValidations>(written);
+    validations_->Write(out_);
     for (const SheetEntry& entry : sheets_)
       WriteTable(entry);
     if (!sheets_.empty())
       WriteODSNamedExpressions(out_, workbook_, kWorkbookScope, sheets_.front().name);
-    std::vector<odsdetail::TKODSSheetRef> written;
-    for (const SheetEntry& entry : sheets_)
-      written.emplace_back(entry.sheet, &entry.name);
     odsdetail::WriteODSDatabaseRanges(out_, written);
   }
 
@@ -611,14 +614,19 @@ class TKODSContentWriter {
     const TKSpan titleRows = TitleSpan(options.HasPrintTitleRows(), options.PrintTitleFirstRow(),
                                        options.PrintTitleLastRow(), sheet.RowCount());
     TKMergeScanner merges(sheet.MergeCells());
+    validationPosition_ = static_cast<std::size_t>(&entry - sheets_.data());
+    TKRangeScanner cellValidations = validations_->Scanner(validationPosition_);
+    cellValidations_ = &cellValidations;
     for (int32_t r = 0; r < sheet.RowCount(); ++r) {
       merges.StartRow(r);
+      cellValidations.StartRow(r);
       const int32_t style = streaming_ ? NumberRowStyle(sheet, *sheet.Rows(r))
                                        : entry.rowStyles[static_cast<std::size_t>(r)];
       if (r == titleRows.first) out_.Start("table:table-header-rows", kBlock);
       WriteRow(sheet, r, style, merges);
       if (r == titleRows.last) out_.End();
     }
+    cellValidations_ = nullptr;
     if (sheet.RowCount() == 0) {
       out_.Start(kTableRow, kBlock | kVerbatim);
       out_.Empty(kTableCell, kOnNewLine);
@@ -705,6 +713,12 @@ class TKODSContentWriter {
       const TRect rect = sheet.MergeCells().Items(corner);
       cellAttrs_.Add(kColumnsSpanned, detail::DecimalText(rect.Right - rect.Left + 1), false);
       cellAttrs_.Add(kRowsSpanned, detail::DecimalText(rect.Bottom - rect.Top + 1), false);
+    }
+    if (cellValidations_ != nullptr && !cellValidations_->Empty()) {
+      const int32_t validation = cellValidations_->First(c);
+      if (validation >= 0)
+        cellAttrs_.Add("table:content-validation-name",
+                       validations_->Name(validationPosition_, validation), false);
     }
     const int32_t styleIndex = cell.CellStyle();
     std::string dateValue;
@@ -867,6 +881,9 @@ class TKODSContentWriter {
   TKSwitchingStream& output_;
   TStream& target_;
   TKAttributes cellAttrs_;  // the list of the cell being written
+  std::unique_ptr<odsdetail::TKODSValidations> validations_;
+  TKRangeScanner* cellValidations_ = nullptr;  // the validations of the table being written
+  std::size_t validationPosition_ = 0;
   std::vector<SheetEntry> sheets_;
   bool streaming_ = false;  // a sheet streams its rows: the body is written first
   std::vector<std::pair<const TKColOptions*, int32_t>> columnStylesFound_;

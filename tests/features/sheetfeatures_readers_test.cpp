@@ -62,10 +62,10 @@ Items RunReader(const std::string& program, const std::string& script,
 
 // The sheets and what they show, one feature or case per sheet.
 void BuildWorkbook(TKelvane& workbook) {
-  const char* names[] = {"FrozenB2", "FrozenRow", "FrozenColumns",    "Split",
-                         "Scrolled", "Filter",    "Filter's buttons", "Top filter"};
-  workbook.Sheets().SetCount(8);
-  for (int32_t i = 0; i < 8; ++i) {
+  const char* names[] = {"FrozenB2", "FrozenRow",        "FrozenColumns", "Split",      "Scrolled",
+                         "Filter",   "Filter's buttons", "Top filter",    "Validations"};
+  workbook.Sheets().SetCount(9);
+  for (int32_t i = 0; i < 9; ++i) {
     TKSheet& sheet = *workbook.Sheets().Sheet(i);
     sheet.SetName(names[i]);
     sheet.SetColumnCount(6);
@@ -118,6 +118,43 @@ void BuildWorkbook(TKelvane& workbook) {
   top.Kind = KFTop;
   top.Count = 5;
   workbook.Sheets().Sheet(7)->Features().AutoFilter.Criteria.push_back(top);
+
+  std::vector<TKDataValidation>& validations = workbook.Sheets().Sheet(8)->Features().Validations;
+  TKDataValidation list;
+  list.Ranges = {{1, 1, 1, 9}};
+  list.ListValues = {"yes", "no"};
+  list.ShowInputMessage = true;
+  list.InputTitle = "Pick";
+  list.InputMessage = "yes or no";
+  list.ErrorStyle = KDVWarning;
+  list.ErrorTitle = "Oops";
+  list.ErrorMessage = "Not listed";
+  validations.push_back(list);
+  TKDataValidation whole;
+  whole.Ranges = {{2, 1, 2, 9}};
+  whole.Type = KDVWhole;
+  whole.Formula1 = "1";
+  whole.Formula2 = "10";
+  whole.AllowBlank = false;
+  validations.push_back(whole);
+  TKDataValidation date;
+  date.Ranges = {{3, 1, 3, 9}};
+  date.Type = KDVDate;
+  date.Operator = KCGreaterOrEqual;
+  date.Formula1 = "2026-01-31";
+  date.ErrorStyle = KDVInformation;
+  validations.push_back(date);
+  TKDataValidation length;
+  length.Ranges = {{4, 1, 4, 9}};
+  length.Type = KDVTextLength;
+  length.Operator = KCLessOrEqual;
+  length.Formula1 = "5";
+  validations.push_back(length);
+  TKDataValidation custom;
+  custom.Ranges = {{5, 1, 5, 9}};
+  custom.Type = KDVCustom;
+  custom.Formula1 = "=ISEVEN(A2)";
+  validations.push_back(custom);
 }
 
 class SheetFeatureReaders : public testing::Test {
@@ -250,6 +287,44 @@ TEST_F(SheetFeatureReaders, OpenpyxlSheetJSAndGnumericReadTheAutofilters) {
   EXPECT_EQ(Value(gnumeric, "features.ods|Filter!autofilter.criteria"), "2 expr gt");
   EXPECT_EQ(Value(gnumeric, "features.xlsx|Top filter!autofilter.criteria"), "2 bucket 5");
   EXPECT_EQ(Value(gnumeric, "features.xml|Filter!autofilter.criteria"), "");
+}
+
+TEST_F(SheetFeatureReaders, LibreOfficeAndOpenpyxlReadTheValidations) {
+  const Items& office = Office();
+  for (const std::string file : {"features.xlsx|", "features.ods|"}) {
+    SCOPED_TRACE(file);
+    const std::string sheet = file + "Validations!";
+    EXPECT_EQ(Value(office, sheet + "B10.validation"),
+              std::string(file == "features.ods|" ? "LIST EQUAL" : "LIST BETWEEN") +
+                  " \"yes\";\"no\"|0 blank=True list=1 input=True:Pick:yes or no "
+                  "error=True:WARNING:Oops:Not listed");
+    EXPECT_EQ(Value(office, sheet + "C2.validation"),
+              "WHOLE BETWEEN 1|10 blank=False list=1 input=False:: error=True:STOP::");
+    EXPECT_EQ(Value(office, sheet + "D2.validation"),
+              "DATE GREATER_EQUAL 46053|0 blank=True list=1 input=False:: error=True:INFO::");
+    EXPECT_EQ(Value(office, sheet + "E2.validation"),
+              "TEXT_LEN LESS_EQUAL 5|0 blank=True list=1 input=False:: error=True:STOP::");
+    // The formula as seen from the first cell, for every cell of the range.
+    EXPECT_EQ(Value(office, sheet + "F3.validation"),
+              "CUSTOM FORMULA ISEVEN(A2)|0 blank=True list=1 input=False:: error=True:STOP::");
+    EXPECT_EQ(Value(office, sheet + "B11.validation"), "<missing>");
+  }
+  // Through its stylesheet LibreOffice reads SpreadsheetML's text-length validations only.
+  EXPECT_EQ(Value(office, "features.xml~|Validations!E2.validation"),
+            "TEXT_LEN LESS_EQUAL 5|0 blank=True list=1 input=False:: error=True:STOP::");
+
+  const Items& openpyxl = Openpyxl();
+  const std::string sheet = "features.xlsx|Validations!validation.";
+  EXPECT_EQ(Value(openpyxl, sheet + "B2:B10"),
+            "list None \"yes,no\"|None blank=True input=Pick:yes or no "
+            "error=warning:Oops:Not listed");
+  EXPECT_EQ(Value(openpyxl, sheet + "C2:C10"),
+            "whole None 1|10 blank=False input=None:None error=None:None:None");
+  EXPECT_EQ(Value(openpyxl, sheet + "D2:D10"),
+            "date greaterThanOrEqual 46053|None blank=True input=None:None "
+            "error=information:None:None");
+  EXPECT_EQ(Value(openpyxl, sheet + "F2:F10"),
+            "custom None ISEVEN(A2)|None blank=True input=None:None error=None:None:None");
 }
 
 TEST_F(SheetFeatureReaders, GnumericSeesTheFreezesItCanHold) {

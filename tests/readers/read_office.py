@@ -89,6 +89,24 @@ def read_autofilter(prefix, doc, index):
     emit(prefix + "autofilter.criteria", "; ".join(filter_field_text(f) for f in fields))
 
 
+def read_validations(prefix, sheet):
+    """Each validated cell of A1:J25: type, operator, formulas, blanks, messages."""
+    for row in range(25):
+        for column in range(10):
+            validation = sheet.getCellByPosition(column, row).Validation
+            kind = validation.Type.value
+            if kind == "ANY":
+                continue
+            emit(prefix + column_letters(column) + str(row + 1) + ".validation",
+                 "%s %s %s|%s blank=%s list=%s input=%s:%s:%s error=%s:%s:%s:%s" % (
+                     kind, validation.getOperator().value, validation.getFormula1(),
+                     validation.getFormula2(), validation.IgnoreBlankCells,
+                     validation.ShowList, validation.ShowInputMessage, validation.InputTitle,
+                     validation.InputMessage, validation.ShowErrorMessage,
+                     validation.ErrorAlertStyle.value, validation.ErrorTitle,
+                     validation.ErrorMessage))
+
+
 def read_document(prefix, doc):
     controller = doc.getCurrentController()
     for i in range(doc.Sheets.Count):
@@ -97,6 +115,7 @@ def read_document(prefix, doc):
         sheet_prefix = prefix + sheet.Name + "!"
         read_panes(sheet_prefix, controller, sheet)
         read_autofilter(sheet_prefix, doc, i)
+        read_validations(sheet_prefix, sheet)
 
 
 def through_stylesheet(path, folder):

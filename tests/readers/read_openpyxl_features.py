@@ -42,6 +42,16 @@ def read_autofilter(prefix, sheet):
     emit(prefix + "autofilter.criteria", "; ".join(criteria))
 
 
+def read_validations(prefix, sheet):
+    for validation in sheet.data_validations.dataValidation:
+        emit(prefix + "validation." + str(validation.sqref),
+             "%s %s %s|%s blank=%s input=%s:%s error=%s:%s:%s" % (
+                 validation.type, validation.operator, validation.formula1,
+                 validation.formula2, validation.allow_blank, validation.promptTitle,
+                 validation.prompt, validation.errorStyle, validation.errorTitle,
+                 validation.error))
+
+
 def main(paths):
     for path in paths:
         name = os.path.basename(path)
@@ -54,6 +64,7 @@ def main(paths):
             prefix = name + "|" + sheet.title + "!"
             read_panes(prefix, sheet)
             read_autofilter(prefix, sheet)
+            read_validations(prefix, sheet)
 
 
 if __name__ == "__main__":
