@@ -207,10 +207,14 @@ TEST_F(DrawingWriters, StreamedSheetsGiveTheSameCharts) {
   TKelvane streamed;
   testsupport::StreamedCopy(workbook_, streamed, true);
   ASSERT_TRUE(streamed.Sheets().Sheet(0)->StreamsRows());
-  TMemoryStream ordinary, fromSource;
-  ASSERT_EQ(SaveXLSXToStream(workbook_, &ordinary), 0);
-  ASSERT_EQ(SaveXLSXToStream(streamed, &fromSource), 0);
-  EXPECT_EQ(ordinary.Bytes(), fromSource.Bytes());
+  // Member by member: the entries' times may fall in different seconds.
+  ASSERT_EQ(SaveXLSXToFile(workbook_, folder_.File("o.xlsx")), 0);
+  ASSERT_EQ(SaveXLSXToFile(streamed, folder_.File("s.xlsx")), 0);
+  const TKPackage ordinary = ReadPackage(folder_.File("o.xlsx"));
+  const TKPackage fromSource = ReadPackage(folder_.File("s.xlsx"));
+  ASSERT_EQ(ordinary.names, fromSource.names);
+  for (const std::string& name : ordinary.names)
+    EXPECT_EQ(ordinary.Part(name), fromSource.Part(name)) << name;
 
   ASSERT_EQ(SaveODSToFile(workbook_, folder_.File("o.ods")), 0);
   ASSERT_EQ(SaveODSToFile(streamed, folder_.File("s.ods")), 0);
