@@ -175,7 +175,8 @@ InputList OpenInputs(const Options& options) {
 // Reads each input once for its shape and header widths; its sheet then streams it again,
 // record by record, while the output is written.
 std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& inputs,
-                                            TKelvane& workbook, ProgressBar& progress) {
+                                            TKelvane& workbook, ProgressBar& progress,
+                                            std::atomic<std::uint64_t>& rowsWritten) {
   SheetSettings settings;
   settings.delimiter = options.delimiter;
   settings.textOnly = options.textOnly;
@@ -209,6 +210,7 @@ std::vector<const CsvRowSource*> ReadInputs(const Options& options, InputList& i
     }
     progress.Clear();
     dateStyles.Give(workbook, *source);
+    source->SetRowCounter(&rowsWritten);
     sources.push_back(source.get());
     const std::vector<double> widths = source->HeaderWidths();
     TKSheet& sheet =
@@ -232,14 +234,15 @@ TKSaveOptions StagedSaveOptions() {
 }
 
 int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
-         const TKSaveOptions& saveOptions, ProgressBar& progress, const std::string& label) {
+         const TKSaveOptions& saveOptions, ProgressBar& progress, const std::string& label,
+         RowProgress rows) {
   switch (kind) {
     case OutputKind::kSpreadsheetML: {
       FdStream file(staging.CreateTargetFile());
       CountingStream counting(file);
       int status = 0;
       try {
-        WriteTicker ticker(progress, label, &counting.Bytes());
+        WriteTicker ticker(progress, label, &counting.Bytes(), rows);
         status = SaveSpreadsheetMLToStream(workbook, &counting);
       } catch (const EWriteError& error) {
         if (counting.Error() == 0) throw;
@@ -251,15 +254,15 @@ int Save(const TKelvane& workbook, OutputKind kind, const StagedOutput& staging,
       return status;
     }
     case OutputKind::kOdsPackage: {
-      WriteTicker ticker(progress, label);
+      WriteTicker ticker(progress, label, nullptr, rows);
       return SaveODSToFile(workbook, staging.Target(), saveOptions);
     }
     case OutputKind::kOdsFolder: {
-      WriteTicker ticker(progress, label);
+      WriteTicker ticker(progress, label, nullptr, rows);
       return SaveODSToFolder(workbook, staging.Target(), StagedSaveOptions());
     }
     case OutputKind::kXlsxPackage: {
-      WriteTicker ticker(progress, label);
+      WriteTicker ticker(progress, label, nullptr, rows);
       return SaveXLSXToFile(workbook, staging.Target(), saveOptions);
     }
   }
@@ -283,10 +286,11 @@ class SecretOptions {
 };
 
 void WriteOutput(const Options& options, OutputKind kind, const TKelvane& workbook,
-                 StagedOutput& staging, const TKSaveOptions& saveOptions, ProgressBar& progress) {
+                 StagedOutput& staging, const TKSaveOptions& saveOptions, ProgressBar& progress,
+                 RowProgress rows) {
   try {
     const int status =
-        Save(workbook, kind, staging, saveOptions, progress, "writing " + options.output);
+        Save(workbook, kind, staging, saveOptions, progress, "writing " + options.output, rows);
     if (status != 0)
       throw std::runtime_error("the writer failed with status " + std::to_string(status));
   } catch (const std::bad_alloc&) {
@@ -335,10 +339,15 @@ int Convert(const Options& options) {
     for (const std::string& stale : staging->RemovedStale())
       Report(0, "removed '" + stale + "', left behind by an earlier run that was killed");
     TKelvane workbook;
+    // The rows the writer has taken, against all rows, for the progress of the writing.
+    std::atomic<std::uint64_t> rowsWritten{0};
     const std::vector<const CsvRowSource*> sources =
-        ReadInputs(options, inputs, workbook, progress);
+        ReadInputs(options, inputs, workbook, progress, rowsWritten);
     WarnAboutLargeSheets(workbook, *kind);
-    WriteOutput(options, *kind, workbook, *staging, saveOptions->Get(), progress);
+    RowProgress rows{&rowsWritten, 0};
+    for (const CsvRowSource* source : sources)
+      rows.total += static_cast<std::uint64_t>(source->RowCount());
+    WriteOutput(options, *kind, workbook, *staging, saveOptions->Get(), progress, rows);
     InvalidTextNotice notice;
     for (std::size_t i = 0; i < sources.size(); ++i)
       notice.Add(*inputs[i], sources[i]->Report());

@@ -53,8 +53,10 @@ Options:
                          AES-256, the key derived from the password in
                          100,000 rounds of hashing: the file opens with the
                          password only
-  -q, --quiet            no progress bar (one is shown on standard error, when
-                         that is a terminal and the conversion takes a while)
+  -q, --quiet            no progress line (one is shown on standard error, when
+                         that is a terminal and the conversion takes a while:
+                         the percentage and the time left, or for standard
+                         input's first reading the time and the rows so far)
   -h, --help             show this help
       --version          show the version
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr auto kTick = std::chrono::milliseconds(200);
 constexpr std::size_t kMaxLabel = 40;
+constexpr double kFirstEstimate = 0.01;
+constexpr auto kFirstEstimateTime = std::chrono::seconds(1);
 
 // Set by SIGWINCH: the terminal has a new size.
 volatile std::sig_atomic_t resized = 0;
@@ -70,6 +73,7 @@ int ProgressBar::Width() {
     resized = 0;
     width_ = TerminalWidth();
     shownPercent_ = -1;  // redraw at the new width
+    shownText_.clear();
   }
   return width_;
 }
@@ -79,6 +83,7 @@ void ProgressBar::StartPhase(std::string label) {
   label_ = ShortLabel(std::move(label));
   phaseStart_ = std::chrono::steady_clock::now();
   shownPercent_ = -1;
+  shownText_.clear();
   visible_ = false;
 }
 
@@ -87,14 +92,38 @@ bool ProgressBar::DueToShow() {
   return visible_;
 }
 
+std::string ProgressBar::FractionLine(double fraction) {
+  const int percent = static_cast<int>(100 * fraction);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - phaseStart_;
+  // An estimate from the first second or percent would jump about.
+  std::string left;
+  if (fraction >= kFirstEstimate && elapsed >= kFirstEstimateTime && fraction < 1)
+    left = TimeLeftText(elapsed.count() * (1 - fraction) / fraction);
+  return ProgressLine(label_, percent, Width(), left);
+}
+
+std::string ProgressBar::ElapsedStatus() const {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - phaseStart_;
+  std::string status = " ... ";
+  AppendNumber(status, elapsed.count(), 1);
+  return status + " s";
+}
+
 void ProgressBar::Advance(std::size_t doneBytes, std::size_t totalBytes) {
   if (!enabled_ || totalBytes == 0 || !DueToShow()) return;
-  const int width = Width();
-  const int percent =
-      static_cast<int>(100 * static_cast<double>(doneBytes) / static_cast<double>(totalBytes));
-  if (percent == shownPercent_) return;
-  shownPercent_ = percent;
-  Draw(ProgressLine(label_, percent, width));
+  const std::string line =
+      FractionLine(static_cast<double>(doneBytes) / static_cast<double>(totalBytes));
+  if (line == shownText_) return;
+  shownText_ = line;
+  Draw(line);
+}
+
+void ProgressBar::AdvanceRows(std::uint64_t rows) {
+  if (!enabled_ || !DueToShow()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRowsDraw_ < kTick) return;
+  lastRowsDraw_ = now;
+  Draw(StatusLine(label_, ElapsedStatus() + ", " + std::to_string(rows) + " rows", Width()));
 }
 
 void ProgressBar::Draw(const std::string& text) {
@@ -110,8 +139,8 @@ void ProgressBar::Clear() {
 }
 
 WriteTicker::WriteTicker(ProgressBar& bar, std::string label,
-                         const std::atomic<std::uint64_t>* bytesWritten)
-    : bar_(bar), bytesWritten_(bytesWritten) {
+                         const std::atomic<std::uint64_t>* bytesWritten, RowProgress rows)
+    : bar_(bar), bytesWritten_(bytesWritten), rows_(rows) {
   if (!bar_.Enabled()) return;
   bar_.StartPhase(std::move(label));
   thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
@@ -131,11 +160,16 @@ void WriteTicker::Run(const std::stop_token& stop) {
     wake_.wait_for(lock, stop, kTick, [] { return false; });
     if (stop.stop_requested()) return;
     if (!bar_.DueToShow()) continue;
-    const std::chrono::duration<double> elapsed =
-        std::chrono::steady_clock::now() - bar_.phaseStart_;
-    std::string status = " ... ";
-    AppendNumber(status, elapsed.count(), 1);
-    status += " s";
+    if (rows_.done != nullptr && rows_.total > 0) {
+      const double fraction =
+          std::min(1.0, static_cast<double>(rows_.done->load(std::memory_order_relaxed)) /
+                            static_cast<double>(rows_.total));
+      bar_.Draw(bar_.FractionLine(fraction));
+      continue;
+    }
+    std::string status = bar_.ElapsedStatus();
+    if (rows_.done != nullptr)
+      status += ", " + std::to_string(rows_.done->load(std::memory_order_relaxed)) + " rows";
     if (bytesWritten_ != nullptr) {
       status += ", ";
       AppendNumber(status, static_cast<double>(bytesWritten_->load()) / 1e6, 1);

@@ -1,6 +1,7 @@
 #include "tools/progressline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvane::convert {
 
@@ -34,10 +35,15 @@ std::size_t Columns(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
 }
 
-std::string ProgressLine(std::string_view label, int percent, int width) {
+std::string ProgressLine(std::string_view label, int percent, int width,
+                         std::string_view timeLeft) {
   percent = std::clamp(percent, 0, 100);
-  const std::string number = std::to_string(percent) + "%";
+  std::string number = std::to_string(percent) + "%";
   const int columns = width - 1;
+  if (!timeLeft.empty()) {
+    const std::string withTime = number + " " + std::string(timeLeft);
+    if (columns >= 4 + static_cast<int>(Columns(withTime)) + kShortestBar + 4) number = withTime;
+  }
   // " [" + bar + "] " + number after the label.
   const int frame = 4 + static_cast<int>(number.size());
   if (columns < frame + kShortestBar)
@@ -53,6 +59,17 @@ std::string ProgressLine(std::string_view label, int percent, int width) {
   text.append(static_cast<std::size_t>(bar - filled), '-');
   text += "] " + number;
   return room > 0 ? text : text.substr(1);
+}
+
+std::string TimeLeftText(double seconds) {
+  const long total = seconds <= 0 ? 0 : static_cast<long>(std::ceil(seconds));
+  const long hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
+  auto twoDigits = [](long value) {
+    return std::string(value < 10 ? "0" : "") + std::to_string(value);
+  };
+  std::string text =
+      hours > 0 ? std::to_string(hours) + ":" + twoDigits(minutes) : std::to_string(minutes);
+  return text + ":" + twoDigits(rest) + " left";
 }
 
 std::string StatusLine(std::string_view label, std::string_view status, int width) {

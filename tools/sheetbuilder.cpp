@@ -246,7 +246,10 @@ void CsvRowSource::Measure(ProgressSink* progress, std::size_t totalBytes) {
       ++rows;
       untilReport -= count;
       if (untilReport <= 0 && progress != nullptr) {
-        progress->Advance(static_cast<std::size_t>(reader.Offset()), totalBytes);
+        if (totalBytes > 0)
+          progress->Advance(static_cast<std::size_t>(reader.Offset()), totalBytes);
+        else
+          progress->AdvanceRows(static_cast<std::uint64_t>(rows));
         untilReport = kFieldsPerReport;
       }
     }
@@ -303,6 +306,7 @@ void CsvRowSource::FillRow(int32_t row, std::span<TKCell> cells) {
       cell.SetCellStyle(settings_.headerStyle);
   if (row + 1 == rows_ && reader_->Next(fields_))
     throw InputChanged(name_ + ": it changed while it was converted");
+  if (rowCounter_ != nullptr) rowCounter_->fetch_add(1, std::memory_order_relaxed);
 }
 
 bool CsvRowSource::Restart() {

@@ -1,6 +1,7 @@
 // Turning the CSV text of one input into a sheet of the workbook.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,8 @@ class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
   virtual void Advance(std::size_t doneBytes, std::size_t totalBytes) = 0;
+  // Told the records read so far instead, now and then, when the input's size is unknown.
+  virtual void AdvanceRows(std::uint64_t rows) { (void)rows; }
 };
 
 struct SheetSettings {
@@ -94,6 +97,8 @@ class CsvRowSource : public TKRowSource {
   // The type each column's fields are written with, after Measure.
   const std::vector<ColumnType>& ColumnTypes() const { return types_; }
   // The styles of the cells of date and date-time columns (-1: none), set after Measure.
+  // Counts every row the writer takes (read by another thread for the progress line).
+  void SetRowCounter(std::atomic<std::uint64_t>* counter) { rowCounter_ = counter; }
   void SetDateStyles(int32_t dateStyle, int32_t dateTimeStyle) {
     dateStyle_ = dateStyle;
     dateTimeStyle_ = dateTimeStyle;
@@ -121,6 +126,7 @@ class CsvRowSource : public TKRowSource {
   std::string typeText_;  // a quoted field's text while the types are found
   int32_t dateStyle_ = -1;
   int32_t dateTimeStyle_ = -1;
+  std::atomic<std::uint64_t>* rowCounter_ = nullptr;
   std::unique_ptr<CsvRecordReader> reader_;
   std::vector<CsvField> fields_;
   std::size_t invalidUtf8_ = 0;

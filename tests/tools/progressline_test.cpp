@@ -38,6 +38,32 @@ TEST(ConvertProgressLine, FitsTheTerminalWidth) {
   }
 }
 
+// The time left follows the percentage while the bar keeps 10 cells and the label 4
+// columns; on a narrower terminal it goes first.
+TEST(ConvertProgressLine, TheTimeLeftFollowsThePercentageWhileThereIsRoom) {
+  EXPECT_EQ(ProgressLine("reading a.csv", 50, 80, "0:12 left"),
+            "reading a.csv [###############---------------] 50% 0:12 left");
+  EXPECT_EQ(ProgressLine("reading a.csv", 50, 41, "0:12 left"),
+            "reading a.csv [#####-----] 50% 0:12 left");
+  EXPECT_EQ(ProgressLine("reading a.csv", 50, 40, "0:12 left"),
+            "...ing a.csv [#####-----] 50% 0:12 left");
+  EXPECT_EQ(ProgressLine("reading a.csv", 50, 31, "0:12 left"),
+            ProgressLine("reading a.csv", 50, 31));
+  for (int width = 1; width < 90; ++width)
+    EXPECT_LT(Columns(ProgressLine("reading Zürich.csv", 7, width, "1:02:03 left")),
+              static_cast<std::size_t>(width))
+        << width;
+}
+
+TEST(ConvertProgressLine, TimeLeftInMinutesAndHours) {
+  EXPECT_EQ(TimeLeftText(0), "0:00 left");
+  EXPECT_EQ(TimeLeftText(4.2), "0:05 left");  // rounded up
+  EXPECT_EQ(TimeLeftText(59.5), "1:00 left");
+  EXPECT_EQ(TimeLeftText(750), "12:30 left");
+  EXPECT_EQ(TimeLeftText(3723), "1:02:03 left");
+  EXPECT_EQ(TimeLeftText(-3), "0:00 left");
+}
+
 TEST(ConvertProgressLine, StatusShortensTheLabelFirst) {
   EXPECT_EQ(StatusLine("writing out.ods", " ... 1.5 s", 80), "writing out.ods ... 1.5 s");
   EXPECT_EQ(StatusLine("writing out.ods", " ... 1.5 s", 20), "...ut.ods ... 1.5 s");
