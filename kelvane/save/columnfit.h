@@ -28,9 +28,9 @@ inline constexpr double kCellTextMargin = 8.76;
 KELVANE_API double CharacterWidth(char32_t c);
 
 /// How much wider than the measured font at 10 points a font draws: its size over 10, bold
-/// 13% wider (measured: 10% to 13%). The screen's hinting draws the measured size narrow: LibreOffice shows
-/// other sizes 2% to 9% wider than their size alone gives (measured from 8 to 28 points),
-/// 6% is added.
+/// 13% wider (measured: 10% to 13%). The screen's hinting draws the measured size narrow:
+/// LibreOffice shows other sizes 2% to 9% wider than their size alone gives (measured from 8 to 28
+/// points), 6% is added.
 inline double FontScale(double size, bool bold) {
   const double bySize = size > 0 && size != 10 ? size / 10 * 1.06 : 1;
   return bySize * (bold ? 1.13 : 1);

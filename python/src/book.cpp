@@ -269,8 +269,7 @@ void BindBook(py::module_& m) {
           py::arg("protect"), py::arg("hide_formula"))
       .def(
           "define_name",
-          [](Book& book, const std::string& name, std::string formula, int32_t scope,
-             bool hidden) {
+          [](Book& book, const std::string& name, std::string formula, int32_t scope, bool hidden) {
             book.CheckIdle();
             if (!formula.empty() && formula.front() != '=') formula.insert(formula.begin(), '=');
             book.Workbook().DefinedNames().Add(name, formula, scope, hidden);
@@ -486,10 +485,10 @@ void BindBook(py::module_& m) {
       .def("print_area",
            [](SheetRef& ref, int64_t firstRow, int64_t firstColumn, int64_t lastRow,
               int64_t lastColumn) {
-             for (const auto& [index, limit, what] :
-                  {std::tuple{firstRow, kMaxRows, "first row"}, {lastRow, kMaxRows, "last row"},
-                   {firstColumn, kMaxColumns, "first column"},
-                   {lastColumn, kMaxColumns, "last column"}})
+             for (const auto& [index, limit, what] : {std::tuple{firstRow, kMaxRows, "first row"},
+                                                      {lastRow, kMaxRows, "last row"},
+                                                      {firstColumn, kMaxColumns, "first column"},
+                                                      {lastColumn, kMaxColumns, "last column"}})
                CheckIndex(index, limit, what);
              ref.Edit()->SheetOptions().SetPrintArea(
                  TRect{static_cast<int32_t>(std::min(firstColumn, lastColumn)),
@@ -515,7 +514,8 @@ void BindBook(py::module_& m) {
              }
            })
       .def_property(
-          "visibility", [](const SheetRef& ref) { return static_cast<int>(ref.sheet->Visibility()); },
+          "visibility",
+          [](const SheetRef& ref) { return static_cast<int>(ref.sheet->Visibility()); },
           [](SheetRef& ref, int value) {
             ref.Edit()->SetVisibility(static_cast<TKSheetVisibility>(value));
           });

@@ -52,8 +52,8 @@ class TKZipPackage {
   // Whether Commit flushes the file and its folder to the disk (the default).
   void SetSync(bool sync) { sync_ = sync; }
   // Ends every deflated entry and writes the file: a new file beside it (libzip's), put in
-  // its place as TReplacingFileStream does, only on success. Throws EFileError naming the file on failure (and
-  // rethrows a failure of a deflating worker). Call once.
+  // its place as TReplacingFileStream does, only on success. Throws EFileError naming the file on
+  // failure (and rethrows a failure of a deflating worker). Call once.
   void Commit();
   // The same package written to stream instead of the file (the file name only names the
   // package in errors). Nothing reaches the stream before the archive is complete.
