@@ -38,27 +38,6 @@ std::string FormulaText(const std::string& value, const TKRanges& ranges) {
   return FormulaToA1(value, base.Left, base.Top);
 }
 
-const char* OperatorName(TKCompareOperator op) {
-  switch (op) {
-    case KCBetween:
-      return "between";
-    case KCNotBetween:
-      return "notBetween";
-    case KCEqual:
-      return "equal";
-    case KCNotEqual:
-      return "notEqual";
-    case KCGreater:
-      return "greaterThan";
-    case KCLess:
-      return "lessThan";
-    case KCGreaterOrEqual:
-      return "greaterThanOrEqual";
-    default:
-      return "lessThanOrEqual";
-  }
-}
-
 const char* ValidationTypeName(TKValidationType type) {
   switch (type) {
     case KDVList:
@@ -90,7 +69,7 @@ void WriteValidation(TKElementWriter& out, const TKDataValidation& v) {
             {{"type", ValidationTypeName(v.Type)},
              {"errorStyle", v.ErrorStyle == KDVWarning ? "warning" : "information",
               v.ErrorStyle != KDVStop},
-             {"operator", OperatorName(v.Operator), compared && v.Operator != KCBetween},
+             {"operator", CompareOperatorName(v.Operator), compared && v.Operator != KCBetween},
              {"allowBlank", kOne, v.AllowBlank},
              // The attribute hides the in-cell list.
              {"showDropDown", kOne, v.Type == KDVList && !v.ShowDropDown},
@@ -146,7 +125,7 @@ void WriteRule(TKElementWriter& out, const TKConditionalRule& rule, const TKRang
   switch (rule.Type) {
     case KCFCellValue:
       type = "cellIs";
-      op = OperatorName(rule.Operator);
+      op = CompareOperatorName(rule.Operator);
       formulas.push_back(FormulaText(rule.Formula1, ranges));
       if (TakesTwo(rule.Operator)) formulas.push_back(FormulaText(rule.Formula2, ranges));
       break;
@@ -240,6 +219,27 @@ void WriteRule(TKElementWriter& out, const TKConditionalRule& rule, const TKRang
 }
 
 }  // namespace
+
+const char* CompareOperatorName(TKCompareOperator op) {
+  switch (op) {
+    case KCBetween:
+      return "between";
+    case KCNotBetween:
+      return "notBetween";
+    case KCEqual:
+      return "equal";
+    case KCNotEqual:
+      return "notEqual";
+    case KCGreater:
+      return "greaterThan";
+    case KCLess:
+      return "lessThan";
+    case KCGreaterOrEqual:
+      return "greaterThanOrEqual";
+    default:
+      return "lessThanOrEqual";
+  }
+}
 
 // Priorities are unique across the sheet: by each rule's Priority, then in the order the
 // rules were added.

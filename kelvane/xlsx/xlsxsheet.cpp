@@ -53,29 +53,6 @@ constexpr double kPixelsPerPoint = 96.0 / 72.0;
 // The width of a digit of the standard font in pixels, the unit of column widths.
 constexpr double kDigitWidth = 7;
 
-// The format's name of a comparison (ST_ConditionalFormattingOperator and
-// ST_FilterOperator share the six single-value names).
-const char* CompareOperatorName(TKCompareOperator op) {
-  switch (op) {
-    case KCBetween:
-      return "between";
-    case KCNotBetween:
-      return "notBetween";
-    case KCEqual:
-      return "equal";
-    case KCNotEqual:
-      return "notEqual";
-    case KCGreater:
-      return "greaterThan";
-    case KCLess:
-      return "lessThan";
-    case KCGreaterOrEqual:
-      return "greaterThanOrEqual";
-    default:
-      return "lessThanOrEqual";
-  }
-}
-
 // The error values a cell can hold.
 bool IsErrorValue(const std::string& text) {
   static constexpr std::array<std::string_view, 8> kErrors = {

@@ -155,6 +155,9 @@ struct TKSheetPart {
 void WriteConditionalFormats(detail::TKElementWriter& out, const TKSheet& sheet,
                              TKCellFormats& formats);
 void WriteDataValidations(detail::TKElementWriter& out, const TKSheet& sheet);
+// The format's name of a comparison (ST_DataValidationOperator, ST_ConditionalFormattingOperator
+// and ST_FilterOperator share the names).
+const char* CompareOperatorName(TKCompareOperator op);
 
 // One worksheet; fills part's links and comments.
 void WriteWorksheet(TKsspXMLWriter& writer, const TKelvane& workbook, TKSheetPart& part,
